@@ -1,0 +1,45 @@
+#include "Win32Local.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+bool Win32_HaveDisplay()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Windows-1252 code points of 0x80..0x9F; 0 marks the five bytes the code page leaves undefined.
+static const unsigned short cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::string Win32_ToUtf8(const char* text)
+{
+    std::string out;
+    for (const unsigned char* p = (const unsigned char*)text; p && *p; p++)
+    {
+        unsigned int cp = *p;
+        if (cp >= 0x80 && cp < 0xA0)
+            cp = cp1252High[cp - 0x80] ? cp1252High[cp - 0x80] : 0xFFFD;
+        if (cp < 0x80)
+            out += (char)cp;
+        else if (cp < 0x800)
+        {
+            out += (char)(0xC0 | (cp >> 6));
+            out += (char)(0x80 | (cp & 0x3F));
+        }
+        else
+        {
+            out += (char)(0xE0 | (cp >> 12));
+            out += (char)(0x80 | ((cp >> 6) & 0x3F));
+            out += (char)(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}

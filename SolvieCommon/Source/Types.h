@@ -1,0 +1,14 @@
+// Fixed-size integer types and the ASCII-only helpers every module shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+typedef int8_t int8;
+typedef uint8_t uint8;
+typedef int16_t int16;
+typedef uint16_t uint16;
+typedef int32_t int32;
+typedef uint32_t uint32;
+typedef int64_t int64;
+typedef uint64_t uint64;
