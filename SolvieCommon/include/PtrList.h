@@ -1,0 +1,52 @@
+// A fixed-capacity list of pointers that the caller owns: a table of N + 2 slots bounded by NULL, the entries
+// from a mark up to the end. Giving back an entry moves the list's first entry into its slot.
+#pragma once
+
+#include "PtrListDL.h"
+
+template <typename T> class PtrList : public PtrListUsed<T>
+{
+    using PtrListUsed<T>::ppMark;
+    T** ppTable = NULL;
+
+  public:
+    void Init(int capacity)
+    {
+        ASSERT(capacity >= 0, "invalid capacity");
+        if (capacity <= 0)
+        {
+            ppTable = &this->emptyTable[0];
+            ppMark = &this->emptyTable[1];
+            return;
+        }
+        size_t n = (size_t)capacity;
+        ppTable = (T**)Heap_MemAlloc((n + 2) * sizeof(T*));
+        for (size_t i = 0; i < n + 2; i++)
+            ppTable[i] = NULL;
+        ppMark = &ppTable[n + 1];
+    }
+
+    void Deinit()
+    {
+        ASSERT(ppMark != 0, "not initialised");
+        if (ppMark == NULL)
+            return;
+        if (!this->IsSharedEmpty())
+            Heap_MemFree(ppTable);
+        ppTable = NULL;
+        ppMark = NULL;
+    }
+
+    bool IsFull() const { return ppMark == ppTable + 1; }
+    int GetNmbrOfFree() const { return (int)(ppMark - ppTable - 1); }
+
+    void Add(T* p)
+    {
+        ASSERT(p != 0, "invalid parameter");
+        ASSERT(!IsFull(), "list full");
+        if (p == NULL || IsFull())
+            return;
+        ppMark--;
+        *ppMark = p;
+    }
+};
