@@ -26,7 +26,10 @@ void Matrix::SetIdentityRotation()
     Matrix_SetRows012(this, rows);
 }
 
-void Matrix::CopyRotation(const Matrix* pMatrix) { Matrix_SetRows012(this, pMatrix->m); }
+void Matrix::CopyRotation(const Matrix* pMatrix)
+{
+    Matrix_SetRows012(this, pMatrix->m);
+}
 
 void Matrix::CopyTranslation(const Matrix* pMatrix)
 {
@@ -36,7 +39,8 @@ void Matrix::CopyTranslation(const Matrix* pMatrix)
 
 void Matrix::SetTranslation(const Vector* pVector)
 {
-    ASSERT(pVector != 0, "invalid pointer was passed to Matrix::SetTranslation");
+    if (!(pVector != 0))
+        Assert_Fail("pVector!=0", "invalid pointer was passed to Matrix::SetTranslation", __FILE__, __LINE__);
     m[3][0] = pVector->x;
     m[3][1] = pVector->y;
     m[3][2] = pVector->z;
@@ -69,7 +73,8 @@ void Matrix::SetRotationRoll(float angle)
 
 void Matrix::SetRotationPYR(const Vector* pAngles)
 {
-    ASSERT(pAngles != 0, "invalid pointer was passed to Matrix::SetRotationPYR()");
+    if (!(pAngles != 0))
+        Assert_Fail("pAngles!=0", "invalid pointer was passed to Matrix::SetRotationPYR()", __FILE__, __LINE__);
     Matrix pitch, yaw, roll;
     pitch.SetIdentity();
     yaw.SetIdentity();
@@ -84,7 +89,8 @@ void Matrix::SetRotationPYR(const Vector* pAngles)
 
 void Matrix::Transpose(const Matrix* pMatrix)
 {
-    ASSERT(pMatrix != 0, "invalid pointer was passed to Matrix::Transpose()");
+    if (!(pMatrix != 0))
+        Assert_Fail("pMatrix!=0", "invalid pointer was passed to Matrix::Transpose()", __FILE__, __LINE__);
     const Matrix source = *pMatrix;
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++)
@@ -93,7 +99,8 @@ void Matrix::Transpose(const Matrix* pMatrix)
 
 void Matrix::Transpose3x3(const Matrix* pMatrix)
 {
-    ASSERT(pMatrix != 0, "invalid pointer was passed to Matrix::Transpose3x3()");
+    if (!(pMatrix != 0))
+        Assert_Fail("pMatrix!=0", "invalid pointer was passed to Matrix::Transpose3x3()", __FILE__, __LINE__);
     const Matrix source = *pMatrix;
     for (int i = 0; i < 3; i++)
     {
@@ -106,7 +113,8 @@ void Matrix::Transpose3x3(const Matrix* pMatrix)
 
 void Matrix::InverseSimple(const Matrix* pMatrix)
 {
-    ASSERT(pMatrix != 0, "invalid pointer was passed to Matrix::InverseSimple()");
+    if (!(pMatrix != 0))
+        Assert_Fail("pMatrix!=0", "invalid pointer was passed to Matrix::InverseSimple()", __FILE__, __LINE__);
     const Matrix source = *pMatrix;
     Transpose3x3(&source);
     const float* t = source.m[3];
@@ -142,7 +150,9 @@ void Matrix::Inverse(const Matrix* pMatrix)
 
 void Matrix::Multiply3x3(const Matrix* pMatrix1, const Matrix* pMatrix2)
 {
-    ASSERT(pMatrix1 != 0 && pMatrix2 != 0, "invalid pointer was passed to Matrix::Multiply3x3()");
+    if (!(pMatrix1 != 0 && pMatrix2 != 0))
+        Assert_Fail("pMatrix1!=0 && pMatrix2!=0", "invalid pointer was passed to Matrix::Multiply3x3()", __FILE__,
+                    __LINE__);
     const Matrix a = *pMatrix1;
     const Matrix b = *pMatrix2;
     for (int i = 0; i < 3; i++)
@@ -165,7 +175,9 @@ void Matrix::Multiply4x3(const Matrix* pMatrix1, const Matrix* pMatrix2)
 
 void Matrix::Multiply4x4(const Matrix* pMatrix1, const Matrix* pMatrix2)
 {
-    ASSERT(pMatrix1 != 0 && pMatrix2 != 0, "invalid pointer was passed to Matrix::Multiply4x4()");
+    if (!(pMatrix1 != 0 && pMatrix2 != 0))
+        Assert_Fail("pMatrix1!=0 && pMatrix2!=0", "invalid pointer was passed to Matrix::Multiply4x4()", __FILE__,
+                    __LINE__);
     const Matrix a = *pMatrix1;
     const Matrix b = *pMatrix2;
     for (int i = 0; i < 4; i++)
@@ -175,7 +187,8 @@ void Matrix::Multiply4x4(const Matrix* pMatrix1, const Matrix* pMatrix2)
 
 void Matrix::Scale(const Matrix* pMatrix, float scale)
 {
-    ASSERT(pMatrix != 0, "invalid pointer was passed to Matrix::Scale()");
+    if (!(pMatrix != 0))
+        Assert_Fail("pMatrix!=0", "invalid pointer was passed to Matrix::Scale()", __FILE__, __LINE__);
     *this = *pMatrix;
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
@@ -184,7 +197,8 @@ void Matrix::Scale(const Matrix* pMatrix, float scale)
 
 void Matrix::Scale(const Matrix* pMatrix, const Vector* pScale)
 {
-    ASSERT(pMatrix != 0 && pScale != 0, "invalid pointer was passed to Matrix::Scale()");
+    if (!(pMatrix != 0 && pScale != 0))
+        Assert_Fail("pMatrix!=0 && pScale!=0", "invalid pointer was passed to Matrix::Scale()", __FILE__, __LINE__);
     const float rowScale[3] = {pScale->x, pScale->y, pScale->z};
     *this = *pMatrix;
     for (int i = 0; i < 3; i++)
@@ -194,7 +208,9 @@ void Matrix::Scale(const Matrix* pMatrix, const Vector* pScale)
 
 void Matrix::Translate(const Matrix* pMatrix, const Vector* pVector)
 {
-    ASSERT(pMatrix != 0 && pVector != 0, "invalid pointer was passed to Matrix::Translate()");
+    if (!(pMatrix != 0 && pVector != 0))
+        Assert_Fail("pMatrix!=0 && pVector!=0", "invalid pointer was passed to Matrix::Translate()", __FILE__,
+                    __LINE__);
     const float offset[3] = {pVector->x, pVector->y, pVector->z};
     *this = *pMatrix;
     for (int j = 0; j < 3; j++)
@@ -203,7 +219,8 @@ void Matrix::Translate(const Matrix* pMatrix, const Vector* pVector)
 
 void Matrix::RotateYaw(const Matrix* pMatrix, float angle)
 {
-    ASSERT(pMatrix != 0, "invalid pointer was passed to Matrix::RotateYaw()");
+    if (!(pMatrix != 0))
+        Assert_Fail("pMatrix!=0", "invalid pointer was passed to Matrix::RotateYaw()", __FILE__, __LINE__);
     Matrix yaw;
     yaw.SetIdentity();
     yaw.SetRotationYaw(angle);
@@ -212,7 +229,9 @@ void Matrix::RotateYaw(const Matrix* pMatrix, float angle)
 
 void Matrix::RotatePYR(const Matrix* pMatrix, const Vector* pAngles)
 {
-    ASSERT(pMatrix != 0 && pAngles != 0, "invalid pointer was passed to Matrix::RotatePYR()");
+    if (!(pMatrix != 0 && pAngles != 0))
+        Assert_Fail("pMatrix!=0 && pAngles!=0", "invalid pointer was passed to Matrix::RotatePYR()", __FILE__,
+                    __LINE__);
     Matrix rotation;
     rotation.SetIdentity();
     rotation.SetRotationPYR(pAngles);

@@ -6,7 +6,8 @@
 
 void QuatRotation::ConvertNormal(const Vector* pNormal, float angle)
 {
-    ASSERT(pNormal != 0, "invalid pointer was passed to QuatRotation::ConvertNormal()");
+    if (!(pNormal != 0))
+        Assert_Fail("pNormal!=0", "invalid pointer was passed to QuatRotation::ConvertNormal()", __FILE__, __LINE__);
     float half = angle * 0.5f;
     float s = FastSin(half);
     float c = FastCos(half);
@@ -18,7 +19,9 @@ void QuatRotation::ConvertNormal(const Vector* pNormal, float angle)
 
 void QuatRotation::Multiply(const QuatRotation* pQuaternion1, const QuatRotation* pQuaternion2)
 {
-    ASSERT(pQuaternion1 != 0 && pQuaternion2 != 0, "invalid pointer was passed to QuatRotation::Multiply()");
+    if (!(pQuaternion1 != 0 && pQuaternion2 != 0))
+        Assert_Fail("pQuaternion1!=0 && pQuaternion2!=0", "invalid pointer was passed to QuatRotation::Multiply()",
+                    __FILE__, __LINE__);
     const Vector a = {pQuaternion1->x, pQuaternion1->y, pQuaternion1->z, 0.0f};
     const Vector b = {pQuaternion2->x, pQuaternion2->y, pQuaternion2->z, 0.0f};
     const float w1 = pQuaternion1->w;

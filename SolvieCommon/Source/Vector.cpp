@@ -7,11 +7,15 @@
 
 #include <cmath>
 
-float Vector::Magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+float Vector::Magnitude() const
+{
+    return std::sqrt(x * x + y * y + z * z);
+}
 
 float Vector::Normalise(const Vector* pVector)
 {
-    ASSERT(pVector != 0, "invalid pointer was passed to Vector::Normalise()");
+    if (!(pVector != 0))
+        Assert_Fail("pVector!=0", "invalid pointer was passed to Vector::Normalise()", __FILE__, __LINE__);
     float squared = pVector->x * pVector->x + pVector->y * pVector->y + pVector->z * pVector->z;
     if (squared <= 1e-6f)
         return 0.0f;
@@ -24,7 +28,8 @@ float Vector::Normalise(const Vector* pVector)
 
 void Vector::Cross(const Vector* pVector1, const Vector* pVector2)
 {
-    ASSERT(pVector1 != 0 && pVector2 != 0, "invalid pointer was passed to Vector::Cross()");
+    if (!(pVector1 != 0 && pVector2 != 0))
+        Assert_Fail("pVector1!=0 && pVector2!=0", "invalid pointer was passed to Vector::Cross()", __FILE__, __LINE__);
     const float ax = pVector1->x, ay = pVector1->y, az = pVector1->z;
     const float bx = pVector2->x, by = pVector2->y, bz = pVector2->z;
     x = az * by - ay * bz;
@@ -34,9 +39,13 @@ void Vector::Cross(const Vector* pVector1, const Vector* pVector2)
 
 void Vector::InterpolateLinear(const Vector* pFrom, const Vector* pTo, float fraction)
 {
-    ASSERT(pFrom != 0 && pTo != 0, "invalid pointer was passed to Vector::InterpolateLinear()");
-    ASSERT(fraction >= 0.0f && fraction <= 1.0f,
-           Str_Printf("interpolation between vectors needs a fraction between 0 & 1 (not %f)", fraction));
+    if (!(pFrom != 0 && pTo != 0))
+        Assert_Fail("pFrom!=0 && pTo!=0", "invalid pointer was passed to Vector::InterpolateLinear()", __FILE__,
+                    __LINE__);
+    if (!(fraction >= 0.0f && fraction <= 1.0f))
+        Assert_Fail("fraction>=0.0f && fraction<=1.0f",
+                    Str_Printf("interpolation between vectors needs a fraction between 0 & 1 (not %f)", fraction),
+                    __FILE__, __LINE__);
     const float fromX = pFrom->x, fromY = pFrom->y, fromZ = pFrom->z;
     const float toX = pTo->x, toY = pTo->y, toZ = pTo->z;
     x = (toX - fromX) * fraction + fromX;
@@ -46,7 +55,9 @@ void Vector::InterpolateLinear(const Vector* pFrom, const Vector* pTo, float fra
 
 void Vector::ApplyQuaternion(const Vector* pVector, const QuatRotation* pQuaternion)
 {
-    ASSERT(pQuaternion != 0 && pVector != 0, "invalid pointer was passed to Vector::ApplyQuaternion()");
+    if (!(pQuaternion != 0 && pVector != 0))
+        Assert_Fail("pQuaternion!=0 && pVector!=0", "invalid pointer was passed to Vector::ApplyQuaternion()", __FILE__,
+                    __LINE__);
     const QuatRotation q = *pQuaternion;
     const QuatRotation p = {pVector->x, pVector->y, pVector->z, 0.0f};
     const QuatRotation conjugate = {-q.x, -q.y, -q.z, q.w};
@@ -70,7 +81,9 @@ void Vector::ApplyMatrix(const Vector* pVector, const Matrix* pMatrix)
 
 void Vector::ApplyRotMatrix(const Vector* pVector, const Matrix* pMatrix)
 {
-    ASSERT(pVector != 0 && pMatrix != 0, "invalid pointer was passed to Vector::ApplyRotMatrix()");
+    if (!(pVector != 0 && pMatrix != 0))
+        Assert_Fail("pVector!=0 && pMatrix!=0", "invalid pointer was passed to Vector::ApplyRotMatrix()", __FILE__,
+                    __LINE__);
     const float vx = pVector->x, vy = pVector->y, vz = pVector->z;
     const float(*m)[4] = pMatrix->m;
     x = vx * m[0][0] + vy * m[1][0] + vz * m[2][0];
@@ -89,7 +102,8 @@ static float Vector_Clamp(float value, float min, float max)
 
 void Vector::CClamp(const Vector* pColour, float min, float max)
 {
-    ASSERT(pColour != 0, "invalid pointer was passed to Vector::CClamp()");
+    if (!(pColour != 0))
+        Assert_Fail("pColour!=0", "invalid pointer was passed to Vector::CClamp()", __FILE__, __LINE__);
     const Vector c = *pColour;
     x = Vector_Clamp(c.x, min, max);
     y = Vector_Clamp(c.y, min, max);

@@ -12,7 +12,8 @@ template <typename T> class PtrList : public PtrListUsed<T>
   public:
     void Init(int capacity)
     {
-        ASSERT(capacity >= 0, "invalid capacity");
+        if (!(capacity >= 0))
+            Assert_Fail("capacity>=0", "invalid capacity", __FILE__, __LINE__);
         if (capacity <= 0)
         {
             ppTable = &this->emptyTable[0];
@@ -28,7 +29,8 @@ template <typename T> class PtrList : public PtrListUsed<T>
 
     void Deinit()
     {
-        ASSERT(ppMark != 0, "not initialised");
+        if (!(ppMark != 0))
+            Assert_Fail("ppMark!=0", "not initialised", __FILE__, __LINE__);
         if (ppMark == NULL)
             return;
         if (!this->IsSharedEmpty())
@@ -42,8 +44,10 @@ template <typename T> class PtrList : public PtrListUsed<T>
 
     void Add(T* p)
     {
-        ASSERT(p != 0, "invalid parameter");
-        ASSERT(!IsFull(), "list full");
+        if (!(p != 0))
+            Assert_Fail("p!=0", "invalid parameter", __FILE__, __LINE__);
+        if (!(!IsFull()))
+            Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
         if (p == NULL || IsFull())
             return;
         ppMark--;

@@ -32,7 +32,8 @@ template <typename T> class PtrListUsed
     // Gives back an entry by its pointer.
     void Remove(T* p)
     {
-        ASSERT(p != 0, "invalid parameter");
+        if (!(p != 0))
+            Assert_Fail("p!=0", "invalid parameter", __FILE__, __LINE__);
         for (T** pp = ppMark; *pp != NULL; pp++)
         {
             if (*pp == p)
@@ -41,14 +42,17 @@ template <typename T> class PtrListUsed
                 return;
             }
         }
-        ASSERT(false, "item not found");
+        if (!(false))
+            Assert_Fail("false", "item not found", __FILE__, __LINE__);
     }
 
     // Gives back the entry of a used slot: it swaps with the entry at the mark, and the mark moves up past it.
     void RemoveAt(T** pp)
     {
-        ASSERT(pp != 0, "invalid parameter");
-        ASSERT(!IsEmpty(), "list is empty");
+        if (!(pp != 0))
+            Assert_Fail("pp!=0", "invalid parameter", __FILE__, __LINE__);
+        if (!(!IsEmpty()))
+            Assert_Fail("!IsEmpty()", "list is empty", __FILE__, __LINE__);
         if (pp == NULL || IsEmpty())
             return; // a check that returned (a report already showing) must not move the mark past the table
         T* p = *pp;
@@ -70,7 +74,8 @@ template <typename T> class PtrListDL : public PtrListUsed<T>
   public:
     void Init(int capacity)
     {
-        ASSERT(capacity >= 0, "invalid capacity");
+        if (!(capacity >= 0))
+            Assert_Fail("capacity>=0", "invalid capacity", __FILE__, __LINE__);
         if (capacity <= 0)
         {
             ppMark = &this->emptyTable[1];
@@ -91,7 +96,8 @@ template <typename T> class PtrListDL : public PtrListUsed<T>
 
     void Deinit()
     {
-        ASSERT(ppMark != 0, "not initialised");
+        if (!(ppMark != 0))
+            Assert_Fail("ppMark!=0", "not initialised", __FILE__, __LINE__);
         if (ppMark == NULL)
             return;
         if (!this->IsSharedEmpty())
@@ -123,7 +129,8 @@ template <typename T> class PtrListDL : public PtrListUsed<T>
     // Takes a free record (the one given back last, if any).
     T* Add()
     {
-        ASSERT(!IsFull(), "list full");
+        if (!(!IsFull()))
+            Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
         if (IsFull())
             return NULL;
         ppMark--;

@@ -114,7 +114,7 @@ TEST(Randomf, StaysInsideItsBounds)
 TEST(RandomDeathTest, NullSeedIsFatal)
 {
     EXPECT_EXIT(Random(nullptr, 0, 10), ::testing::ExitedWithCode(1),
-                "\\(pSeed != 0\\)\ninvalid pointer was passed to Random\\(\\)");
+                "\\(pSeed!=0\\)\ninvalid pointer was passed to Random\\(\\)");
     EXPECT_EXIT(RandomBits(nullptr), ::testing::ExitedWithCode(1), "invalid pointer was passed to Random\\(\\)");
     EXPECT_EXIT(Randomf(nullptr, 0.0f, 1.0f), ::testing::ExitedWithCode(1),
                 "invalid pointer was passed to Randomf\\(\\)");
@@ -215,16 +215,12 @@ TEST(AngleWrap, WrapsIntoOneTurn)
     {
         float angle, expected;
     } cases[] = {
-        {-6.2831855f, 0.0f},  // -2 pi lands on the full turn, which becomes 0
-        {7.0f, 0.7168145f},   // 7 - 2 pi
-        {1.0f, 1.0f},         // inside the turn: as it is
-        {0.0f, 0.0f},
-        {6.2831855f, 0.0f},
-        {13.0f, 0.43362904f},
-        {-0.5f, 5.7831855f},
-        {-1e-08f, 0.0f},      // 2 pi - 1e-8 rounds to 2 pi
-        {-7.0f, 5.566371f},
-        {12.56637f, 6.2831845f},
+        {-6.2831855f, 0.0f}, // -2 pi lands on the full turn, which becomes 0
+        {7.0f, 0.7168145f},  // 7 - 2 pi
+        {1.0f, 1.0f},        // inside the turn: as it is
+        {0.0f, 0.0f},        {6.2831855f, 0.0f},      {13.0f, 0.43362904f},
+        {-0.5f, 5.7831855f}, {-1e-08f, 0.0f}, // 2 pi - 1e-8 rounds to 2 pi
+        {-7.0f, 5.566371f},  {12.56637f, 6.2831845f},
     };
     for (const Case& c : cases)
         EXPECT_BITS(c.expected, AngleWrap(c.angle)) << c.angle;
