@@ -1,5 +1,5 @@
-// A fixed-capacity list of pointers that the caller owns: a table of N + 2 slots bounded by NULL, the entries
-// from a mark up to the end. Giving back an entry moves the list's first entry into its slot.
+// A fixed-capacity list of pointers the caller owns: a table of N + 2 slots bounded by NULL, the entries from a
+// mark up to the end. Giving back an entry moves the list's first entry into its slot.
 #pragma once
 
 #include "PtrListDL.h"
@@ -12,12 +12,9 @@ template <typename T> class PtrList : public PtrListUsed<T>
   public:
     void Init(int capacity)
     {
-        if (!(capacity >= 0))
-            Assert_Fail("capacity>=0", "invalid capacity", __FILE__, __LINE__);
-        if (capacity <= 0)
+        if (this->InitEmpty(capacity))
         {
-            ppTable = &this->emptyTable[0];
-            ppMark = &this->emptyTable[1];
+            ppTable = ppMark - 1;
             return;
         }
         size_t n = (size_t)capacity;
@@ -29,11 +26,7 @@ template <typename T> class PtrList : public PtrListUsed<T>
 
     void Deinit()
     {
-        if (!(ppMark != 0))
-            Assert_Fail("ppMark!=0", "not initialised", __FILE__, __LINE__);
-        if (ppMark == NULL)
-            return;
-        if (!this->IsSharedEmpty())
+        if (this->DeinitOwnsBlock())
             Heap_MemFree(ppTable);
         ppTable = NULL;
         ppMark = NULL;
@@ -44,12 +37,16 @@ template <typename T> class PtrList : public PtrListUsed<T>
 
     void Add(T* p)
     {
-        if (!(p != 0))
+        if (p == NULL)
+        {
             Assert_Fail("p!=0", "invalid parameter", __FILE__, __LINE__);
-        if (!(!IsFull()))
-            Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
-        if (p == NULL || IsFull())
             return;
+        }
+        if (IsFull())
+        {
+            Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
+            return;
+        }
         ppMark--;
         *ppMark = p;
     }

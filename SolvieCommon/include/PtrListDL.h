@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// What the pool and the plain pointer list share: the mark and the used part of the table.
+// What the pool and the plain pointer list share: the mark and the used part of the table. A check that
+// returns (while an earlier report is showing) leaves the list as it was.
 template <typename T> class PtrListUsed
 {
   public:
@@ -32,8 +33,11 @@ template <typename T> class PtrListUsed
     // Gives back an entry by its pointer.
     void Remove(T* p)
     {
-        if (!(p != 0))
+        if (p == NULL)
+        {
             Assert_Fail("p!=0", "invalid parameter", __FILE__, __LINE__);
+            return;
+        }
         for (T** pp = ppMark; *pp != NULL; pp++)
         {
             if (*pp == p)
@@ -42,19 +46,22 @@ template <typename T> class PtrListUsed
                 return;
             }
         }
-        if (!(false))
-            Assert_Fail("false", "item not found", __FILE__, __LINE__);
+        Assert_Fail("false", "item not found", __FILE__, __LINE__);
     }
 
     // Gives back the entry of a used slot: it swaps with the entry at the mark, and the mark moves up past it.
     void RemoveAt(T** pp)
     {
-        if (!(pp != 0))
-            Assert_Fail("pp!=0", "invalid parameter", __FILE__, __LINE__);
-        if (!(!IsEmpty()))
+        if (pp == NULL)
+        {
+            Assert_Fail("p!=0", "invalid parameter", __FILE__, __LINE__);
+            return;
+        }
+        if (IsEmpty())
+        {
             Assert_Fail("!IsEmpty()", "list is empty", __FILE__, __LINE__);
-        if (pp == NULL || IsEmpty())
-            return; // a check that returned (a report already showing) must not move the mark past the table
+            return;
+        }
         T* p = *pp;
         *pp = *ppMark;
         *ppMark = p;
@@ -64,7 +71,28 @@ template <typename T> class PtrListUsed
   protected:
     // Every list of capacity 0 of this entry type marks the second word of this table; nothing is allocated.
     static inline T* emptyTable[2] = {NULL, NULL};
-    bool IsSharedEmpty() const { return ppMark == &emptyTable[1]; }
+
+    // Capacity 0 (or a refused negative one) takes the shared empty table: returns true when it did.
+    bool InitEmpty(int capacity)
+    {
+        if (capacity < 0)
+            Assert_Fail("capacity>=0", "invalid capacity", __FILE__, __LINE__);
+        if (capacity > 0)
+            return false;
+        ppMark = &emptyTable[1];
+        return true;
+    }
+    // Ends the list: returns true when it owns a block for the caller to free, which the caller does before
+    // clearing the mark.
+    bool DeinitOwnsBlock() const
+    {
+        if (ppMark == NULL)
+        {
+            Assert_Fail("ppMark!=0", "not initialised", __FILE__, __LINE__);
+            return false;
+        }
+        return ppMark != &emptyTable[1];
+    }
 };
 
 template <typename T> class PtrListDL : public PtrListUsed<T>
@@ -74,13 +102,8 @@ template <typename T> class PtrListDL : public PtrListUsed<T>
   public:
     void Init(int capacity)
     {
-        if (!(capacity >= 0))
-            Assert_Fail("capacity>=0", "invalid capacity", __FILE__, __LINE__);
-        if (capacity <= 0)
-        {
-            ppMark = &this->emptyTable[1];
+        if (this->InitEmpty(capacity))
             return;
-        }
         size_t n = (size_t)capacity;
         // The pointer table follows the records, aligned for pointers whatever the record size.
         size_t tableOffset = (n * sizeof(T) + alignof(T*) - 1) / alignof(T*) * alignof(T*);
@@ -96,13 +119,9 @@ template <typename T> class PtrListDL : public PtrListUsed<T>
 
     void Deinit()
     {
-        if (!(ppMark != 0))
-            Assert_Fail("ppMark!=0", "not initialised", __FILE__, __LINE__);
-        if (ppMark == NULL)
-            return;
-        if (!this->IsSharedEmpty())
+        if (this->DeinitOwnsBlock())
         {
-            // The first record starts the block; swaps have moved it to any slot.
+            // The first record starts the block; swaps may have moved it to any slot.
             T** ppStart = ppMark;
             while (ppStart[-1] != NULL)
                 ppStart--;
@@ -126,13 +145,14 @@ template <typename T> class PtrListDL : public PtrListUsed<T>
         return count;
     }
 
-    // Takes a free record (the one given back last, if any).
+    // Takes a free record: the one given back last, if any.
     T* Add()
     {
-        if (!(!IsFull()))
-            Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
         if (IsFull())
+        {
+            Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
             return NULL;
+        }
         ppMark--;
         return *ppMark;
     }
