@@ -54,4 +54,4 @@ struct Matrix
 };
 
 // Files and the device read matrices as they stand.
-static_assert(sizeof(Matrix) == 64, "Matrix is sixteen floats");
+static_assert(sizeof(Matrix) == 64, "Matrix is sixteen floats, row by row");

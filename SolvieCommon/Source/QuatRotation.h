@@ -1,6 +1,8 @@
 // Rotation quaternions x, y, z, w (vector part first, scalar last), the form animation keys carry.
 #pragma once
 
+#include <cstddef>
+
 struct Vector;
 
 struct QuatRotation
@@ -13,4 +15,4 @@ struct QuatRotation
     void Multiply(const QuatRotation* pQuaternion1, const QuatRotation* pQuaternion2);
 };
 
-static_assert(sizeof(QuatRotation) == 16, "QuatRotation is four floats");
+static_assert(sizeof(QuatRotation) == 16 && offsetof(QuatRotation, w) == 12, "QuatRotation is x, y, z, then w");

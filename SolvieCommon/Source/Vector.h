@@ -3,6 +3,8 @@
 // may be one of them.
 #pragma once
 
+#include <cstddef>
+
 struct Matrix;
 struct QuatRotation;
 
@@ -30,4 +32,4 @@ struct Vector
 };
 
 // Files and the device read vectors as they stand.
-static_assert(sizeof(Vector) == 16, "Vector is four floats");
+static_assert(sizeof(Vector) == 16 && offsetof(Vector, w) == 12, "Vector is four floats");

@@ -20,6 +20,9 @@ struct Wide
 };
 } // namespace
 
+// Owners keep pools in their module state: a pool is its mark alone.
+static_assert(sizeof(PtrListDL<Wide>) == sizeof(Wide**), "the pool is one pointer");
+
 TEST(PtrListDL, FillsToCapacityFromOneBlockOfRecords)
 {
     const int capacity = 5;

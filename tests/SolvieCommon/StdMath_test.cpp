@@ -82,7 +82,7 @@ TEST(Randomf, FractionFromTheMantissaBitsScaledToTheRange)
         EXPECT_BITS(value, Randomf(&seed, -2.0f, 3.0f));
 }
 
-TEST(Randomf, LargestFractionStaysBelowMax)
+TEST(Randomf, LargestFractionStaysBelowMaxForRangesNearZero)
 {
     // This seed steps to 0x7FFFFF00: bits 8 to 30 all set, the fraction 1 - 2^-23.
     const uint32 start = 1849663809u;
@@ -91,6 +91,10 @@ TEST(Randomf, LargestFractionStaysBelowMax)
     EXPECT_EQ(0x7FFFFF00u, seed);
     seed = start;
     EXPECT_BITS(0.99999976f, Randomf(&seed, -1.0f, 1.0f));
+    // Where min is large beside the range, min + range x f rounds up to max itself: callers that must stay
+    // below max use ranges near 0.
+    seed = start;
+    EXPECT_BITS(101.0f, Randomf(&seed, 100.0f, 101.0f));
 }
 
 TEST(Randomf, EqualBoundsStillStepTheSeed)
