@@ -304,8 +304,7 @@ TEST(MatrixDeathTest, ChecksNameTheOperation)
     } cases[] = {
         {[&] { m.SetTranslation(nullptr); },
          "\\(pVector!=0\\)\ninvalid pointer was passed to Matrix::SetTranslation\nFile"},
-        {[&] { m.SetRotationPYR(nullptr); },
-         "\\(pAngles!=0\\)\ninvalid pointer was passed to Matrix::SetRotationPYR"},
+        {[&] { m.SetRotationPYR(nullptr); }, "\\(pAngles!=0\\)\ninvalid pointer was passed to Matrix::SetRotationPYR"},
         {[&] { m.Transpose(nullptr); }, "\\(pMatrix!=0\\)\ninvalid pointer was passed to Matrix::Transpose\\(\\)"},
         {[&] { m.Transpose3x3(nullptr); }, "invalid pointer was passed to Matrix::Transpose3x3\\(\\)"},
         {[&] { m.InverseSimple(nullptr); }, "invalid pointer was passed to Matrix::InverseSimple\\(\\)"},
