@@ -34,3 +34,6 @@ bool BytePair_Decode(const void* pSrc, int32 srcSize, void* pDest, int32 destSiz
 // Reads a packet header: false when fewer than 4 bytes are there or the packet length is below 4 or past srcSize.
 bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength,
                          int32* pForm, bool* pbLast);
+
+// Temporary blocks made by in-place decodes so far (for tests).
+int32 BytePair_GetNmbrOfTempBlocks();
