@@ -101,7 +101,8 @@ bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32
     {
         if (pEnd - p < decodedLength)
             return false;
-        std::memmove(pDest, p, (size_t)decodedLength);
+        if (decodedLength > 0)
+            std::memmove(pDest, p, (size_t)decodedLength);
         return true;
     }
 

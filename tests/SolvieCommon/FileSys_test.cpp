@@ -402,3 +402,16 @@ TEST(FileSys, HooksAreReplacedAndReturned)
     EXPECT_EQ(FileSys_SetExistsHook(NULL), &System_LooseFileExists);
     EXPECT_FALSE(FileSys_Exists("loose.txt", NULL)); // no hook, no archive
 }
+
+TEST(FileSys, ShortReadOfAMemberIsAFatalCheck)
+{
+    DataScratch scratch;
+    ASSERT_TRUE(scratch.Ok());
+    ArchiveWriter data;
+    data.AddStored("member.bin", FileSysTest_Pattern(4000));
+    ASSERT_TRUE(data.Write("Data_PC.vfa"));
+    scratch.Start();
+    // The archive stays open for the whole run: a file cut short since it was opened reads short.
+    ASSERT_EQ(truncate("Data_PC.vfa", 100), 0);
+    EXPECT_EXIT(DataScratch_Load("member.bin"), ::testing::ExitedWithCode(1), "File member.bin: short read from Data_PC.vfa");
+}
