@@ -1,6 +1,7 @@
 // Archive lookups: binary searches of the entry table, and a whole stored-member load.
 #include "ArchiveWriter.h"
-#include "DataBench.h"
+#include "FileSys.h"
+#include "ScratchFolder.h"
 #include "Heap.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,7 @@ static std::string FileSysBench_Name(int i) { return "member_" + std::to_string(
 
 static void BM_FileSysFindEntry(benchmark::State& state)
 {
-    DataBenchFolder folder;
+    ScratchFolder folder;
     int nmbrOfMembers = (int)state.range(0);
     ArchiveWriter writer;
     for (int i = 0; i < nmbrOfMembers; i++)
@@ -33,7 +34,7 @@ BENCHMARK(BM_FileSysFindEntry)->Arg(100)->Arg(10000);
 
 static void BM_FileSysLoad(benchmark::State& state)
 {
-    DataBenchFolder folder;
+    ScratchFolder folder;
     ArchiveWriter writer;
     std::vector<uint8_t> data((size_t)state.range(0), 'a');
     writer.AddStored("model.mdl", data);

@@ -1,5 +1,5 @@
 // INI open (load and parse through the file system) and finds on a large file.
-#include "DataBench.h"
+#include "ScratchFolder.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 #include "Str.h"
@@ -23,7 +23,7 @@ static std::string TyndoIniBench_Text(int nmbrOfSections, int keysPerSection)
 
 static void BM_TyndoIniOpen(benchmark::State& state)
 {
-    DataBenchFolder folder;
+    ScratchFolder folder;
     std::string text = TyndoIniBench_Text((int)state.range(0), 20);
     SampleData_WriteText(folder.Dir(), "large.ini", text);
     folder.Start();
@@ -40,7 +40,7 @@ BENCHMARK(BM_TyndoIniOpen)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 static void BM_TyndoIniFind(benchmark::State& state)
 {
-    DataBenchFolder folder;
+    ScratchFolder folder;
     int nmbrOfSections = (int)state.range(0);
     SampleData_WriteText(folder.Dir(), "large.ini", TyndoIniBench_Text(nmbrOfSections, 20));
     folder.Start();
