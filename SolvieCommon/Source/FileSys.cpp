@@ -132,6 +132,11 @@ FileSysEntry* FileSys_FindEntry(FileSysArchive* pArchive, const char* pName)
             if (pEntry->offset < 0 || pEntry->length < 0 || pEntry->packedLength < 0 ||
                 (int64)pEntry->offset + stored > pArchive->fileSize)
                 return NULL;
+            // Packets of at least a header each decode to at most 2,048 bytes: a packed member claiming more
+            // can never decode to its length, and must not size a buffer.
+            if (pEntry->packedLength != 0 &&
+                (int64)pEntry->length > (int64)pEntry->packedLength * (BYTEPAIR_PACKET_SIZE / BYTEPAIR_HEADER_SIZE))
+                return NULL;
             return pEntry;
         }
         if (order < 0)

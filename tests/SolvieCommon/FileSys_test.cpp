@@ -219,14 +219,17 @@ TEST(FileSys, EntriesWhoseDataLiesOutsideTheFileAreAbsent)
     data.AddRaw("packed_too_long.bin", DataScratch_Bytes("abc"), 3, 0x7FFFFF00);
     data.AddRaw("negative_length.bin", DataScratch_Bytes("abc"), -5, 0);
     data.AddRaw("negative_packed.bin", DataScratch_Bytes("abc"), 3, -1);
+    data.AddRaw("claims_too_much.bin", DataScratch_Bytes("12345678"), 8 * 512 + 1, 8);
+    data.AddRaw("claims_the_most.bin", DataScratch_Bytes("12345678"), 8 * 512, 8);
     data.AddStored("far_offset.bin", "abc");
     data.SetOffset("far_offset.bin", 0x7FFFFFF0);
     ASSERT_TRUE(data.Write("Data_PC.vfa"));
     scratch.Start();
     FileSysArchive* pArchive = FileSys_GetDataArchive();
     EXPECT_NE(FileSys_FindEntry(pArchive, "fine.bin"), nullptr);
-    for (const char* pName :
-         {"too_long.bin", "packed_too_long.bin", "negative_length.bin", "negative_packed.bin", "far_offset.bin"})
+    EXPECT_NE(FileSys_FindEntry(pArchive, "claims_the_most.bin"), nullptr);
+    for (const char* pName : {"too_long.bin", "packed_too_long.bin", "negative_length.bin", "negative_packed.bin",
+                              "far_offset.bin", "claims_too_much.bin"})
     {
         SCOPED_TRACE(pName);
         EXPECT_EQ(FileSys_FindEntry(pArchive, pName), nullptr);
