@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-static std::string FileSysBench_Name(int i) { return "member_" + std::to_string(i) + ".mdl"; }
+static std::string FileSysBench_Name(int i)
+{
+    return "member_" + std::to_string(i) + ".mdl";
+}
 
 static void BM_FileSysFindEntry(benchmark::State& state)
 {

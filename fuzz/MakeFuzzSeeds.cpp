@@ -27,8 +27,8 @@ int main(int argc, char** argv)
     }
     std::string dir = argv[1];
     int n = 0;
-    for (int form : {BYTEPAIR_PACK_BEST, BYTEPAIR_PACK_STORED, BYTEPAIR_PACK_BITMAP, BYTEPAIR_PACK_RUNLENGTH,
-                     BYTEPAIR_PACK_PLAIN})
+    for (int form :
+         {BYTEPAIR_PACK_BEST, BYTEPAIR_PACK_STORED, BYTEPAIR_PACK_BITMAP, BYTEPAIR_PACK_RUNLENGTH, BYTEPAIR_PACK_PLAIN})
     {
         std::vector<uint8_t> data = Seeds_Text(300 + 700 * (size_t)n);
         std::vector<uint8_t> packed = BytePairPacker_Pack(data, form, 512);

@@ -11,9 +11,9 @@ static const struct
     const char* pCode;
     int32 language;
 } gLanguageCodes[] = {
-    {"EN", LANGUAGE_ENGLISH}, {"US", LANGUAGE_ENGLISH}, {"UK", LANGUAGE_ENGLISH}, {"FR", LANGUAGE_FRENCH},
-    {"ES", LANGUAGE_SPANISH}, {"DE", LANGUAGE_GERMAN},  {"IT", LANGUAGE_ITALIAN}, {"NL", LANGUAGE_DUTCH},
-    {"JP", LANGUAGE_JAPANESE},
+    {"EN", LANGUAGE_ENGLISH}, {"US", LANGUAGE_ENGLISH}, {"UK", LANGUAGE_ENGLISH},
+    {"FR", LANGUAGE_FRENCH},  {"ES", LANGUAGE_SPANISH}, {"DE", LANGUAGE_GERMAN},
+    {"IT", LANGUAGE_ITALIAN}, {"NL", LANGUAGE_DUTCH},   {"JP", LANGUAGE_JAPANESE},
 };
 
 void System_InitLanguage()

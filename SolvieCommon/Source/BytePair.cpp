@@ -11,15 +11,18 @@
 
 static int32 gNmbrOfTempBlocks = 0;
 
-int32 BytePair_GetNmbrOfTempBlocks() { return gNmbrOfTempBlocks; }
+int32 BytePair_GetNmbrOfTempBlocks()
+{
+    return gNmbrOfTempBlocks;
+}
 
 static uint32 BytePair_ReadWord(const uint8* p)
 {
     return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
 }
 
-bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength,
-                         int32* pForm, bool* pbLast)
+bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength, int32* pForm,
+                         bool* pbLast)
 {
     *pPacketLength = 0;
     *pDecodedLength = 0;

@@ -13,8 +13,14 @@ static FileSysArchive gPatchArchive = {"", -1, 0, 0, 0, NULL, NULL};
 static FileSysLoadHook gpLoadHook = NULL;
 static FileSysExistsHook gpExistsHook = NULL;
 
-FileSysArchive* FileSys_GetDataArchive() { return &gDataArchive; }
-FileSysArchive* FileSys_GetPatchArchive() { return &gPatchArchive; }
+FileSysArchive* FileSys_GetDataArchive()
+{
+    return &gDataArchive;
+}
+FileSysArchive* FileSys_GetPatchArchive()
+{
+    return &gPatchArchive;
+}
 
 void FileSys_CloseArchive(FileSysArchive* pArchive)
 {
@@ -88,7 +94,10 @@ void FileSys_OpenArchive(FileSysArchive* pArchive, const char* pFileName)
     }
 }
 
-static int32 FileSys_Fold(int32 c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+static int32 FileSys_Fold(int32 c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 int32 FileSys_CompareNames(const char* pA, const char* pB)
 {

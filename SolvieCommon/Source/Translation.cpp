@@ -27,7 +27,10 @@ static int32 gLanguageNumbers[LANGUAGE_NMBR_OF_LANGUAGES];
 static int32 gNmbrOfAvailableLanguages = 0;
 static int32 gLanguageOption = 0;
 
-bool Translation_IsInitialised() { return gpTranslationBuffer != NULL; }
+bool Translation_IsInitialised()
+{
+    return gpTranslationBuffer != NULL;
+}
 
 void Translation_Init()
 {
@@ -77,12 +80,21 @@ bool Translation_IsLanguageAvailable(int32 language)
     return language >= 0 && language < LANGUAGE_NMBR_OF_LANGUAGES && gLanguageInfo[language].size != 0;
 }
 
-int32 Translation_GetLanguage() { return gCurrentLanguage; }
+int32 Translation_GetLanguage()
+{
+    return gCurrentLanguage;
+}
 
-static bool Translation_IsBlank(char c) { return c == ' ' || c == '\t'; }
+static bool Translation_IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Ends a tag: blank, tab, line end, the text's end or a byte of 128 or more.
-static bool Translation_EndsTag(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 0 || (uint8)c >= 128; }
+static bool Translation_EndsTag(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == 0 || (uint8)c >= 128;
+}
 
 // The "=N" of a tag as a number; digits beyond what an index can be saturate.
 static int32 Translation_ReadTagValue(const char* p)
@@ -293,7 +305,10 @@ const char* Translation_GetString(int32 id, const char* pTag)
     return pText ? pText : "";
 }
 
-int32 Translation_GetNmbrOfStrings() { return gNmbrOfStrings; }
+int32 Translation_GetNmbrOfStrings()
+{
+    return gNmbrOfStrings;
+}
 
 const char* Translation_GetTag(int32 index)
 {
@@ -305,14 +320,20 @@ const char* Translation_GetText(int32 index)
     return index >= 0 && index < gNmbrOfStrings ? gpStringArray[index] : NULL;
 }
 
-const char** Translation_GetLanguageList() { return gpLanguageNames; }
+const char** Translation_GetLanguageList()
+{
+    return gpLanguageNames;
+}
 
 int32 Translation_GetLanguageListLanguage(int32 listIndex)
 {
     return listIndex >= 0 && listIndex < gNmbrOfAvailableLanguages ? gLanguageNumbers[listIndex] : -1;
 }
 
-int32* Translation_GetLanguageOption() { return &gLanguageOption; }
+int32* Translation_GetLanguageOption()
+{
+    return &gLanguageOption;
+}
 
 void Translation_OnLanguageChosen(void*)
 {

@@ -10,7 +10,10 @@
 
 typedef std::vector<uint8_t> Bytes;
 
-static Bytes BytePairTest_Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+static Bytes BytePairTest_Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 // Decodes into a fresh buffer of exactly `size` bytes (so AddressSanitizer sees any write past it).
 static bool BytePairTest_Decode(const Bytes& packed, size_t size, Bytes* pOut)
@@ -120,7 +123,9 @@ TEST(BytePair, PackerRoundTripsInEveryForm)
         {"many packets", BytePairTest_Repetitive(20000)},
         {"noise", BytePairTest_Noise(5000, 7)},
         {"one value", Bytes(3000, 'z')},
-        {"every value", [] {
+        {"every value",
+         []
+         {
              Bytes all(512);
              for (size_t i = 0; i < all.size(); i++)
                  all[i] = (uint8_t)i;
@@ -154,7 +159,9 @@ TEST(BytePair, InPlaceDecodeMakesATemporaryBlockOnlyWhenNeeded)
         // Packets that pack well: the output never reaches the unread input.
         {"packs well", BytePairTest_Repetitive(16384), BYTEPAIR_PACK_BEST, false},
         // First packets that barely pack, the rest well: the early output stays below the input.
-        {"first packets barely pack", [] {
+        {"first packets barely pack",
+         []
+         {
              Bytes data = BytePairTest_Noise(4096, 3);
              Bytes tail = BytePairTest_Repetitive(12288);
              data.insert(data.end(), tail.begin(), tail.end());
@@ -163,7 +170,9 @@ TEST(BytePair, InPlaceDecodeMakesATemporaryBlockOnlyWhenNeeded)
          BYTEPAIR_PACK_BEST, false},
         // Last packets larger than what they decode to: the output would overtake the input, so the rest of
         // the input moves to a temporary block.
-        {"last packets do not pack", [] {
+        {"last packets do not pack",
+         []
+         {
              Bytes data = BytePairTest_Repetitive(12288);
              Bytes tail = BytePairTest_Noise(4096, 5);
              data.insert(data.end(), tail.begin(), tail.end());
@@ -208,8 +217,8 @@ TEST(BytePair, MalformedMembersGiveFalse)
     bitmapTruncated = BytePairTest_WithHeader(bitmapTruncated, BytePairPacker_Header(24, 2, 1, true));
     Bytes pairsTruncated = BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 'a', 'b'}, {2, 'c', 'd'}}, {}, 4, true);
     pairsTruncated.resize(pairsTruncated.size() - 1);
-    pairsTruncated = BytePairTest_WithHeader(pairsTruncated,
-                                             BytePairPacker_Header((uint32_t)pairsTruncated.size(), 4, 1, true));
+    pairsTruncated =
+        BytePairTest_WithHeader(pairsTruncated, BytePairPacker_Header((uint32_t)pairsTruncated.size(), 4, 1, true));
     const struct
     {
         const char* what;
@@ -223,7 +232,8 @@ TEST(BytePair, MalformedMembersGiveFalse)
         {"packet past the member", BytePairTest_WithHeader(abc, BytePairPacker_Header(50, 3, 3, true)), 3},
         {"no last packet", BytePairPacker_Packet(BYTEPAIR_PACK_PLAIN, {}, {'a', 'b', 'c'}, 3, false), 3},
         {"no last packet after good ones",
-         BytePairTest_Join({BytePairPacker_Packet(3, {}, {'a'}, 1, false), BytePairPacker_Packet(3, {}, {'b'}, 1, false)}),
+         BytePairTest_Join(
+             {BytePairPacker_Packet(3, {}, {'a'}, 1, false), BytePairPacker_Packet(3, {}, {'b'}, 1, false)}),
          2},
         {"decodes past its length", BytePairPacker_Packet(BYTEPAIR_PACK_PLAIN, {}, {'a', 'b', 'c'}, 2, true), 2},
         {"pair decodes past its length", BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 'a', 'b'}}, {1, 1}, 3, true),
@@ -231,8 +241,8 @@ TEST(BytePair, MalformedMembersGiveFalse)
         {"total below the destination", abc, 4},
         {"total above the destination", abc, 2},
         {"oversized packet", BytePairTest_WithHeader(Bytes(8, 0), BytePairPacker_Header(8, 2049, 3, true)), 2049},
-        {"stored copy past its packet", BytePairTest_WithHeader({0, 0, 0, 0, 'a', 'b'}, BytePairPacker_Header(6, 5, 0, true)),
-         5},
+        {"stored copy past its packet",
+         BytePairTest_WithHeader({0, 0, 0, 0, 'a', 'b'}, BytePairPacker_Header(6, 5, 0, true)), 5},
         {"bitmap past its packet", bitmapTruncated, 2},
         {"pairs past their packet", pairsTruncated, 4},
         {"run-length controls past their packet",
@@ -244,8 +254,8 @@ TEST(BytePair, MalformedMembersGiveFalse)
                                  BytePairPacker_Header(14, 1, 2, true)),
          1},
         {"pair holding itself first", BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 1, 'a'}}, {1}, 100, true), 100},
-        {"pair holding itself second",
-         BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 'a', 1}}, {1}, 2048, true), 2048},
+        {"pair holding itself second", BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 'a', 1}}, {1}, 2048, true),
+         2048},
         {"two pairs holding each other",
          BytePairPacker_Packet(BYTEPAIR_PACK_RUNLENGTH, {{1, 2, 2}, {2, 1, 1}}, {1}, 2048, true), 2048},
         {"good member, wrong size", good, 2999},

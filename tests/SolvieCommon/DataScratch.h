@@ -10,7 +10,10 @@
 
 typedef ScratchFolder DataScratch;
 
-inline std::vector<uint8_t> DataScratch_Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+inline std::vector<uint8_t> DataScratch_Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 // Loads a whole file into a string through the file system.
 inline std::string DataScratch_Load(const char* pName)

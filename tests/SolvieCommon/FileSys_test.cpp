@@ -173,7 +173,8 @@ static std::vector<uint8_t> FileSysTest_Trailer(std::vector<uint8_t> bytes, uint
 
 TEST(FileSys, ArchiveTablesThatDoNotFitMakeTheArchiveAbsent)
 {
-    std::vector<uint8_t> good = [] {
+    std::vector<uint8_t> good = []
+    {
         ArchiveWriter writer;
         writer.AddStored("a.txt", "abc");
         return writer.Build();
@@ -263,7 +264,8 @@ TEST(FileSys, DamagedPackedMemberIsAFatalCheckNamingTheFile)
     size_t at = 0;
     while (true)
     {
-        uint32_t header = unmarked[at] | (unmarked[at + 1] << 8) | (unmarked[at + 2] << 16) | ((uint32_t)unmarked[at + 3] << 24);
+        uint32_t header =
+            unmarked[at] | (unmarked[at + 1] << 8) | (unmarked[at + 2] << 16) | ((uint32_t)unmarked[at + 3] << 24);
         if (header & 0x40000000u)
         {
             unmarked[at + 3] &= 0xBF;
@@ -278,7 +280,8 @@ TEST(FileSys, DamagedPackedMemberIsAFatalCheckNamingTheFile)
     ASSERT_TRUE(data.Write("Data_PC.vfa"));
     scratch.Start();
     EXPECT_EXIT(DataScratch_Load("unmarked.bin"), ::testing::ExitedWithCode(1), "unmarked.bin");
-    EXPECT_EXIT(DataScratch_Load("wrong_total.bin"), ::testing::ExitedWithCode(1), "damaged packed data.*wrong_total.bin|wrong_total.bin");
+    EXPECT_EXIT(DataScratch_Load("wrong_total.bin"), ::testing::ExitedWithCode(1),
+                "damaged packed data.*wrong_total.bin|wrong_total.bin");
     EXPECT_EXIT(DataScratch_Load("packed_above_size.bin"), ::testing::ExitedWithCode(1), "packed_above_size.bin");
 }
 
@@ -416,5 +419,6 @@ TEST(FileSys, ShortReadOfAMemberIsAFatalCheck)
     scratch.Start();
     // The archive stays open for the whole run: a file cut short since it was opened reads short.
     ASSERT_EQ(truncate("Data_PC.vfa", 100), 0);
-    EXPECT_EXIT(DataScratch_Load("member.bin"), ::testing::ExitedWithCode(1), "File member.bin: short read from Data_PC.vfa");
+    EXPECT_EXIT(DataScratch_Load("member.bin"), ::testing::ExitedWithCode(1),
+                "File member.bin: short read from Data_PC.vfa");
 }

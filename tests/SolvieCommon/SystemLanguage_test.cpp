@@ -13,7 +13,7 @@
 
 class LanguageScratch : public DataScratch
 {
-public:
+  public:
     ~LanguageScratch() { Translation_Deinit(); }
     void WriteLanguageIni(const std::string& code)
     {
@@ -32,9 +32,9 @@ TEST(SystemLanguage, CodesSelectTheirLanguage)
         const char* code;
         int32 language;
     } cases[] = {
-        {"EN", LANGUAGE_ENGLISH}, {"us", LANGUAGE_ENGLISH}, {"Uk", LANGUAGE_ENGLISH}, {"FR", LANGUAGE_FRENCH},
-        {"es", LANGUAGE_SPANISH}, {"DE", LANGUAGE_GERMAN},  {"it", LANGUAGE_ITALIAN}, {"NL", LANGUAGE_DUTCH},
-        {"jp", LANGUAGE_JAPANESE},
+        {"EN", LANGUAGE_ENGLISH}, {"us", LANGUAGE_ENGLISH}, {"Uk", LANGUAGE_ENGLISH},
+        {"FR", LANGUAGE_FRENCH},  {"es", LANGUAGE_SPANISH}, {"DE", LANGUAGE_GERMAN},
+        {"it", LANGUAGE_ITALIAN}, {"NL", LANGUAGE_DUTCH},   {"jp", LANGUAGE_JAPANESE},
     };
     for (const auto& c : cases)
     {
@@ -118,9 +118,9 @@ TEST(SystemLanguage, SampleDataGivesEveryTextTheEngineReads)
         int32 id;
         const char* tag;
     } used[] = {
-        {0, "TEXT_WindowTitle"},        {3, "TEXT_MBoxError"},          {4, "TEXT_DirectXError01"},
-        {5, "TEXT_DirectXError02"},     {6, "TEXT_DirectXError03"},     {7, "TEXT_DirectXError04"},
-        {8, "TEXT_DirectXError05"},     {9, "TEXT_Inteli810Warning01"}, {10, "TEXT_WrongDesktopBitdepth01"},
+        {0, "TEXT_WindowTitle"},    {3, "TEXT_MBoxError"},          {4, "TEXT_DirectXError01"},
+        {5, "TEXT_DirectXError02"}, {6, "TEXT_DirectXError03"},     {7, "TEXT_DirectXError04"},
+        {8, "TEXT_DirectXError05"}, {9, "TEXT_Inteli810Warning01"}, {10, "TEXT_WrongDesktopBitdepth01"},
     };
     ASSERT_EQ(TranslationWriter_SampleStrings().size(), sizeof(used) / sizeof(used[0]));
     for (const auto& u : used)

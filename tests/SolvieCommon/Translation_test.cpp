@@ -11,7 +11,7 @@
 // A scratch data folder with translation files; Translation_Deinit at the end.
 class TranslationScratch : public DataScratch
 {
-public:
+  public:
     ~TranslationScratch() { Translation_Deinit(); }
     // Writes the English file, starts the file system and the module, and loads English.
     void LoadEnglish(const std::string& text)
@@ -110,7 +110,8 @@ TEST(Translation, ValidateChecksIndexAndTag)
 {
     TranslationScratch scratch;
     ASSERT_TRUE(scratch.Ok());
-    scratch.LoadEnglish(TranslationWriter().String("TEXT_WindowTitle", "Title").StringAt("TEXT_MBoxError", 3, "Err").Text());
+    scratch.LoadEnglish(
+        TranslationWriter().String("TEXT_WindowTitle", "Title").StringAt("TEXT_MBoxError", 3, "Err").Text());
     EXPECT_EQ(Translation_Validate(3, "TEXT_MBoxError"), 3);
     EXPECT_STREQ(Translation_GetString(0, "TEXT_WindowTitle"), "Title");
     EXPECT_STREQ(Translation_GetString(1, ""), ""); // a skipped index has an empty tag and no text

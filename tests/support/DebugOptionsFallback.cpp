@@ -2,7 +2,10 @@
 // before the debug-options module is there; the real module's definitions replace them.
 #include "DebugOptionsLink.h"
 
-__attribute__((weak)) DebugMenu* DebugOptions_GetEngineMenu() { return NULL; }
+__attribute__((weak)) DebugMenu* DebugOptions_GetEngineMenu()
+{
+    return NULL;
+}
 
 __attribute__((weak)) void DebugOptions_CreateList(DebugMenu*, const char*, void (*)(void*), int32*, const char**,
                                                    void*)

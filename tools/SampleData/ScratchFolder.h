@@ -9,7 +9,7 @@
 
 class ScratchFolder
 {
-public:
+  public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -24,7 +24,7 @@ public:
     // What start-up does: the archives, the loose-file index over the working folder and its two hooks.
     void Start() const;
 
-private:
+  private:
     std::string dir;
     std::string previous;
 };

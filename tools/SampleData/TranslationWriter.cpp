@@ -12,9 +12,15 @@ TranslationWriter& TranslationWriter::StringAt(const std::string& tag, int index
     return String(tag + "=" + std::to_string(index), text);
 }
 
-TranslationWriter& TranslationWriter::Section(const std::string& name) { return Line("[" + name + "]"); }
+TranslationWriter& TranslationWriter::Section(const std::string& name)
+{
+    return Line("[" + name + "]");
+}
 
-TranslationWriter& TranslationWriter::Comment(const std::string& comment) { return Line("# " + comment); }
+TranslationWriter& TranslationWriter::Comment(const std::string& comment)
+{
+    return Line("# " + comment);
+}
 
 TranslationWriter& TranslationWriter::Line(const std::string& raw)
 {

@@ -7,7 +7,7 @@
 
 class TranslationWriter
 {
-public:
+  public:
     explicit TranslationWriter(const std::string& lineEnd = "\r\n") : eol(lineEnd) {}
 
     TranslationWriter& String(const std::string& tag, const std::string& text);
@@ -19,7 +19,7 @@ public:
 
     const std::string& Text() const { return text; }
 
-private:
+  private:
     std::string eol;
     std::string text;
 };
