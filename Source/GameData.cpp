@@ -26,11 +26,10 @@ static const int32 DEFAULT_KEYS[GAMEDATA_KEYS] = {38, 40, 37, 39, 32, 67, 86, 66
 static const int32 DEFAULT_PADS[GAMEDATA_PADS] = {12, 13, 14, 15, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 static const char* const TRICK_NAMES[TRICK_COUNT] = {
-    "none",          "mohawk",        "spiral_01",     "spiral_02",       "spiral_03",    "bunnyhop",
-    "charlotte",     "sitspin",       "camelspin",     "uprightspin",     "laybackspin",  "flyingsitspin",
-    "flyingcamelspin", "splitz",      "russiansplitz", "waltzjump",       "delayedaxel",  "stagjump",
-    "butterfly",     "combospin_01",  "combospin_02",  "tripletoeloop",   "triplelutz",   "triplesalchow",
-    "tripleaxel"};
+    "none",          "mohawk",     "spiral_01",     "spiral_02",   "spiral_03",     "bunnyhop",        "charlotte",
+    "sitspin",       "camelspin",  "uprightspin",   "laybackspin", "flyingsitspin", "flyingcamelspin", "splitz",
+    "russiansplitz", "waltzjump",  "delayedaxel",   "stagjump",    "butterfly",     "combospin_01",    "combospin_02",
+    "tripletoeloop", "triplelutz", "triplesalchow", "tripleaxel"};
 
 // ---------------------------------------------------------------------------------------------------------------
 // Plain files of the working folder
@@ -168,16 +167,28 @@ void GameData::Clear()
     std::memset(pData, 0, sizeof(*pData));
 }
 
-int32* GameData::GetKeys() { return Get()->keys; }
-int32* GameData::GetPads() { return Get()->pads; }
-const char* GameData::GetLanguage() { return Get()->language; }
-int32 GameData::GetLevelCount() { return Get()->levelCount; }
+int32* GameData::GetKeys()
+{
+    return Get()->keys;
+}
+int32* GameData::GetPads()
+{
+    return Get()->pads;
+}
+const char* GameData::GetLanguage()
+{
+    return Get()->language;
+}
+int32 GameData::GetLevelCount()
+{
+    return Get()->levelCount;
+}
 
 float* GameData::GetIceColour(float out[4], int32 set, int32 which)
 {
     bool bValid = set >= 0 && set < ICE_COLOUR_SET_COUNT && which >= 0 && which < ICE_COLOURS_PER_SET;
-    WARNING(bValid, Str_Printf("Ice colour (%d, %d) out of range (0-%d, 0-%d)", set, which,
-                               ICE_COLOUR_SET_COUNT - 1, ICE_COLOURS_PER_SET - 1));
+    WARNING(bValid, Str_Printf("Ice colour (%d, %d) out of range (0-%d, 0-%d)", set, which, ICE_COLOUR_SET_COUNT - 1,
+                               ICE_COLOURS_PER_SET - 1));
     if (!bValid)
     {
         out[0] = out[1] = out[2] = out[3] = 0.0f;
@@ -247,8 +258,14 @@ int32 GameData::GetTrickId(const char* pName)
 // ---------------------------------------------------------------------------------------------------------------
 // Profiles
 
-int32 GameData::GetPlayerCount() { return Get()->playerCount; }
-int32 GameData::GetCurrentPlayer() { return Get()->currentPlayer; }
+int32 GameData::GetPlayerCount()
+{
+    return Get()->playerCount;
+}
+int32 GameData::GetCurrentPlayer()
+{
+    return Get()->currentPlayer;
+}
 
 bool GameData::CheckPlayer(int32 index)
 {
@@ -475,7 +492,10 @@ static TyndoIniLine* GameData_SectionLine(TyndoIni* pIni, int32 index)
     return pLine;
 }
 
-static int32 GameData_LineIndex(TyndoIni* pIni, TyndoIniLine* pLine) { return (int32)(pLine - pIni->GetLine(0)); }
+static int32 GameData_LineIndex(TyndoIni* pIni, TyndoIniLine* pLine)
+{
+    return (int32)(pLine - pIni->GetLine(0));
+}
 
 static bool GameData_IsKey(const TyndoIniLine* pLine, const char* pKey)
 {
@@ -489,7 +509,8 @@ static void GameData_InvalidField(const TyndoIniLine* pLine)
 
 static void GameData_BadData(const TyndoIniLine* pLine)
 {
-    Assert_Fail("WARNING", Str_Printf("Field contains incorrect or missing field data. Line: %d", pLine->GetLineNumber()),
+    Assert_Fail("WARNING",
+                Str_Printf("Field contains incorrect or missing field data. Line: %d", pLine->GetLineNumber()),
                 __FILE__, __LINE__);
 }
 
@@ -608,9 +629,9 @@ static void GameData_FieldMessage(const char* pFormat, const TyndoIniLine* pLine
 static void GameData_ReadLevelGeneral(LevelData* pLevel, const TyndoIniLine* pLine)
 {
     char* pFileFields[LEVEL_FILE_NAMES] = {
-        pLevel->filenameRink,   pLevel->filenameBarrier, pLevel->filenameSky,    pLevel->filenameReflection,
-        pLevel->filenameObjectProperties, pLevel->filenameMusic0, pLevel->filenameMusic1, pLevel->filenameMusic2,
-        pLevel->filenameLevel};
+        pLevel->filenameRink,       pLevel->filenameBarrier,          pLevel->filenameSky,
+        pLevel->filenameReflection, pLevel->filenameObjectProperties, pLevel->filenameMusic0,
+        pLevel->filenameMusic1,     pLevel->filenameMusic2,           pLevel->filenameLevel};
     float* pFloatFields[] = {&pLevel->planeNear, &pLevel->planeFar, &pLevel->fogNear, &pLevel->fogFar};
     int32* pIntFields[] = {&pLevel->collisionTableSize, &pLevel->objectPlacementGridCount};
     const char* pBadData = "Field '%s' contains incorrect or missing field data. Line: %d";

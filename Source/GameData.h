@@ -83,7 +83,7 @@ struct IceColourEntry
 
 class GameData
 {
-public:
+  public:
     // Clears, reads the game INI file and every level file, then "Game.dat", and sets the default bindings.
     static void Init(const char* pFileName);
     // Saves "Game.dat" and frees everything.
@@ -120,7 +120,7 @@ public:
     static void LoadSave();
     static void SaveGame();
 
-private:
+  private:
     int32 keys[GAMEDATA_KEYS];
     int32 pads[GAMEDATA_PADS];
     char (*levelNames)[GAMEDATA_NAME_SIZE];

@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-const int32 COSTUME_ACCESSORIES[COSTUME_COUNT] = {1, 3, 32, 36, 40, 48, 1, 1, 3, 1, 3, 3, 3,
-                                                  1, 3, 1, 48, 32, 1, 32, 1, 34, 1, 1, 48};
+const int32 COSTUME_ACCESSORIES[COSTUME_COUNT] = {1, 3, 32, 36, 40, 48, 1,  1, 3,  1, 3, 3, 3,
+                                                  1, 3, 1,  48, 32, 1,  32, 1, 34, 1, 1, 48};
 
 // Ranges of the stored choices.
 #define SKATER_COUNT 3
 #define DIFFICULTY_COUNT 4
 #define PLAYERMODE_COUNT 5
 #define TOUR_COSTUME_COUNT 5
-#define ROUTINE_COUNT 3                              // routines per location
-#define EXHIBITION_CHOICES (PLAYER_LEVELS * 3)      // location x 3 + choice
-#define SEGMENT_CHOICES 3                           // per segment, on the fifth location
+#define ROUTINE_COUNT 3                        // routines per location
+#define EXHIBITION_CHOICES (PLAYER_LEVELS * 3) // location x 3 + choice
+#define SEGMENT_CHOICES 3                      // per segment, on the fifth location
 #define ICE_COLOUR_SETS 8
-#define TOUR_PROP_CHOICES 8                         // list entries of one location's props
+#define TOUR_PROP_CHOICES 8 // list entries of one location's props
 #define USER_PROP_COUNT 40
 #define SONG_COUNT 3
 

@@ -6,15 +6,15 @@
 
 #include <cstddef>
 
-#define PLAYER_NAME_SIZE 32   // stored bytes of a name
-#define PLAYERDATA_SIZE 4308  // stored bytes of a profile
-#define PLAYER_LEVELS 5       // tour levels, which are also the five locations
+#define PLAYER_NAME_SIZE 32  // stored bytes of a name
+#define PLAYERDATA_SIZE 4308 // stored bytes of a profile
+#define PLAYER_LEVELS 5      // tour levels, which are also the five locations
 #define PLAYER_SKATERS 3
-#define PLAYER_PROP_BLOCKS 3  // 0 tour shows, 1 both exhibition modes, 2 unused
-#define PLAYER_PROP_SLOTS 20  // placement points per location
+#define PLAYER_PROP_BLOCKS 3 // 0 tour shows, 1 both exhibition modes, 2 unused
+#define PLAYER_PROP_SLOTS 20 // placement points per location
 #define PLAYER_SEGMENT_TRICKS 8
 #define PLAYER_RESERVED_SIZE 2880
-#define MAX_PLAYERS 10        // one replay section each
+#define MAX_PLAYERS 10 // one replay section each
 
 enum PlayerMode
 {
@@ -123,4 +123,7 @@ enum PlayerDataField
 // other profiles). Returns the PlayerDataField bits of the fields reset.
 uint32 PlayerData_Repair(PlayerData* pPlayer);
 
-inline bool PlayerData_IsSectionValid(int32 section) { return section >= 0 && section < MAX_PLAYERS; }
+inline bool PlayerData_IsSectionValid(int32 section)
+{
+    return section >= 0 && section < MAX_PLAYERS;
+}

@@ -231,7 +231,10 @@ void Replay::LoadCurrentSlot()
                 sizeof(pReplay->tempPackets));
 }
 
-static bool Replay_IsUsed(const ReplayHeader* pHeader) { return pHeader->name[0] != 0; }
+static bool Replay_IsUsed(const ReplayHeader* pHeader)
+{
+    return pHeader->name[0] != 0;
+}
 
 int32 Replay::StoreTemporary()
 {
@@ -345,7 +348,10 @@ void Replay::SetCurrentSection(int32 section)
         Get()->currentSection = section;
 }
 
-int32 Replay::GetCurrentSection() { return Get()->currentSection; }
+int32 Replay::GetCurrentSection()
+{
+    return Get()->currentSection;
+}
 
 void Replay::SetCurrentAbsoluteSlot(int32 slot)
 {
@@ -353,7 +359,10 @@ void Replay::SetCurrentAbsoluteSlot(int32 slot)
         Get()->currentSlot = slot;
 }
 
-int32 Replay::GetCurrentAbsoluteSlot() { return Get()->currentSlot; }
+int32 Replay::GetCurrentAbsoluteSlot()
+{
+    return Get()->currentSlot;
+}
 
 void Replay::SetNextPacket(ReplayPacket* pPacket)
 {
@@ -414,10 +423,22 @@ void Replay::GetNextPacket(ReplayPacket* pPacket)
     }
 }
 
-ReplayHeader* Replay::GetTemporaryHeader() { return &Get()->tempHeader; }
-ReplayPacket* Replay::GetTemporaryPackets() { return Get()->tempPackets; }
-int32 Replay::GetPacketIndex() { return Get()->packetIndex; }
-int32 Replay::GetRepeatCount() { return Get()->repeatCount; }
+ReplayHeader* Replay::GetTemporaryHeader()
+{
+    return &Get()->tempHeader;
+}
+ReplayPacket* Replay::GetTemporaryPackets()
+{
+    return Get()->tempPackets;
+}
+int32 Replay::GetPacketIndex()
+{
+    return Get()->packetIndex;
+}
+int32 Replay::GetRepeatCount()
+{
+    return Get()->repeatCount;
+}
 
 ReplayHeader* Replay::GetSlotHeader(int32 section, int32 slot)
 {

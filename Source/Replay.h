@@ -24,8 +24,7 @@ struct ReplayPacket
     uint8 reserved[3];
     uint32 count; // update steps with this input; 0 only in an empty packet
 };
-static_assert(sizeof(ReplayPacket) == REPLAY_PACKET_SIZE && offsetof(ReplayPacket, count) == 4,
-              "stored packet layout");
+static_assert(sizeof(ReplayPacket) == REPLAY_PACKET_SIZE && offsetof(ReplayPacket, count) == 4, "stored packet layout");
 
 // In memory the name is terminated after its 32 stored bytes (as in PlayerData); the stored form is
 // REPLAYHEADERSIZE bytes: version, size, name, the profile.
@@ -34,7 +33,7 @@ struct ReplayHeader
     uint32 version;
     uint32 size;
     char name[REPLAY_NAME_SIZE + PLAYERDATA_NAME_SLACK]; // the slot is in use when name[0] is not 0
-    PlayerData player; // the recording profile at the time of saving
+    PlayerData player;                                   // the recording profile at the time of saving
 };
 #define REPLAYHEADER_STORED_NAME 8
 #define REPLAYHEADER_STORED_PLAYER 40
@@ -42,7 +41,7 @@ static_assert(REPLAYHEADER_STORED_PLAYER + PLAYERDATA_SIZE == REPLAYHEADERSIZE, 
 
 class Replay
 {
-public:
+  public:
     // Clears the store and the temporary replay and loads every replay file; the current slot is 0.
     static void Init();
     // Writes every replay file, then frees the store.
@@ -104,7 +103,7 @@ public:
     // The file name of a slot, "Replays/REPLAYss_nn.DAT" (a temporary string).
     static const char* GetFileName(int32 section, int32 slot);
 
-private:
+  private:
     ReplayHeader header[REPLAY_SECTIONS][REPLAY_SLOTS];
     ReplayPacket packets[REPLAY_SECTIONS][REPLAY_SLOTS][MAX_REPLAY_PACKETS];
     uint8 sectionUsed[REPLAY_SECTIONS];

@@ -55,7 +55,7 @@ inline void* GameDataScratch_LoadDirect(const char* pName, int32* pLength, void*
 
 class GameDataScratch
 {
-public:
+  public:
     ~GameDataScratch()
     {
         // Ends the singletons while the scratch folder is still the working folder.
@@ -67,7 +67,10 @@ public:
     bool Ok() const { return data.Ok(); }
     const std::string& Dir() const { return data.Dir(); }
 
-    template <typename T> void Write(const std::string& relPath, const T& contents) const { data.Write(relPath, contents); }
+    template <typename T> void Write(const std::string& relPath, const T& contents) const
+    {
+        data.Write(relPath, contents);
+    }
     std::vector<uint8_t> Read(const std::string& relPath) const
     {
         std::ifstream file(Dir() + "/" + relPath, std::ios::binary);
@@ -104,7 +107,7 @@ public:
         GameData::Init("gamedata.ini");
     }
 
-private:
+  private:
     DataScratch data;
 };
 

@@ -22,8 +22,8 @@ static std::string GameDataTest_IceLines(int count, const char* pKey = "iceColou
 {
     std::string text;
     for (int n = 0; n < count; n++)
-        text += std::string(pKey) + " = " + std::to_string(n / 16.0) + ", 0.5, " + std::to_string(1.0 - n / 16.0) +
-                "\n";
+        text +=
+            std::string(pKey) + " = " + std::to_string(n / 16.0) + ", 0.5, " + std::to_string(1.0 - n / 16.0) + "\n";
     return text;
 }
 
@@ -45,7 +45,7 @@ static const char* const LEVEL_ONE = "[General]\n"
 
 class GameDataIni : public ::testing::Test
 {
-protected:
+  protected:
     GameDataScratch scratch;
 
     void Run(const std::string& gamedata, const std::map<std::string, std::string>& levels = {{"One.ini", LEVEL_ONE}})
@@ -154,8 +154,8 @@ TEST_F(GameDataIni, AnotherIceColourRunFillsTheTableAgainFromTheFirstEntry)
 
 TEST_F(GameDataIni, KeysAndSectionsMatchWithoutRegardToCase)
 {
-    std::string gamedata = "[LEVEL_DATA]\nLEVELNAMES = One\n\n[ice_colours]\n" + GameDataTest_IceLines(16, "ICECOLOUR") +
-                           "\n\n[localisation]\nLanguage = DE\n";
+    std::string gamedata = "[LEVEL_DATA]\nLEVELNAMES = One\n\n[ice_colours]\n" +
+                           GameDataTest_IceLines(16, "ICECOLOUR") + "\n\n[localisation]\nLanguage = DE\n";
     Run(gamedata, {{"One.ini", "[general]\nFILENAMERINK = R\nPathType = segmented\n\n[PLAYER]\nSTARTROTATION 1.5\n"}});
     EXPECT_STREQ("DE", GameData::GetLanguage());
     EXPECT_STREQ("R", GameData::GetLevel(0)->filenameRink);
@@ -249,20 +249,24 @@ TEST_F(GameDataIni, FailureMessagesNameTheLine)
          "Could not find section 'Ice_Colours'"},
         {"other key before the colours", GameDataTest_Ini("levelNames = One\n", "colour 1 1 1\n" + ice16), level,
          "Invalid field\\. Line: 4"},
-        {"a colour without its blue", GameDataTest_Ini("levelNames = One\n", "iceColour 1 1 1\niceColour 1 1\n" +
-                                                                                 GameDataTest_IceLines(14) + "\n\n"),
+        {"a colour without its blue",
+         GameDataTest_Ini("levelNames = One\n",
+                          "iceColour 1 1 1\niceColour 1 1\n" + GameDataTest_IceLines(14) + "\n\n"),
          level, "Field contains incorrect or missing field data\\. Line: 5"},
         {"another key after the passed-over line", GameDataTest_Ini("levelNames = One\n", ice16 + "x\ncolour 1\n"),
          level, "Invalid field\\. Line: 21"},
-        {"the file ends inside the sixteen lines", "[Level_Data]\nlevelNames One\n\n[Ice_Colours]\n" +
-                                                       GameDataTest_IceLines(10) + "\n\n[Localisation]\nlanguage EN\n",
+        {"the file ends inside the sixteen lines",
+         "[Level_Data]\nlevelNames One\n\n[Ice_Colours]\n" + GameDataTest_IceLines(10) +
+             "\n\n[Localisation]\nlanguage EN\n",
          level, "Sixteen ice colour lines expected, the file ends first\\. Line: 4"},
         {"no language section", GameDataTest_Ini("levelNames = One\n", ice16 + "\n\n", ""), level,
          "Could not find section 'Localisation'"},
-        {"three-letter language", GameDataTest_Ini("levelNames = One\n", ice16 + "\n\n", "[Localisation]\nlanguage ENG\n"),
-         level, "Invalid language specified in gamedata.ini"},
-        {"language without a value", GameDataTest_Ini("levelNames = One\n", ice16 + "\n\n", "[Localisation]\nlanguage\n"),
-         level, "Invalid language specified in gamedata.ini"},
+        {"three-letter language",
+         GameDataTest_Ini("levelNames = One\n", ice16 + "\n\n", "[Localisation]\nlanguage ENG\n"), level,
+         "Invalid language specified in gamedata.ini"},
+        {"language without a value",
+         GameDataTest_Ini("levelNames = One\n", ice16 + "\n\n", "[Localisation]\nlanguage\n"), level,
+         "Invalid language specified in gamedata.ini"},
         {"level file missing", ok, "", "Could not find section 'General'"},
         {"no player section", ok, "[General]\nfilenameRink = R\n", "Could not find section 'Player'"},
         {"unknown level key", ok, "[General]\nfilenameRink = R\nrink = R\n\n[Player]\n", "Invalid field\\. Line: 2"},
@@ -272,13 +276,15 @@ TEST_F(GameDataIni, FailureMessagesNameTheLine)
          "Field 'planeNear' contains incorrect or missing field data\\. Line: 1"},
         {"collision size without a value", ok, "[General]\ncollisionTableSize\n\n[Player]\n",
          "Field 'collisionTableSize' contains incorrect or missing field data\\. Line: 1"},
-        {"nine tricks", ok, "[General]\ntricksAvailable mohawk mohawk mohawk mohawk mohawk mohawk mohawk mohawk mohawk\n",
+        {"nine tricks", ok,
+         "[General]\ntricksAvailable mohawk mohawk mohawk mohawk mohawk mohawk mohawk mohawk mohawk\n",
          "Field 'tricksAvailable' contains too many tricks\\. Line: 1"},
         {"a bad line after a blank line is not read", ok, "[General]\n\ntricksAvailable = quadaxel\n[x]\n",
          "Could not find section 'Player'"},
         {"unknown trick name", ok, "[General]\ntricksAvailable = mohawk, quadaxel\n",
          "Field 'tricksAvailable' contains incorrect data\\. Line: 1"},
-        {"unknown path type", ok, "[General]\npathType = loop\n", "Field 'pathType' contains incorrect data\\. Line: 1"},
+        {"unknown path type", ok, "[General]\npathType = loop\n",
+         "Field 'pathType' contains incorrect data\\. Line: 1"},
         {"unknown player key", ok, "[General]\n\n[Player]\nspeed 3\n", "Invalid field\\. Line: 3"},
         {"start position of two values", ok, "[General]\n\n[Player]\nstartPosition 1 2\n",
          "Field contains incorrect or missing field data\\. Line: 3"},
@@ -309,7 +315,8 @@ TEST_F(GameDataIni, LookupsOutsideTheTablesAreReported)
     float colour[4];
     EXPECT_EXIT(GameData::GetIceColour(colour, 8, 0), ::testing::ExitedWithCode(1),
                 "Ice colour \\(8, 0\\) out of range \\(0-7, 0-1\\)");
-    EXPECT_EXIT(GameData::GetIceColour(colour, 0, 2), ::testing::ExitedWithCode(1), "Ice colour \\(0, 2\\) out of range");
+    EXPECT_EXIT(GameData::GetIceColour(colour, 0, 2), ::testing::ExitedWithCode(1),
+                "Ice colour \\(0, 2\\) out of range");
     EXPECT_EXIT(GameData::GetIceColour(colour, -1, 0), ::testing::ExitedWithCode(1), "out of range");
     EXPECT_EXIT(GameData::GetLevel(1), ::testing::ExitedWithCode(1), "Level value \\(1\\) out of range \\(0-1\\)");
     EXPECT_EXIT(GameData::GetLevelName(-1), ::testing::ExitedWithCode(1), "Level value \\(-1\\) out of range");
@@ -323,8 +330,14 @@ TEST_F(GameDataIni, TrickNamesAndIds)
     {
         const char* name;
         int32 id;
-    } cases[] = {{"none", 0},          {"MOHAWK", 1},         {"spiral_03", 4},    {"flyingcamelspin", 12},
-                 {"russiansplitz", 14}, {"combospin_02", 20}, {"tripleaxel", 24}, {"quadaxel", -1},
+    } cases[] = {{"none", 0},
+                 {"MOHAWK", 1},
+                 {"spiral_03", 4},
+                 {"flyingcamelspin", 12},
+                 {"russiansplitz", 14},
+                 {"combospin_02", 20},
+                 {"tripleaxel", 24},
+                 {"quadaxel", -1},
                  {"", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.id, GameData::GetTrickId(c.name)) << c.name;
@@ -343,10 +356,11 @@ static int32_t GameDataTest_Int32At(const std::vector<uint8_t>& bytes, size_t of
 
 class GameDataProfiles : public ::testing::Test
 {
-protected:
+  protected:
     GameDataScratch scratch;
 
-    void WriteGameDat(int32_t current, const std::vector<GameDataWriterProfile>& profiles, const char* pName = "Game.dat")
+    void WriteGameDat(int32_t current, const std::vector<GameDataWriterProfile>& profiles,
+                      const char* pName = "Game.dat")
     {
         scratch.Write(pName, GameDataWriter_GameDat(current, profiles));
     }
@@ -528,7 +542,8 @@ TEST_F(GameDataProfiles, ProfileIndexOutOfRangeIsReported)
     EXPECT_EXIT(GameData::SetCurrentPlayer(-1), ::testing::ExitedWithCode(1), "Player value \\(-1\\) out of range");
     EXPECT_EXIT(GameData::RemovePlayer(5, 0), ::testing::ExitedWithCode(1), "Player value \\(5\\) out of range");
     EXPECT_EXIT(GameData::LastCompletedLevel(3), ::testing::ExitedWithCode(1), "Player value \\(3\\) out of range");
-    EXPECT_EXIT(GameData::RemovePlayer(0, 1), ::testing::ExitedWithCode(1), "Player value \\(1\\) out of range \\(0-0\\)");
+    EXPECT_EXIT(GameData::RemovePlayer(0, 1), ::testing::ExitedWithCode(1),
+                "Player value \\(1\\) out of range \\(0-0\\)");
 }
 
 TEST_F(GameDataProfiles, CurrentLevelOfTheCurrentProfile)
@@ -539,7 +554,8 @@ TEST_F(GameDataProfiles, CurrentLevelOfTheCurrentProfile)
     GameData::SetCurrentLevel(3);
     EXPECT_EQ(3, GameData::GetCurrentLevel());
     EXPECT_EQ(3, GameData::GetPlayer(0)->level);
-    EXPECT_EXIT(GameData::SetCurrentLevel(5), ::testing::ExitedWithCode(1), "Level value \\(5\\) out of range \\(0-5\\)");
+    EXPECT_EXIT(GameData::SetCurrentLevel(5), ::testing::ExitedWithCode(1),
+                "Level value \\(5\\) out of range \\(0-5\\)");
 }
 
 TEST_F(GameDataProfiles, GameDatRoundTripsByteForByte)
@@ -566,7 +582,7 @@ TEST_F(GameDataProfiles, GameDatRoundTripsByteForByte)
     GameDataWriterProfile b = GameDataScratch_Profile("Bee", 0);
     b.practised[1] = 1;
     std::vector<uint8_t> file = GameDataWriter_GameDat(1, {a, b, GameDataScratch_Profile("Cee", 9)});
-    file[8 + 4308 + 20] = 'x'; // a byte after the name's terminator
+    file[8 + 4308 + 20] = 'x';     // a byte after the name's terminator
     file[8 + 0x00C8 + 100] = 0x42; // reserved bytes
     scratch.Write("Game.dat", file);
 

@@ -44,7 +44,7 @@ TEST(PlayerData, NewProfileIsStoredAtItsOffsets)
         else if (i == 0x10D0)
             expected = 7;
         else if (i < 4)
-            expected = (uint8_t)"Mira"[i];
+            expected = (uint8_t) "Mira"[i];
         ASSERT_EQ(expected, bytes[i]) << "byte 0x" << std::hex << i;
     }
 }

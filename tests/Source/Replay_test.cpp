@@ -15,7 +15,7 @@
 
 class ReplayStore : public ::testing::Test
 {
-protected:
+  protected:
     GameDataScratch scratch;
 
     void SetUp() override
@@ -430,7 +430,8 @@ TEST_F(ReplayStore, InterruptedSaveLeavesEachPreviousFileWhole)
 
 TEST_F(ReplayStore, IntroIsLoadedWithoutRegardToCaseAndKeepsThePlaybackPosition)
 {
-    scratch.Write("INTRO.DAT", GameDataWriter_Replay("Intro", GameDataWriterProfile(), GameDataWriter_SampleIntroRuns()));
+    scratch.Write("INTRO.DAT",
+                  GameDataWriter_Replay("Intro", GameDataWriterProfile(), GameDataWriter_SampleIntroRuns()));
     Record({1, 2, 3});
     Replay::ResetPlayback();
     Play(2);
@@ -474,8 +475,9 @@ TEST_F(ReplayStore, ClearTemporaryEmptiesAndRewinds)
 
 TEST_F(ReplayStore, FreeSectionIsTheLowestNoProfileHolds)
 {
-    scratch.Write("Game.dat", GameDataWriter_GameDat(0, {GameDataScratch_Profile("A", 0), GameDataScratch_Profile("B", 1),
-                                                         GameDataScratch_Profile("C", 3)}));
+    scratch.Write("Game.dat",
+                  GameDataWriter_GameDat(0, {GameDataScratch_Profile("A", 0), GameDataScratch_Profile("B", 1),
+                                             GameDataScratch_Profile("C", 3)}));
     scratch.InitGameData();
     EXPECT_EQ(2, Replay::FindFreeSection());
     std::vector<GameDataWriterProfile> ten;

@@ -148,8 +148,9 @@ std::string GameDataWriter_LevelIni(const GameDataWriterLevel& level)
         ini.Key("pathType", level.pathType);
     ini.Blank();
     ini.Section("Player");
-    ini.Key("startPosition", {GameDataWriter_Float(level.startPosition[0]), GameDataWriter_Float(level.startPosition[1]),
-                              GameDataWriter_Float(level.startPosition[2])});
+    ini.Key("startPosition",
+            {GameDataWriter_Float(level.startPosition[0]), GameDataWriter_Float(level.startPosition[1]),
+             GameDataWriter_Float(level.startPosition[2])});
     ini.Key("startRotation", GameDataWriter_Float(level.startRotation));
     return ini.Text();
 }
@@ -179,8 +180,8 @@ GameDataWriterLevel GameDataWriter_SampleLevel(int level)
         {"mohawk", "spiral_01", "bunnyhop", "waltzjump", "sitspin", "spiral_02", "charlotte", "uprightspin"},
         {"spiral_02", "camelspin", "stagjump", "charlotte", "laybackspin", "mohawk", "waltzjump", "splitz"},
         {"spiral_03", "flyingsitspin", "delayedaxel", "butterfly", "combospin_01", "sitspin", "stagjump", "splitz"},
-        {"russiansplitz", "flyingcamelspin", "tripletoeloop", "combospin_02", "laybackspin", "butterfly",
-         "delayedaxel", "camelspin"},
+        {"russiansplitz", "flyingcamelspin", "tripletoeloop", "combospin_02", "laybackspin", "butterfly", "delayedaxel",
+         "camelspin"},
         {"triplelutz", "triplesalchow", "tripleaxel", "combospin_02", "flyingcamelspin", "russiansplitz",
          "tripletoeloop", "combospin_01"}};
     char prefix[32];
