@@ -167,6 +167,33 @@ TEST_F(ReplayStore, StoreTemporaryTakesTheFirstFreeSlot)
     EXPECT_EQ(6, Replay::GetCurrentAbsoluteSlot());
 }
 
+TEST_F(ReplayStore, RecordedShowStoredSavedAndLoadedPlaysTheSameInput)
+{
+    std::vector<uint8_t> inputs;
+    for (int i = 0; i < 3000; i++)
+        inputs.push_back((uint8_t)((i / 7) % 5 == 0 ? 0 : 1 << ((i / 13) % 8)));
+    Replay::SetCurrentSection(6);
+    Use(6, 0, "Earlier");
+    Replay::ClearTemporary();
+    Record(inputs);
+    EXPECT_EQ(1, Replay::StoreTemporary());
+    std::strcpy(Replay::GetHeader(1)->name, "Gala");
+    PlayerData_InitNew(&Replay::GetHeader(1)->player, "Skater", 6);
+    Replay::SaveAll();
+    Replay::ClearAll();
+    Replay::ClearTemporary();
+    Replay::LoadAll();
+
+    ASSERT_EQ(2, Replay::CountUsedSlots());
+    Replay::SetCurrentSlot(1);
+    Replay::LoadCurrentSlot();
+    Replay::ResetPlayback();
+    EXPECT_STREQ("Gala", Replay::GetTemporaryHeader()->name);
+    std::vector<uint8_t> played = Play((int)inputs.size() + 3);
+    inputs.resize(inputs.size() + 3, 0);
+    EXPECT_EQ(inputs, played);
+}
+
 TEST_F(ReplayStore, WatchingCopiesTheSlotFromMemoryWithoutReadingTheFiles)
 {
     Replay::SetCurrentSection(1);
