@@ -272,15 +272,17 @@ void System_BuildFileIndex(const char* pRoot)
     System_FreeFileIndex();
     System_ScanDataFiles(pRoot ? pRoot : "");
     // By name; of equal names the shortest folder path first, so it is the one kept.
-    std::sort(gpFileIndex, gpFileIndex + gNmbrOfIndexedFiles, [](const LooseFileRecord& a, const LooseFileRecord& b) {
-        int32 order = FileSys_CompareNames(a.name, b.name);
-        if (order != 0)
-            return order < 0;
-        size_t lengthA = std::strlen(a.path), lengthB = std::strlen(b.path);
-        if (lengthA != lengthB)
-            return lengthA < lengthB;
-        return std::strcmp(a.path, b.path) < 0;
-    });
+    std::sort(gpFileIndex, gpFileIndex + gNmbrOfIndexedFiles,
+              [](const LooseFileRecord& a, const LooseFileRecord& b)
+              {
+                  int32 order = FileSys_CompareNames(a.name, b.name);
+                  if (order != 0)
+                      return order < 0;
+                  size_t lengthA = std::strlen(a.path), lengthB = std::strlen(b.path);
+                  if (lengthA != lengthB)
+                      return lengthA < lengthB;
+                  return std::strcmp(a.path, b.path) < 0;
+              });
     int32 kept = 0;
     for (int32 i = 0; i < gNmbrOfIndexedFiles; i++)
     {
@@ -291,7 +293,10 @@ void System_BuildFileIndex(const char* pRoot)
     gNmbrOfIndexedFiles = kept;
 }
 
-int32 System_GetFileIndexCount() { return gNmbrOfIndexedFiles; }
+int32 System_GetFileIndexCount()
+{
+    return gNmbrOfIndexedFiles;
+}
 
 const LooseFileRecord* System_FindLooseFile(const char* pName)
 {

@@ -9,13 +9,20 @@
 // that contains itself.
 #define BYTEPAIR_STACK_SIZE 512
 
+static int32 gNmbrOfTempBlocks = 0;
+
+int32 BytePair_GetNmbrOfTempBlocks()
+{
+    return gNmbrOfTempBlocks;
+}
+
 static uint32 BytePair_ReadWord(const uint8* p)
 {
     return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
 }
 
-bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength,
-                         int32* pForm, bool* pbLast)
+bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength, int32* pForm,
+                         bool* pbLast)
 {
     *pPacketLength = 0;
     *pDecodedLength = 0;
@@ -87,7 +94,8 @@ bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32
     bool bLast;
     if (!BytePair_ReadHeader(pSrc, srcSize, &packetLength, &decodedLength, &form, &bLast))
         return false;
-    ASSERT(decodedLength <= BYTEPAIR_PACKET_SIZE, "Oversized packet");
+    if (decodedLength > BYTEPAIR_PACKET_SIZE)
+        Assert_Fail("packetHdr.decompressedLength <= BYTEPAIR_PACKET_SIZE", "Oversized packet", __FILE__, __LINE__);
     if (decodedLength > BYTEPAIR_PACKET_SIZE || decodedLength > destSize)
         return false;
     const uint8* p = pSrc + BYTEPAIR_HEADER_SIZE;
@@ -96,7 +104,8 @@ bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32
     {
         if (pEnd - p < decodedLength)
             return false;
-        std::memmove(pDest, p, (size_t)decodedLength);
+        if (decodedLength > 0)
+            std::memmove(pDest, p, (size_t)decodedLength);
         return true;
     }
 
@@ -189,8 +198,10 @@ bool BytePair_Decode(const void* pSrcBytes, int32 srcSize, void* pDestBytes, int
         }
     }
 
-    // In place: the packed bytes move to the end of the buffer and are decoded forward into its start. When a
-    // packet's output would overtake unread input, the rest of the input goes to a temporary block.
+    // In place: the packed bytes move to the end of the buffer and are decoded forward into its start. Each
+    // input byte gives at least one output byte, so a packet whose output ends no later than its own input
+    // ends never writes over a byte it has still to read. When a packet's output would end past that, the
+    // rest of the input goes to a temporary block.
     if (packed > decoded)
         return false;
     std::memmove(pDest + decoded - packed, pDest, (size_t)packed);
@@ -204,9 +215,10 @@ bool BytePair_Decode(const void* pSrcBytes, int32 srcSize, void* pDestBytes, int
         int32 packetLength, decodedLength, form;
         bool bLast;
         BytePair_ReadHeader(pIn, remaining, &packetLength, &decodedLength, &form, &bLast);
-        if (!pTemp && pDest + out + decodedLength > pIn)
+        if (!pTemp && pDest + out + decodedLength > pIn + packetLength)
         {
             pTemp = (uint8*)Heap_MemAlloc((size_t)remaining);
+            gNmbrOfTempBlocks++;
             std::memcpy(pTemp, pIn, (size_t)remaining);
             pIn = pTemp;
         }

@@ -32,5 +32,8 @@ bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32
 bool BytePair_Decode(const void* pSrc, int32 srcSize, void* pDest, int32 destSize);
 
 // Reads a packet header: false when fewer than 4 bytes are there or the packet length is below 4 or past srcSize.
-bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength,
-                         int32* pForm, bool* pbLast);
+bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength, int32* pForm,
+                         bool* pbLast);
+
+// Temporary blocks made by in-place decodes so far (for tests).
+int32 BytePair_GetNmbrOfTempBlocks();

@@ -13,8 +13,14 @@ static FileSysArchive gPatchArchive = {"", -1, 0, 0, 0, NULL, NULL};
 static FileSysLoadHook gpLoadHook = NULL;
 static FileSysExistsHook gpExistsHook = NULL;
 
-FileSysArchive* FileSys_GetDataArchive() { return &gDataArchive; }
-FileSysArchive* FileSys_GetPatchArchive() { return &gPatchArchive; }
+FileSysArchive* FileSys_GetDataArchive()
+{
+    return &gDataArchive;
+}
+FileSysArchive* FileSys_GetPatchArchive()
+{
+    return &gPatchArchive;
+}
 
 void FileSys_CloseArchive(FileSysArchive* pArchive)
 {
@@ -88,7 +94,10 @@ void FileSys_OpenArchive(FileSysArchive* pArchive, const char* pFileName)
     }
 }
 
-static int32 FileSys_Fold(int32 c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+static int32 FileSys_Fold(int32 c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 int32 FileSys_CompareNames(const char* pA, const char* pB)
 {
@@ -131,6 +140,11 @@ FileSysEntry* FileSys_FindEntry(FileSysArchive* pArchive, const char* pName)
             int32 stored = pEntry->packedLength != 0 ? pEntry->packedLength : pEntry->length;
             if (pEntry->offset < 0 || pEntry->length < 0 || pEntry->packedLength < 0 ||
                 (int64)pEntry->offset + stored > pArchive->fileSize)
+                return NULL;
+            // Packets of at least a header each decode to at most 2,048 bytes: a packed member claiming more
+            // can never decode to its length, and must not size a buffer.
+            if (pEntry->packedLength != 0 &&
+                (int64)pEntry->length > (int64)pEntry->packedLength * (BYTEPAIR_PACKET_SIZE / BYTEPAIR_HEADER_SIZE))
                 return NULL;
             return pEntry;
         }

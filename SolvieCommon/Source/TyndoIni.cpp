@@ -10,9 +10,18 @@
 #include <cstring>
 #include <locale.h>
 
-static bool TyndoIni_IsSeparator(char c) { return c == ' ' || c == '\t' || c == '=' || c == ','; }
-static bool TyndoIni_IsEOL(char c) { return c == '\r' || c == '\n'; }
-static bool TyndoIni_IsValueSeparator(char c) { return c == ',' || c == ' ' || c == '\t'; }
+static bool TyndoIni_IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '=' || c == ',';
+}
+static bool TyndoIni_IsEOL(char c)
+{
+    return c == '\r' || c == '\n';
+}
+static bool TyndoIni_IsValueSeparator(char c)
+{
+    return c == ',' || c == ' ' || c == '\t';
+}
 
 // Numbers in data files always use "." whatever locale the program runs in.
 static locale_t TyndoIni_CLocale()
@@ -45,12 +54,16 @@ static int32 TyndoIni_CountLines(const char* pText, int32 size)
     return count;
 }
 
-TyndoIni::TyndoIni() : pText(NULL), bOwnsText(0), size(0), pLines(NULL), nmbrOfLines(0), currentLine(0), nmbrOfSections(0)
+TyndoIni::TyndoIni()
+    : pText(NULL), bOwnsText(0), size(0), pLines(NULL), nmbrOfLines(0), currentLine(0), nmbrOfSections(0)
 {
     std::strcpy(fileName, "(NULL)");
 }
 
-TyndoIni::~TyndoIni() { Close(); }
+TyndoIni::~TyndoIni()
+{
+    Close();
+}
 
 void TyndoIni::SetFileName(const char* pFileName)
 {
@@ -235,8 +248,8 @@ void TyndoIni::Parse()
                 parser.p++;
             bool bClosed = parser.More() && *parser.p == ']';
             if (!bClosed)
-                Assert_Fail("pChar[0] == ']'", Str_Printf("File %s, Malformed secton name, line %d", fileName,
-                                                          parser.lineNumber),
+                Assert_Fail("pChar[0] == ']'",
+                            Str_Printf("File %s, Malformed secton name, line %d", fileName, parser.lineNumber),
                             __FILE__, __LINE__);
             else
             {

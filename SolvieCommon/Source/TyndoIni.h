@@ -21,7 +21,7 @@
 
 class TyndoIniLine
 {
-public:
+  public:
     char* pComment; // after "//", separators skipped
     char* pSection; // the section this line opens
     char* pKey;
@@ -46,7 +46,7 @@ public:
     // The next line of this line's section that has a key, or NULL.
     TyndoIniLine* GetNext();
 
-private:
+  private:
     // The value at `index` and its length; false when missing.
     bool FindValue(int32 index, const char** ppValue, int32* pLength) const;
     // The value at `index` as a temporary copy, or NULL when missing.
@@ -55,7 +55,7 @@ private:
 
 class TyndoIni
 {
-public:
+  public:
     char fileName[TYNDOINI_NAME_SIZE];
     char* pText;
     uint8 bOwnsText;
@@ -91,7 +91,7 @@ public:
     int32 GetNmbrOfLines() const { return nmbrOfLines; }
     TyndoIniLine* GetLine(int32 index) { return index >= 0 && index < nmbrOfLines ? &pLines[index] : NULL; }
 
-private:
+  private:
     void SetFileName(const char* pFileName);
     void Parse();
 };

@@ -173,7 +173,8 @@ static std::vector<uint8_t> FileSysTest_Trailer(std::vector<uint8_t> bytes, uint
 
 TEST(FileSys, ArchiveTablesThatDoNotFitMakeTheArchiveAbsent)
 {
-    std::vector<uint8_t> good = [] {
+    std::vector<uint8_t> good = []
+    {
         ArchiveWriter writer;
         writer.AddStored("a.txt", "abc");
         return writer.Build();
@@ -219,14 +220,17 @@ TEST(FileSys, EntriesWhoseDataLiesOutsideTheFileAreAbsent)
     data.AddRaw("packed_too_long.bin", DataScratch_Bytes("abc"), 3, 0x7FFFFF00);
     data.AddRaw("negative_length.bin", DataScratch_Bytes("abc"), -5, 0);
     data.AddRaw("negative_packed.bin", DataScratch_Bytes("abc"), 3, -1);
+    data.AddRaw("claims_too_much.bin", DataScratch_Bytes("12345678"), 8 * 512 + 1, 8);
+    data.AddRaw("claims_the_most.bin", DataScratch_Bytes("12345678"), 8 * 512, 8);
     data.AddStored("far_offset.bin", "abc");
     data.SetOffset("far_offset.bin", 0x7FFFFFF0);
     ASSERT_TRUE(data.Write("Data_PC.vfa"));
     scratch.Start();
     FileSysArchive* pArchive = FileSys_GetDataArchive();
     EXPECT_NE(FileSys_FindEntry(pArchive, "fine.bin"), nullptr);
-    for (const char* pName :
-         {"too_long.bin", "packed_too_long.bin", "negative_length.bin", "negative_packed.bin", "far_offset.bin"})
+    EXPECT_NE(FileSys_FindEntry(pArchive, "claims_the_most.bin"), nullptr);
+    for (const char* pName : {"too_long.bin", "packed_too_long.bin", "negative_length.bin", "negative_packed.bin",
+                              "far_offset.bin", "claims_too_much.bin"})
     {
         SCOPED_TRACE(pName);
         EXPECT_EQ(FileSys_FindEntry(pArchive, pName), nullptr);
@@ -260,7 +264,8 @@ TEST(FileSys, DamagedPackedMemberIsAFatalCheckNamingTheFile)
     size_t at = 0;
     while (true)
     {
-        uint32_t header = unmarked[at] | (unmarked[at + 1] << 8) | (unmarked[at + 2] << 16) | ((uint32_t)unmarked[at + 3] << 24);
+        uint32_t header =
+            unmarked[at] | (unmarked[at + 1] << 8) | (unmarked[at + 2] << 16) | ((uint32_t)unmarked[at + 3] << 24);
         if (header & 0x40000000u)
         {
             unmarked[at + 3] &= 0xBF;
@@ -275,7 +280,8 @@ TEST(FileSys, DamagedPackedMemberIsAFatalCheckNamingTheFile)
     ASSERT_TRUE(data.Write("Data_PC.vfa"));
     scratch.Start();
     EXPECT_EXIT(DataScratch_Load("unmarked.bin"), ::testing::ExitedWithCode(1), "unmarked.bin");
-    EXPECT_EXIT(DataScratch_Load("wrong_total.bin"), ::testing::ExitedWithCode(1), "damaged packed data.*wrong_total.bin|wrong_total.bin");
+    EXPECT_EXIT(DataScratch_Load("wrong_total.bin"), ::testing::ExitedWithCode(1),
+                "damaged packed data.*wrong_total.bin|wrong_total.bin");
     EXPECT_EXIT(DataScratch_Load("packed_above_size.bin"), ::testing::ExitedWithCode(1), "packed_above_size.bin");
 }
 
@@ -401,4 +407,18 @@ TEST(FileSys, HooksAreReplacedAndReturned)
     EXPECT_EQ(FileSys_SetLoadHook(System_LoadLooseFile), &System_LoadLooseFile);
     EXPECT_EQ(FileSys_SetExistsHook(NULL), &System_LooseFileExists);
     EXPECT_FALSE(FileSys_Exists("loose.txt", NULL)); // no hook, no archive
+}
+
+TEST(FileSys, ShortReadOfAMemberIsAFatalCheck)
+{
+    DataScratch scratch;
+    ASSERT_TRUE(scratch.Ok());
+    ArchiveWriter data;
+    data.AddStored("member.bin", FileSysTest_Pattern(4000));
+    ASSERT_TRUE(data.Write("Data_PC.vfa"));
+    scratch.Start();
+    // The archive stays open for the whole run: a file cut short since it was opened reads short.
+    ASSERT_EQ(truncate("Data_PC.vfa", 100), 0);
+    EXPECT_EXIT(DataScratch_Load("member.bin"), ::testing::ExitedWithCode(1),
+                "File member.bin: short read from Data_PC.vfa");
 }

@@ -140,8 +140,8 @@ TEST(File, LookupKeysAreBareNames)
     scratch.Start();
     EXPECT_TRUE(FileSys_Exists("level01.ini", NULL));
     // Paths in names from data never reach a host path: "\" stays a byte of the key.
-    for (const char* pName : {"levels\\level01.ini", "levels/level01.ini", "../secret.txt", "./secret.txt",
-                              "/etc/passwd", ""})
+    for (const char* pName :
+         {"levels\\level01.ini", "levels/level01.ini", "../secret.txt", "./secret.txt", "/etc/passwd", ""})
     {
         SCOPED_TRACE(pName);
         EXPECT_FALSE(FileSys_Exists(pName, NULL));

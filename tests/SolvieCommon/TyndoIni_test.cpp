@@ -12,7 +12,7 @@
 // Parses text held by the test (the reader cuts it in place).
 class IniText
 {
-public:
+  public:
     explicit IniText(const std::string& text, const char* pName = "test.ini") : buffer(text.begin(), text.end())
     {
         buffer.push_back(0);
@@ -20,7 +20,7 @@ public:
     }
     TyndoIni ini;
 
-private:
+  private:
     std::vector<char> buffer;
 };
 
@@ -183,16 +183,11 @@ struct IniReadCase
 TEST(TyndoIni, TypedReadsTable)
 {
     const IniReadCase cases[] = {
-        {"12", true, 12, true, 12.0f, true, 12},
-        {"-7", true, -7, true, -7.0f, true, -7},
-        {"1.5", true, 1, true, 1.5f, true, 1},
-        {"TRUE", false, 99, false, 99.0f, true, 1},
-        {"on", false, 99, false, 99.0f, true, 1},
-        {"Off", false, 99, false, 99.0f, true, 0},
-        {"false", false, 99, false, 99.0f, true, 0},
-        {"2", true, 2, true, 2.0f, true, 2},
-        {"maybe", false, 99, false, 99.0f, false, 99},
-        {"3e2", true, 3, true, 300.0f, true, 3},
+        {"12", true, 12, true, 12.0f, true, 12},       {"-7", true, -7, true, -7.0f, true, -7},
+        {"1.5", true, 1, true, 1.5f, true, 1},         {"TRUE", false, 99, false, 99.0f, true, 1},
+        {"on", false, 99, false, 99.0f, true, 1},      {"Off", false, 99, false, 99.0f, true, 0},
+        {"false", false, 99, false, 99.0f, true, 0},   {"2", true, 2, true, 2.0f, true, 2},
+        {"maybe", false, 99, false, 99.0f, false, 99}, {"3e2", true, 3, true, 300.0f, true, 3},
     };
     for (const IniReadCase& c : cases)
     {

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-static int ArchiveWriter_Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+static int ArchiveWriter_Fold(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 bool ArchiveWriter_NameLess(const std::string& a, const std::string& b)
 {
@@ -68,9 +71,9 @@ std::vector<uint8_t> ArchiveWriter::Build() const
     for (const ArchiveWriterMember& member : members)
         order.push_back(&member);
     if (!bUnsorted)
-        std::stable_sort(order.begin(), order.end(), [](const ArchiveWriterMember* a, const ArchiveWriterMember* b) {
-            return ArchiveWriter_NameLess(a->name, b->name);
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const ArchiveWriterMember* a, const ArchiveWriterMember* b)
+                         { return ArchiveWriter_NameLess(a->name, b->name); });
 
     std::vector<uint8_t> out;
     std::vector<int32_t> offsets;

@@ -22,12 +22,11 @@ bool ArchiveWriter_NameLess(const std::string& a, const std::string& b);
 
 class ArchiveWriter
 {
-public:
+  public:
     void AddStored(const std::string& name, const std::vector<uint8_t>& data);
     void AddStored(const std::string& name, const std::string& text);
     // Packs with the byte-pair packer in the given table form (-1: the smallest per packet).
-    void AddPacked(const std::string& name, const std::vector<uint8_t>& data, int form = -1,
-                   size_t packetSize = 2048);
+    void AddPacked(const std::string& name, const std::vector<uint8_t>& data, int form = -1, size_t packetSize = 2048);
     void AddRaw(const std::string& name, const std::vector<uint8_t>& bytes, int32_t length, int32_t packedLength);
     // Gives the named member this offset instead of the one its place in the file gives.
     void SetOffset(const std::string& name, int32_t offset);
@@ -41,7 +40,7 @@ public:
 
     const std::vector<ArchiveWriterMember>& Members() const { return members; }
 
-private:
+  private:
     std::vector<ArchiveWriterMember> members;
     int32_t nmbrOfDirs = 0;
     bool bUnsorted = false;

@@ -138,8 +138,8 @@ static std::vector<uint8_t> BytePairPacker_OnePacket(const uint8_t* pData, size_
     std::vector<uint8_t> coded = BytePairPacker_Pair(pData, size, &pairs);
     if (form != BYTEPAIR_PACK_BEST)
         return BytePairPacker_Packet(form, pairs, coded, (uint32_t)size, bLast);
-    std::vector<uint8_t> best = BytePairPacker_Packet(BYTEPAIR_PACK_STORED, {}, std::vector<uint8_t>(pData, pData + size),
-                                                      (uint32_t)size, bLast);
+    std::vector<uint8_t> best = BytePairPacker_Packet(BYTEPAIR_PACK_STORED, {},
+                                                      std::vector<uint8_t>(pData, pData + size), (uint32_t)size, bLast);
     for (int candidate : {BYTEPAIR_PACK_BITMAP, BYTEPAIR_PACK_RUNLENGTH})
     {
         std::vector<uint8_t> packet = BytePairPacker_Packet(candidate, pairs, coded, (uint32_t)size, bLast);

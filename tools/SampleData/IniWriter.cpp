@@ -1,8 +1,14 @@
 #include "IniWriter.h"
 
-IniWriter& IniWriter::Comment(const std::string& comment) { return Line("// " + comment); }
+IniWriter& IniWriter::Comment(const std::string& comment)
+{
+    return Line("// " + comment);
+}
 
-IniWriter& IniWriter::Section(const std::string& name) { return Line("[" + name + "]"); }
+IniWriter& IniWriter::Section(const std::string& name)
+{
+    return Line("[" + name + "]");
+}
 
 IniWriter& IniWriter::Key(const std::string& key, const std::vector<std::string>& values)
 {

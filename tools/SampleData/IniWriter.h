@@ -7,7 +7,7 @@
 
 class IniWriter
 {
-public:
+  public:
     explicit IniWriter(const std::string& lineEnd = "\r\n") : eol(lineEnd) {}
 
     IniWriter& Comment(const std::string& text);
@@ -18,14 +18,17 @@ public:
     {
         return Key(key, std::vector<std::string>(values));
     }
-    IniWriter& Key(const std::string& key, const std::string& value) { return Key(key, std::vector<std::string>{value}); }
+    IniWriter& Key(const std::string& key, const std::string& value)
+    {
+        return Key(key, std::vector<std::string>{value});
+    }
     IniWriter& Key(const std::string& key, int value) { return Key(key, std::to_string(value)); }
     IniWriter& Line(const std::string& raw);
     IniWriter& Blank() { return Line(""); }
 
     const std::string& Text() const { return text; }
 
-private:
+  private:
     std::string eol;
     std::string text;
 };

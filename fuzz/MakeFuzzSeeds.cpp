@@ -1,0 +1,63 @@
+// Writes the fuzzers' starting corpora from the fixture writers: MakeFuzzSeeds <corpus folder>.
+#include "ArchiveWriter.h"
+#include "BytePairPacker.h"
+#include "IniWriter.h"
+#include "SampleData.h"
+#include "TranslationWriter.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+static std::vector<uint8_t> Seeds_Text(size_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    const char* pWords = "skate glide spin jump land ";
+    for (size_t i = 0; i < size; i++)
+        bytes[i] = (uint8_t)pWords[(i * 3 / 2) % 27];
+    return bytes;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: MakeFuzzSeeds <corpus folder>\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    int n = 0;
+    for (int form :
+         {BYTEPAIR_PACK_BEST, BYTEPAIR_PACK_STORED, BYTEPAIR_PACK_BITMAP, BYTEPAIR_PACK_RUNLENGTH, BYTEPAIR_PACK_PLAIN})
+    {
+        std::vector<uint8_t> data = Seeds_Text(300 + 700 * (size_t)n);
+        std::vector<uint8_t> packed = BytePairPacker_Pack(data, form, 512);
+        // The fuzzer reads the decoded size, halved, from the first two bytes.
+        std::vector<uint8_t> seed = {(uint8_t)((data.size() / 2) & 0xFF), (uint8_t)((data.size() / 2) >> 8)};
+        seed.insert(seed.end(), packed.begin(), packed.end());
+        SampleData_WriteFile(dir, "BytePair_fuzz/seed" + std::to_string(n++), seed.data(), seed.size());
+    }
+
+    ArchiveWriter archive;
+    archive.AddStored("gamedata.ini", "[Level_Data]\r\nlevelNames = a, b\r\n");
+    archive.AddPacked("level_01.ini", Seeds_Text(3000));
+    archive.AddStored("_first", "x");
+    archive.AddRaw("hidden", {1, 2, 3}, 3, 0);
+    archive.SetOffset("hidden", -1);
+    archive.SetDirectoryCount(1);
+    std::vector<uint8_t> bytes = archive.Build();
+    SampleData_WriteFile(dir, "Archive_fuzz/seed0", bytes.data(), bytes.size());
+
+    IniWriter ini;
+    ini.Comment("seed").Section("Level_Data").Key("levelNames", {"a", "b", "c"}).Key("on", "TRUE");
+    ini.Line("name Skater // comment").Key("speed", {"1.5", "2e3", "-4"}).Line("[S] k a=b, c\tD");
+    SampleData_WriteText(dir, "TyndoIni_fuzz/seed0", ini.Text());
+    SampleData_WriteText(dir, "TyndoIni_fuzz/seed1", IniWriter("\r").Section("A").Key("x", 1).Text());
+
+    SampleData_WriteText(dir, "Translation_fuzz/seed0", TranslationWriter_SampleEnglish());
+    TranslationWriter translation("\n");
+    translation.String("A", "one").Section("PS2").String("B", "two").Section("xbox").StringAt("C", 5, "five");
+    translation.Comment("note").Line("D").Section("").Line("E\xA9text");
+    SampleData_WriteText(dir, "Translation_fuzz/seed1", translation.Text());
+    return 0;
+}
