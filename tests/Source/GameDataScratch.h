@@ -1,8 +1,8 @@
-// Test helper for the game-data tests: the data tests' scratch working folder (mkdtemp, entered for the
+// Test helper for the game-data tests: the shared scratch working folder (mkdtemp, entered for the
 // test's lifetime), with the game's files and singletons ended before it is removed.
 #pragma once
 
-#include "../SolvieCommon/DataScratch.h"
+#include "ScratchFolder.h"
 #include "File.h"
 #include "FileSys.h"
 #include "GameData.h"
@@ -108,7 +108,7 @@ class GameDataScratch
     }
 
   private:
-    DataScratch data;
+    ScratchFolder data;
 };
 
 // A profile of the writer with its new-profile values.

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the game tests with AddressSanitizer and UBSan in build-asan and runs the game-data, profile and replay
+# suites under them (leaks included). Exits non-zero when the build or any test fails.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$top/build-asan"
+
+if command -v clang++ >/dev/null 2>&1; then
+  export CC=clang CXX=clang++
+else
+  export CC=gcc CXX=g++
+fi
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVIE_SANITIZE=ON -DSOLVIE_BENCH=OFF >/dev/null
+cmake --build "$build" --target game_tests -j6
+
+export SDL_AUDIODRIVER=dummy SOLVIE_MESSAGEBOX=stderr
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+filter='GameData*:PlayerData*:Replay*'
+"$build/bin/game_tests" --gtest_filter="$filter" --gtest_brief=1
