@@ -198,8 +198,10 @@ TEST_F(GameDataIni, AbsentKeysLeaveZeroAndAPathTypeWithoutValueIsIgnored)
 
 TEST_F(GameDataIni, ALineWithoutAKeyEndsTheSection)
 {
-    Run(GameDataTest_Ini(), {{"One.ini", "[General]\nfilenameRink = A\n\nfilenameSky = B\n"
-                                         "[Player]\nstartRotation 2\n// a comment line\nstartPosition 5 5 5\n"}});
+    Run(GameDataTest_Ini("levelNames = One\n// a comment line\nlevelNames = A B\n"),
+        {{"One.ini", "[General]\nfilenameRink = A\n\nfilenameSky = B\n"
+                     "[Player]\nstartRotation 2\n// a comment line\nstartPosition 5 5 5\n"}});
+    EXPECT_EQ(1, GameData::GetLevelCount());
     const LevelData* pLevel = GameData::GetLevel(0);
     EXPECT_STREQ("A", pLevel->filenameRink);
     EXPECT_STREQ("", pLevel->filenameSky);
