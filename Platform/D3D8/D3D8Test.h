@@ -85,9 +85,12 @@ IDirect3DDevice8* D3D8Test_GetDevice();
 const BYTE* D3D8Test_GetVertexBufferData(IDirect3DVertexBuffer8* pBuffer);
 int D3D8Test_GetLiveObjectCount();
 
-// A back-buffer pixel as 0xAARRGGBB, (0, 0) the top left; 0 outside the buffer or on the null device.
+// A back-buffer pixel as 0xAARRGGBB, (0, 0) the top left, 0 outside the buffer; alpha reads 0xFF unless the format
+// has alpha. The null device keeps what Clear wrote (draws leave no pixels there).
 DWORD D3D8Test_ReadPixel(int x, int y);
 // Where the last Present put the back buffer in the window's client area (letterboxed in full screen).
 RECT D3D8Test_GetPresentRect();
-// A pixel of the window's own picture after the last Present, (0, 0) the top left of the client area.
+// While on, each Present keeps a copy of the window's picture as shown; ReadWindowPixel reads it, (0, 0) the top
+// left of the client area, 0 outside it.
+void D3D8Test_CaptureWindow(bool bOn);
 DWORD D3D8Test_ReadWindowPixel(int x, int y);
