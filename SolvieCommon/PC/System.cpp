@@ -78,6 +78,9 @@ void System_ResetState()
     gpDebugCamera = NULL;
     pSystemDebugFont = NULL;
     nmbrOfDroppedFiles = 0;
+    std::memset(&gDevice, 0, sizeof(gDevice));
+    cullingDisabled = 0;
+    verticeListCursor = 0;
     System_ResetLoopState();
 }
 

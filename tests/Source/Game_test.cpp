@@ -33,6 +33,7 @@ class GameTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
         Win32Test_Reset();
         StandIn_ResetEngine();
         System_ResetState();
@@ -156,6 +157,7 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
     char runtimeDir[] = "/tmp/solvie-game-test-XXXXXX";
     ASSERT_NE(mkdtemp(runtimeDir), nullptr);
     setenv("XDG_RUNTIME_DIR", runtimeDir, 1); // a mutex of this test's own
+    setenv("SDL_VIDEODRIVER", "dummy", 1);     // no real window: the focus cannot be taken away
     Win32Test_Reset();
     D3D8Test_Reset();
     D3D8Test_UseNullDevice(true);

@@ -62,6 +62,7 @@ class GameProgramTest : public ::testing::Test
                 _exit(120);
             // The single-instance lock lives here: private to this test.
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER"); // in-process tests of this program may have chosen the dummy one
             FILE* pErr = std::freopen(child.stderrPath.c_str(), "w", stderr);
             (void)pErr;
             if (argument)

@@ -9,10 +9,14 @@
 #include <Win32Test.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 void SystemTest_ResetAll()
 {
+    // No real windows: on a shared display other programs' windows would take the focus, and an inactive
+    // window holds the frame loop until it is active again.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     Win32Test_Reset();
     D3D8Test_Reset();
     D3D8Test_UseNullDevice(true);
