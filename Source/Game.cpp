@@ -66,9 +66,15 @@ bool Game_Update()
     return ScreenManager::GetQuit();
 }
 
-bool Game_PauseUpdate() { return false; }
+bool Game_PauseUpdate()
+{
+    return false;
+}
 
-void Game_Draw() { ScreenManager::Draw(); }
+void Game_Draw()
+{
+    ScreenManager::Draw();
+}
 
 void Game_Deinit()
 {

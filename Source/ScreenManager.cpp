@@ -27,7 +27,10 @@ ScreenManager* ScreenManager::Get()
     return pInstance;
 }
 
-bool ScreenManager::Exists() { return pInstance != NULL; }
+bool ScreenManager::Exists()
+{
+    return pInstance != NULL;
+}
 
 void ScreenManager::Init()
 {
@@ -149,4 +152,7 @@ void ScreenManager::Deinit()
     pInstance = NULL;
 }
 
-bool ScreenManager::GetQuit() { return Get()->bQuit != 0; }
+bool ScreenManager::GetQuit()
+{
+    return Get()->bQuit != 0;
+}

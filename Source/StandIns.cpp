@@ -9,12 +9,21 @@ void GameData::Init(const char* pFileName)
     StandIn_Record("GameData::Init");
 }
 
-void GameData::Deinit() { StandIn_Record("GameData::Deinit"); }
+void GameData::Deinit()
+{
+    StandIn_Record("GameData::Deinit");
+}
 // ---- end GameData ----
 
 // ---- stand-in: Replay ----
-void Replay::Init() { StandIn_Record("Replay::Init"); }
-void Replay::Deinit() { StandIn_Record("Replay::Deinit"); }
+void Replay::Init()
+{
+    StandIn_Record("Replay::Init");
+}
+void Replay::Deinit()
+{
+    StandIn_Record("Replay::Deinit");
+}
 // ---- end Replay ----
 
 // ---- stand-in: GameInterface ----
@@ -28,7 +37,10 @@ void GameInterface::Init()
     pGameInterfaceNextScreen = NULL;
 }
 
-void GameInterface::Deinit() { StandIn_Record("GameInterface::Deinit"); }
+void GameInterface::Deinit()
+{
+    StandIn_Record("GameInterface::Deinit");
+}
 
 void GameInterface::Update(float dt)
 {
@@ -41,10 +53,22 @@ void GameInterface::Update(float dt)
     }
 }
 
-int32 GameInterface::GetPauseResult() { return gameInterfacePauseResult; }
-void GameInterface::SetPauseResult(int32 result) { gameInterfacePauseResult = result; }
-const char* GameInterface::GetNextScreen() { return pGameInterfaceNextScreen; }
-void GameInterface::SetNextScreen(const char* name) { pGameInterfaceNextScreen = name; }
+int32 GameInterface::GetPauseResult()
+{
+    return gameInterfacePauseResult;
+}
+void GameInterface::SetPauseResult(int32 result)
+{
+    gameInterfacePauseResult = result;
+}
+const char* GameInterface::GetNextScreen()
+{
+    return pGameInterfaceNextScreen;
+}
+void GameInterface::SetNextScreen(const char* name)
+{
+    pGameInterfaceNextScreen = name;
+}
 // ---- end GameInterface ----
 
 // ---- stand-in: empty screens ----
@@ -67,33 +91,57 @@ void StandIn_FillEmptyScreen(Screen* pScreen, const char* name)
 // ---- end empty screens ----
 
 // ---- stand-in: GameScreen ----
-void GameScreen::Register() { StandIn_FillEmptyScreen(&screen, "Ingame"); }
+void GameScreen::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "Ingame");
+}
 // ---- end GameScreen ----
 
 // ---- stand-in: Introduction ----
-void Introduction::Register() { StandIn_FillEmptyScreen(&screen, "Introduction"); }
+void Introduction::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "Introduction");
+}
 // ---- end Introduction ----
 
 // ---- stand-in: NameEntry ----
-void NameEntry::Register() { StandIn_FillEmptyScreen(&screen, "NameEntry"); }
+void NameEntry::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "NameEntry");
+}
 // ---- end NameEntry ----
 
 // ---- stand-in: MainMenu ----
-void MainMenu::Register() { StandIn_FillEmptyScreen(&screen, "MainMenu"); }
+void MainMenu::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "MainMenu");
+}
 // ---- end MainMenu ----
 
 // ---- stand-in: SelectionMenu ----
-void SelectionMenu::Register() { StandIn_FillEmptyScreen(&screen, "SelectionMenu"); }
+void SelectionMenu::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "SelectionMenu");
+}
 // ---- end SelectionMenu ----
 
 // ---- stand-in: LoadReplay ----
-void LoadReplay::Register() { StandIn_FillEmptyScreen(&screen, "LoadReplay"); }
+void LoadReplay::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "LoadReplay");
+}
 // ---- end LoadReplay ----
 
 // ---- stand-in: SaveReplay ----
-void SaveReplay::Register() { StandIn_FillEmptyScreen(&screen, "SaveReplay"); }
+void SaveReplay::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "SaveReplay");
+}
 // ---- end SaveReplay ----
 
 // ---- stand-in: Credits ----
-void Credits::Register() { StandIn_FillEmptyScreen(&screen, "Credits"); }
+void Credits::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "Credits");
+}
 // ---- end Credits ----

@@ -56,7 +56,10 @@ void System_FreeCommandLine()
     nmbrOfCommandLineTokens = 0;
 }
 
-int32 System_GetCommandLineTokenCount() { return nmbrOfCommandLineTokens; }
+int32 System_GetCommandLineTokenCount()
+{
+    return nmbrOfCommandLineTokens;
+}
 
 const char* System_GetCommandLineToken(int32 index)
 {

@@ -17,14 +17,20 @@ void StandIn_Record(const char* name)
         standInCalls[nmbrOfStandInCalls++] = name;
 }
 
-int32 StandIn_GetCallCount() { return nmbrOfStandInCalls; }
+int32 StandIn_GetCallCount()
+{
+    return nmbrOfStandInCalls;
+}
 
 const char* StandIn_GetCall(int32 index)
 {
     return (index >= 0 && index < nmbrOfStandInCalls) ? standInCalls[index] : NULL;
 }
 
-void StandIn_ClearCalls() { nmbrOfStandInCalls = 0; }
+void StandIn_ClearCalls()
+{
+    nmbrOfStandInCalls = 0;
+}
 // ---- end call log ----
 
 // ---- stand-in: Debug ----
@@ -70,10 +76,19 @@ void DebugOptions_Deinit()
     nmbrOfDebugMenus = 0;
 }
 
-void DebugOptions_UpdateMenu() { StandIn_Record("DebugOptions_UpdateMenu"); }
-void DebugOptions_DrawMenu() { StandIn_Record("DebugOptions_DrawMenu"); }
+void DebugOptions_UpdateMenu()
+{
+    StandIn_Record("DebugOptions_UpdateMenu");
+}
+void DebugOptions_DrawMenu()
+{
+    StandIn_Record("DebugOptions_DrawMenu");
+}
 
-DebugMenu* DebugOptions_GetEngineMenu() { return nmbrOfDebugMenus ? &debugMenus[0] : NULL; }
+DebugMenu* DebugOptions_GetEngineMenu()
+{
+    return nmbrOfDebugMenus ? &debugMenus[0] : NULL;
+}
 
 static DebugOption* DebugOptions_Add(DebugMenu* pMenu, int32 type, const char* description)
 {
@@ -152,11 +167,26 @@ DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description)
 // ---- end DebugOptions ----
 
 // ---- stand-in: DebugInfo ----
-void DebugInfo_Init() { StandIn_Record("DebugInfo_Init"); }
-void DebugInfo_Update() { StandIn_Record("DebugInfo_Update"); }
-void DebugInfo_Draw() { StandIn_Record("DebugInfo_Draw"); }
-void DebugInfo_Deinit() { StandIn_Record("DebugInfo_Deinit"); }
-void System_DrawDebugInfo() { StandIn_Record("System_DrawDebugInfo"); }
+void DebugInfo_Init()
+{
+    StandIn_Record("DebugInfo_Init");
+}
+void DebugInfo_Update()
+{
+    StandIn_Record("DebugInfo_Update");
+}
+void DebugInfo_Draw()
+{
+    StandIn_Record("DebugInfo_Draw");
+}
+void DebugInfo_Deinit()
+{
+    StandIn_Record("DebugInfo_Deinit");
+}
+void System_DrawDebugInfo()
+{
+    StandIn_Record("System_DrawDebugInfo");
+}
 // ---- end DebugInfo ----
 
 // ---- stand-in: Camera ----
@@ -182,60 +212,100 @@ bool Camera::Update(int32 port, const float* pTargetPosition)
     return false;
 }
 
-void Camera::InitControls() { StandIn_Record("Camera::InitControls"); }
+void Camera::InitControls()
+{
+    StandIn_Record("Camera::InitControls");
+}
 // ---- end Camera ----
 
 // ---- stand-in: FileSys ----
 static FileSysLoadHook pFileSysLoadHook = NULL;
 static FileSysExistsHook pFileSysExistsHook = NULL;
 
-void FileSys_Init() { StandIn_Record("FileSys_Init"); }
+void FileSys_Init()
+{
+    StandIn_Record("FileSys_Init");
+}
 
-void FileSys_SetLoadHook(FileSysLoadHook hook)
+FileSysLoadHook FileSys_SetLoadHook(FileSysLoadHook hook)
 {
     StandIn_Record("FileSys_SetLoadHook");
+    FileSysLoadHook previous = pFileSysLoadHook;
     pFileSysLoadHook = hook;
+    return previous;
 }
 
-void FileSys_SetExistsHook(FileSysExistsHook hook)
+FileSysExistsHook FileSys_SetExistsHook(FileSysExistsHook hook)
 {
     StandIn_Record("FileSys_SetExistsHook");
+    FileSysExistsHook previous = pFileSysExistsHook;
     pFileSysExistsHook = hook;
+    return previous;
 }
 
-FileSysLoadHook FileSys_GetLoadHook() { return pFileSysLoadHook; }
-FileSysExistsHook FileSys_GetExistsHook() { return pFileSysExistsHook; }
-
-void System_BuildFileIndex() { StandIn_Record("System_BuildFileIndex"); }
-void System_FreeFileIndex() { StandIn_Record("System_FreeFileIndex"); }
-
-void* System_LoadLooseFile(const char* name, int32* pSize)
+FileSysLoadHook FileSys_GetLoadHook()
 {
-    (void)name;
-    if (pSize)
-        *pSize = 0;
+    return pFileSysLoadHook;
+}
+FileSysExistsHook FileSys_GetExistsHook()
+{
+    return pFileSysExistsHook;
+}
+
+void System_BuildFileIndex(const char* pRoot)
+{
+    (void)pRoot;
+    StandIn_Record("System_BuildFileIndex");
+}
+void System_FreeFileIndex()
+{
+    StandIn_Record("System_FreeFileIndex");
+}
+
+void* System_LoadLooseFile(const char* pName, int32* pLength, void* pBuffer, int32 space, int32* pFlag)
+{
+    (void)pName;
+    (void)pBuffer;
+    (void)space;
+    (void)pFlag;
+    if (pLength)
+        *pLength = 0;
     return NULL;
 }
 
-bool System_LooseFileExists(const char* name)
+bool System_LooseFileExists(const char* pName, int32* pLength, int32* pFlag)
 {
-    (void)name;
+    (void)pName;
+    (void)pLength;
+    (void)pFlag;
     return false;
 }
 
-void FileMonitor_Init() { StandIn_Record("FileMonitor_Init"); }
-void FileMonitor_Deinit() { StandIn_Record("FileMonitor_Deinit"); }
+void FileMonitor_Init()
+{
+    StandIn_Record("FileMonitor_Init");
+}
+void FileMonitor_Deinit()
+{
+    StandIn_Record("FileMonitor_Deinit");
+}
 // ---- end FileSys ----
 
 // ---- stand-in: Translation ----
-void System_InitLanguage() { StandIn_Record("System_InitLanguage"); }
-void Translation_Deinit() { StandIn_Record("Translation_Deinit"); }
+void System_InitLanguage()
+{
+    StandIn_Record("System_InitLanguage");
+}
+void Translation_Deinit()
+{
+    StandIn_Record("Translation_Deinit");
+}
 
 // The tag itself, so that a text reads as the id it was asked for.
-const char* Translation_GetString(int id, const char* tag)
+const char* Translation_GetString(int32 id, const char* pTag)
 {
     (void)id;
-    return tag;
+    return pTag;
 }
 // ---- end Translation ----
 
@@ -244,8 +314,14 @@ const char* Translation_GetString(int id, const char* tag)
 static Font fonts[FONT_MAX_FONTS];
 static bool fontUsed[FONT_MAX_FONTS];
 
-void Font_Init() { StandIn_Record("Font_Init"); }
-void Font_Deinit() { StandIn_Record("Font_Deinit"); }
+void Font_Init()
+{
+    StandIn_Record("Font_Init");
+}
+void Font_Deinit()
+{
+    StandIn_Record("Font_Deinit");
+}
 
 Font* Font::Create(const char* name, const char* charMap, float spacing, float aspectRatio, float spaceWidth)
 {
@@ -288,8 +364,14 @@ void Font::DrawText(const char* text, float x, float y, float scaleX, float scal
 // ---- end Font ----
 
 // ---- stand-in: DirectLight ----
-void DirectLight_Init() { StandIn_Record("DirectLight_Init"); }
-void DirectLight_Deinit() { StandIn_Record("DirectLight_Deinit"); }
+void DirectLight_Init()
+{
+    StandIn_Record("DirectLight_Init");
+}
+void DirectLight_Deinit()
+{
+    StandIn_Record("DirectLight_Deinit");
+}
 // ---- end DirectLight ----
 
 // ---- stand-in: View ----
@@ -297,7 +379,10 @@ static View defaultView;
 static View* pDefaultView = NULL;
 static View* pCurrentView = NULL;
 
-void View::Use() { pCurrentView = this; }
+void View::Use()
+{
+    pCurrentView = this;
+}
 
 void View::SetViewport(int32 x0, int32 y0, int32 x1, int32 y1)
 {
@@ -321,8 +406,14 @@ void View_Deinit()
     pCurrentView = NULL;
 }
 
-View* View_GetDefault() { return pDefaultView; }
-View* View_GetCurrent() { return pCurrentView; }
+View* View_GetDefault()
+{
+    return pDefaultView;
+}
+View* View_GetCurrent()
+{
+    return pCurrentView;
+}
 // ---- end View ----
 
 // ---- stand-in: Input ----
@@ -333,7 +424,10 @@ static bool inputPressed[INPUT_PORTS][INPUT_IDS];
 static bool inputPressedNext[INPUT_PORTS][INPUT_IDS];
 static bool bKeyboardPad = true;
 
-void Input_Init() { StandIn_Record("Input_Init"); }
+void Input_Init()
+{
+    StandIn_Record("Input_Init");
+}
 
 void Input_Update()
 {
@@ -342,12 +436,27 @@ void Input_Update()
     std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
 }
 
-static bool Input_InRange(int32 port, int32 id) { return port >= 0 && port < INPUT_PORTS && id >= 0 && id < INPUT_IDS; }
+static bool Input_InRange(int32 port, int32 id)
+{
+    return port >= 0 && port < INPUT_PORTS && id >= 0 && id < INPUT_IDS;
+}
 
-float Input_GetValue(int32 port, int32 id) { return Input_InRange(port, id) ? inputValues[port][id] : 0.0f; }
-bool Input_Pressed(int32 port, int32 id) { return Input_InRange(port, id) && inputPressed[port][id]; }
-void Input_SetKeyboardPad(bool bOn) { bKeyboardPad = bOn; }
-bool Input_GetKeyboardPad() { return bKeyboardPad; }
+float Input_GetValue(int32 port, int32 id)
+{
+    return Input_InRange(port, id) ? inputValues[port][id] : 0.0f;
+}
+bool Input_Pressed(int32 port, int32 id)
+{
+    return Input_InRange(port, id) && inputPressed[port][id];
+}
+void Input_SetKeyboardPad(bool bOn)
+{
+    bKeyboardPad = bOn;
+}
+bool Input_GetKeyboardPad()
+{
+    return bKeyboardPad;
+}
 
 void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed)
 {
@@ -359,14 +468,29 @@ void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed)
 // ---- end Input ----
 
 // ---- stand-in: Texture ----
-void Texture_Init() { StandIn_Record("Texture_Init"); }
-void Texture_Deinit() { StandIn_Record("Texture_Deinit"); }
+void Texture_Init()
+{
+    StandIn_Record("Texture_Init");
+}
+void Texture_Deinit()
+{
+    StandIn_Record("Texture_Deinit");
+}
 // ---- end Texture ----
 
 // ---- stand-in: Material ----
-void Material_InitModule() { StandIn_Record("Material_InitModule"); }
-void Material_DeinitModule() { StandIn_Record("Material_DeinitModule"); }
-void Material_Update() { StandIn_Record("Material_Update"); }
+void Material_InitModule()
+{
+    StandIn_Record("Material_InitModule");
+}
+void Material_DeinitModule()
+{
+    StandIn_Record("Material_DeinitModule");
+}
+void Material_Update()
+{
+    StandIn_Record("Material_Update");
+}
 
 void Material_ResetCurrent(int32 id)
 {
@@ -384,33 +508,72 @@ void Grass_Init(const char* typesFile)
 // ---- end Grass ----
 
 // ---- stand-in: Model ----
-void Model_InitModule() { StandIn_Record("Model_InitModule"); }
-void Model_DeinitModule() { StandIn_Record("Model_DeinitModule"); }
-void Model_FlushDestroyed() { StandIn_Record("Model_FlushDestroyed"); }
+void Model_InitModule()
+{
+    StandIn_Record("Model_InitModule");
+}
+void Model_DeinitModule()
+{
+    StandIn_Record("Model_DeinitModule");
+}
+void Model_FlushDestroyed()
+{
+    StandIn_Record("Model_FlushDestroyed");
+}
 // ---- end Model ----
 
 // ---- stand-in: Animation ----
-void Animation_Init() { StandIn_Record("Animation_Init"); }
-void Animation_Deinit() { StandIn_Record("Animation_Deinit"); }
+void Animation_Init()
+{
+    StandIn_Record("Animation_Init");
+}
+void Animation_Deinit()
+{
+    StandIn_Record("Animation_Deinit");
+}
 // ---- end Animation ----
 
 // ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule() { StandIn_Record("VNAnimScript_InitModule"); }
-void VNAnimScript_DeinitModule() { StandIn_Record("VNAnimScript_DeinitModule"); }
+void VNAnimScript_InitModule()
+{
+    StandIn_Record("VNAnimScript_InitModule");
+}
+void VNAnimScript_DeinitModule()
+{
+    StandIn_Record("VNAnimScript_DeinitModule");
+}
 // ---- end VNAnimScript ----
 
 // ---- stand-in: Collision ----
-void Collision_InitDebug() { StandIn_Record("Collision_InitDebug"); }
-void Collision_DeinitDebug() { StandIn_Record("Collision_DeinitDebug"); }
-void Collision_DrawDebugRays() { StandIn_Record("Collision_DrawDebugRays"); }
+void Collision_InitDebug()
+{
+    StandIn_Record("Collision_InitDebug");
+}
+void Collision_DeinitDebug()
+{
+    StandIn_Record("Collision_DeinitDebug");
+}
+void Collision_DrawDebugRays()
+{
+    StandIn_Record("Collision_DrawDebugRays");
+}
 // ---- end Collision ----
 
 // ---- stand-in: Sound ----
 static bool bSoundPaused = false;
 
-void Sound_Init() { StandIn_Record("Sound_Init"); }
-void Sound_Deinit() { StandIn_Record("Sound_Deinit"); }
-void Sound_Update() { StandIn_Record("Sound_Update"); }
+void Sound_Init()
+{
+    StandIn_Record("Sound_Init");
+}
+void Sound_Deinit()
+{
+    StandIn_Record("Sound_Deinit");
+}
+void Sound_Update()
+{
+    StandIn_Record("Sound_Update");
+}
 
 void Sound_PauseAll()
 {
@@ -424,11 +587,17 @@ void Sound_ResumeAll()
     bSoundPaused = false;
 }
 
-bool StandIn_IsSoundPaused() { return bSoundPaused; }
+bool StandIn_IsSoundPaused()
+{
+    return bSoundPaused;
+}
 // ---- end Sound ----
 
 // ---- stand-in: Video ----
-void Video_Init() { StandIn_Record("Video_Init"); }
+void Video_Init()
+{
+    StandIn_Record("Video_Init");
+}
 // ---- end Video ----
 
 // ---- stand-in: ParticleSystemManager ----
@@ -439,8 +608,14 @@ void ParticleSystemManager::Init(int32 maxSystems, int32 maxParticles)
     StandIn_Record("ParticleSystemManager::Init");
 }
 
-void ParticleSystemManager::Update() { StandIn_Record("ParticleSystemManager::Update"); }
-void ParticleSystemManager::Deinit() { StandIn_Record("ParticleSystemManager::Deinit"); }
+void ParticleSystemManager::Update()
+{
+    StandIn_Record("ParticleSystemManager::Update");
+}
+void ParticleSystemManager::Deinit()
+{
+    StandIn_Record("ParticleSystemManager::Deinit");
+}
 // ---- end ParticleSystemManager ----
 
 void StandIn_ResetEngine()

@@ -86,7 +86,8 @@ void System_ResetState()
 
 void System_StartupFailure(const char* text, UINT extraStyle)
 {
-    MessageBoxA(NULL, text, Translation_GetString(TEXT_ID_MBOXERROR, "TEXT_MBoxError"), MB_ICONERROR | MB_OK | extraStyle);
+    MessageBoxA(NULL, text, Translation_GetString(TEXT_ID_MBOXERROR, "TEXT_MBoxError"),
+                MB_ICONERROR | MB_OK | extraStyle);
     // A failed start must not read as success to whoever started the program.
     Assert_Exit();
 }
@@ -155,8 +156,8 @@ void System_InitModules(const char* commandLine)
     {
         float position[3], target[3];
         // Only a complete position and target move the camera.
-        if (std::sscanf(pCamera, "%g,%g,%g,%g,%g,%g", &position[0], &position[1], &position[2], &target[0],
-                        &target[1], &target[2]) == 6)
+        if (std::sscanf(pCamera, "%g,%g,%g,%g,%g,%g", &position[0], &position[1], &position[2], &target[0], &target[1],
+                        &target[2]) == 6)
             gpDebugCamera->Reposition(0, position, target);
     }
 
@@ -302,7 +303,10 @@ void System_OnDropFiles(HWND hWnd, HDROP hDrop)
         pDropNotify(nmbrOfDroppedFiles);
 }
 
-int32 System_GetDroppedFileCount() { return nmbrOfDroppedFiles; }
+int32 System_GetDroppedFileCount()
+{
+    return nmbrOfDroppedFiles;
+}
 
 const char* System_GetDroppedFile(int32 index)
 {

@@ -75,7 +75,8 @@ void System_InitDirect3D()
     gSystem.hD3D8Library = LoadLibraryA("d3d8.dll");
     if (!gSystem.hD3D8Library)
         System_StartupFailureText(TEXT_ID_DIRECTXERROR01, "TEXT_DirectXError01", MB_TOPMOST);
-    gDevice.pDirect3DCreate8 = (Direct3DCreate8Function)(void (*)())GetProcAddress(gSystem.hD3D8Library, "Direct3DCreate8");
+    gDevice.pDirect3DCreate8 =
+        (Direct3DCreate8Function)(void (*)())GetProcAddress(gSystem.hD3D8Library, "Direct3DCreate8");
     if (!gDevice.pDirect3DCreate8)
         System_StartupFailureText(TEXT_ID_DIRECTXERROR02, "TEXT_DirectXError02", MB_TOPMOST);
     gDevice.pD3D = gDevice.pDirect3DCreate8(DIRECT3D_SDK_VERSION);
@@ -218,8 +219,7 @@ void System_ToggleFullscreen()
         pd3dDevice->Reset(pParams);
 
         const RECT& r = gSystem.windowRect;
-        SetWindowPos(gSystem.hWnd, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_FRAMECHANGED);
+        SetWindowPos(gSystem.hWnd, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
         ShowWindow(gSystem.hWnd, SW_RESTORE);
         if (View* pDefaultView = View_GetDefault())
             pDefaultView->SetViewport(0, 0, DisplaySettings.displayWidth - 1, DisplaySettings.displayHeight - 1);

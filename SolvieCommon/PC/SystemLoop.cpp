@@ -28,9 +28,15 @@ static struct LoopStateInit
     LoopStateInit() { System_ResetLoopState(); }
 } loopStateInit;
 
-static uint32 System_GetTick() { return timeGetTime() >> 4; }
+static uint32 System_GetTick()
+{
+    return timeGetTime() >> 4;
+}
 
-void System_SetShowFPS(bool bShow) { DisplaySettings.bShowFPS = bShow ? 1 : 0; }
+void System_SetShowFPS(bool bShow)
+{
+    DisplaySettings.bShowFPS = bShow ? 1 : 0;
+}
 
 // One update step wherever it runs; true when the game asks to end.
 static bool System_UpdateStep()
@@ -197,7 +203,10 @@ void System_DrawFrame()
     System_SwapDisplayBuffers();
 }
 
-void System_BeginMainLoop() { gLoop.bKeyboardPadAtStart = Input_GetKeyboardPad(); }
+void System_BeginMainLoop()
+{
+    gLoop.bKeyboardPadAtStart = Input_GetKeyboardPad();
+}
 
 bool System_RunFrame()
 {

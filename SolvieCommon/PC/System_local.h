@@ -27,7 +27,7 @@ extern SystemState gSystem;
 
 struct DeviceState
 {
-    IDirect3D8* (WINAPI* pDirect3DCreate8)(UINT);
+    IDirect3D8*(WINAPI* pDirect3DCreate8)(UINT);
     IDirect3D8* pD3D;
     D3DPRESENT_PARAMETERS presentParams;
     D3DCAPS8 caps;

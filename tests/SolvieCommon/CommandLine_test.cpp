@@ -35,10 +35,10 @@ TEST(CommandLine, SplitsAtSingleBlanksOnly)
         {"   ", {}},
         {"  -windowed", {"-windowed"}},
         {"a b", {"a", "b"}},
-        {"a  b", {"a", "", "b"}},       // two blanks: an empty token between
-        {"a ", {"a"}},                  // a trailing blank gives nothing more
-        {"a\tb c", {"a\tb", "c"}},      // tabs do not separate
-        {"\"a b\"", {"\"a", "b\""}},    // no quoting
+        {"a  b", {"a", "", "b"}},    // two blanks: an empty token between
+        {"a ", {"a"}},               // a trailing blank gives nothing more
+        {"a\tb c", {"a\tb", "c"}},   // tabs do not separate
+        {"\"a b\"", {"\"a", "b\""}}, // no quoting
         {"-StopFrame=5 -x", {"-StopFrame=5", "-x"}},
     };
     for (const Case& c : cases)

@@ -66,7 +66,8 @@ TEST_F(SystemDeviceTest, VertexShaderVersionChoosesHardwareOrMixedProcessing)
         // Major and minor compared each on its own: 2.0 is not taken for hardware processing.
         {[] { D3D8Test_SetVertexShaderVersion(2, 0); }, {D3DCREATE_MIXED_VERTEXPROCESSING}, 1},
         {[] { D3D8Test_SetVertexShaderVersion(0, 0); }, {D3DCREATE_MIXED_VERTEXPROCESSING}, 1},
-        {[] {
+        {[]
+         {
              D3D8Test_SetVertexShaderVersion(1, 0);
              D3D8Test_FailCreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING, true);
          },
@@ -121,12 +122,16 @@ TEST_F(SystemDeviceTest, FullScreenTakesTheFirstSupportedFormat)
         D3DFORMAT format;
     } cases[] = {
         // A 16-bit desktop with X8R8G8B8 support runs full screen in X8R8G8B8.
-        {[] {
+        {[]
+         {
              D3D8Test_SetDesktopFormat(D3DFMT_R5G6B5);
              D3D8Test_SetSupportedFullscreenFormats({D3DFMT_R5G6B5, D3DFMT_X8R8G8B8});
          },
          0, D3DFMT_X8R8G8B8},
-        {[] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}); }, 3, D3DFMT_X1R5G5B5},
+        {[] {
+             D3D8Test_SetSupportedFullscreenFormats({D3DFMT_R5G6B5, D3DFMT_X1R5G5B5});
+         },
+         3, D3DFMT_X1R5G5B5},
         {[] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_R5G6B5}); }, 4, D3DFMT_R5G6B5},
     };
     for (const Case& c : cases)
@@ -166,11 +171,11 @@ TEST_F(SystemDeviceTest, DefaultRenderStatesReadBackFromTheDevice)
         D3DTEXTURESTAGESTATETYPE type;
         DWORD value;
     } stageCases[] = {
-        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},   {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-        {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},   {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
-        {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},   {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
-        {1, D3DTSS_COLOROP, D3DTOP_DISABLE},    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
-        {0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR},  {0, D3DTSS_MINFILTER, D3DTEXF_LINEAR},
+        {0, D3DTSS_COLOROP, D3DTOP_MODULATE},  {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+        {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},  {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+        {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},  {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+        {1, D3DTSS_COLOROP, D3DTOP_DISABLE},   {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+        {0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR}, {0, D3DTSS_MINFILTER, D3DTEXF_LINEAR},
         {0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR},
     };
     // Disturb every state first, so that each value read back was set by the defaults.
@@ -206,7 +211,8 @@ TEST_F(SystemDeviceTest, TwoDProjectionMapsTheVirtualScreenOntoClipSpace)
     D3DMATRIX m;
     ASSERT_EQ(pd3dDevice->GetTransform(D3DTS_PROJECTION, &m), D3D_OK);
     // Row vectors: clip = (x, y, z, 1) * m.
-    auto project = [&](float x, float y, float z, float out[3]) {
+    auto project = [&](float x, float y, float z, float out[3])
+    {
         for (int c = 0; c < 3; c++)
             out[c] = x * m.m[0][c] + y * m.m[1][c] + z * m.m[2][c] + m.m[3][c];
     };

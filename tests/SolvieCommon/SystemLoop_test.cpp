@@ -56,8 +56,8 @@ TEST(SystemLoop, StepCountIsTheRoundedMeanOfThreeDeltasClampedToOneToFour)
         uint32 h0, h1, d;
         uint32 steps;
     } cases[] = {
-        {1, 1, 1, 1}, {2, 2, 2, 2}, {1, 1, 2, 1}, // sum 4: remainder 1 rounds down
-        {1, 2, 2, 2},                             // sum 5: remainder 2 rounds up
+        {1, 1, 1, 1},  {2, 2, 2, 2}, {1, 1, 2, 1}, // sum 4: remainder 1 rounds down
+        {1, 2, 2, 2},                              // sum 5: remainder 2 rounds up
         {1, 1, 20, 4}, {4, 4, 4, 4}, {5, 5, 5, 4}, {0, 0, 1, 1}, {3, 3, 3, 3}, {2, 3, 3, 3},
     };
     for (const Case& c : cases)
@@ -222,11 +222,17 @@ TEST_F(SystemLoopTest, PresentDiscardsTheSharedVertexBuffer)
 TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
 {
     StandIn_ClearCalls();
+    D3D8TestCounters before = D3D8Test_GetCounters();
     Frame(1);
-    EXPECT_EQ(SystemTest_CallsAmong({"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays",
-                                     "System_DrawDebugInfo", "DebugInfo_Draw"}),
-              (std::vector<std::string>{"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays",
-                                        "DebugInfo_Draw"}));
+    const D3D8TestCounters& after = D3D8Test_GetCounters();
+    EXPECT_EQ(after.beginScene, before.beginScene + 1);
+    EXPECT_EQ(after.endScene, before.endScene + 1);
+    EXPECT_EQ(after.present, before.present + 1);
+    EXPECT_EQ(after.clear, before.clear); // the game clears, not the engine
+    EXPECT_EQ(
+        SystemTest_CallsAmong({"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "System_DrawDebugInfo",
+                               "DebugInfo_Draw"}),
+        (std::vector<std::string>{"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
     EXPECT_EQ(View_GetCurrent(), View_GetDefault());
 }
 
@@ -338,6 +344,22 @@ TEST(SystemLoopDeathTest, FailedBufferLockIsFatal)
             _exit(0);
         },
         ::testing::ExitedWithCode(1), "System_SwapDisplayBuffers: failed to lock pVerticeList");
+}
+
+TEST(SystemLoopDeathTest, FailedBufferCreationAfterAResetIsFatal)
+{
+    EXPECT_EXIT(
+        {
+            SystemTest_Start("-windowed");
+            D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+            D3D8Test_FailCreateVertexBuffer(true);
+            SystemTest_AdvanceTicks(1);
+            System_RunFrame();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(1),
+        "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
+        "failed");
 }
 
 TEST(SystemLoopDeathTest, DrawingMustLeaveAViewCurrent)

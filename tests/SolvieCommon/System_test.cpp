@@ -31,11 +31,11 @@ const std::vector<std::string> startupOrder = {
     "Camera::Camera",
     "Debug_Init",
     "DebugOptions_Init",
-    "DebugOptions_CreateToggle",  // "Debug Mode"
-    "DebugOptions_CreateMenu",    // "Debug Mode Menu"
-    "DebugOptions_CreateToggle",  // "Show Debug Info"
-    "DebugOptions_CreateToggle",  // "Game Paused In Debug Mode"
-    "DebugOptions_Create",        // "Num Frames To Single Step"
+    "DebugOptions_CreateToggle", // "Debug Mode"
+    "DebugOptions_CreateMenu",   // "Debug Mode Menu"
+    "DebugOptions_CreateToggle", // "Show Debug Info"
+    "DebugOptions_CreateToggle", // "Game Paused In Debug Mode"
+    "DebugOptions_Create",       // "Num Frames To Single Step"
     "FileSys_Init",
     "System_BuildFileIndex",
     "FileSys_SetLoadHook",
@@ -63,10 +63,10 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",         "Sound_Deinit",
-    "Collision_DeinitDebug", "Translation_Deinit",    "Model_DeinitModule",    "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",        "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "FileMonitor_Deinit",    "System_FreeFileIndex",
+    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
+    "Collision_DeinitDebug", "Translation_Deinit",    "Model_DeinitModule", "VNAnimScript_DeinitModule",
+    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
+    "DirectLight_Deinit",    "Font_Deinit",           "FileMonitor_Deinit", "System_FreeFileIndex",
     "DebugOptions_Deinit",   "Debug_Deinit",
 };
 
@@ -283,7 +283,8 @@ TEST_F(SystemTest, WindowProcedureAnswersItsTable)
     for (WPARAM command : swallowed)
         EXPECT_EQ(System_WindowProc(hWnd, WM_SYSCOMMAND, command, 0), 1) << command;
     // Compared exactly: a command with extra low bits is not swallowed.
-    EXPECT_EQ(System_WindowProc(hWnd, WM_SYSCOMMAND, SC_MOVE | 2, 0), DefWindowProcA(hWnd, WM_SYSCOMMAND, SC_MOVE | 2, 0));
+    EXPECT_EQ(System_WindowProc(hWnd, WM_SYSCOMMAND, SC_MOVE | 2, 0),
+              DefWindowProcA(hWnd, WM_SYSCOMMAND, SC_MOVE | 2, 0));
     gSystem.bFullscreen = 0;
 
     // Keys other than Return do not switch.
@@ -400,14 +401,16 @@ const FailureCase failureCases[] = {
     {"Direct3DCreate8 gives NULL", [] { D3D8Test_SetCreateReturnsNull(true); }, "TEXT_DirectXError02"},
     {"no full-screen format", [] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_A8R8G8B8}); }, "TEXT_DirectXError03"},
     {"no device at all",
-     [] {
+     []
+     {
          D3D8Test_FailCreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, true);
          D3D8Test_FailCreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING, true);
          D3D8Test_FailCreateDevice(D3DCREATE_SOFTWARE_VERTEXPROCESSING, true);
      },
      "TEXT_DirectXError04\nTEXT_DirectXError05"},
     {"Intel 810 on a 24-bit desktop",
-     [] {
+     []
+     {
          D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
          D3D8Test_SetDesktopFormat(D3DFMT_R8G8B8);
      },
@@ -433,9 +436,19 @@ TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
             << c.name;
 }
 
+TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
+{
+    EXPECT_EXIT(
+        StartWithFailure({"", [] { D3D8Test_FailCreateVertexBuffer(true); }, ""}), ::testing::ExitedWithCode(1),
+        "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
+        "failed");
+}
+
 TEST(SystemDeathTest, Intel810OnOtherDesktopsStarts)
 {
-    EXPECT_EXIT(StartWithFailure({"", [] {
+    EXPECT_EXIT(StartWithFailure({"",
+                                  []
+                                  {
                                       D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
                                       D3D8Test_SetDesktopFormat(D3DFMT_X8R8G8B8);
                                   },

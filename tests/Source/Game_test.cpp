@@ -26,7 +26,10 @@ std::vector<std::string> CallsAmong(const std::vector<std::string>& names)
     return calls;
 }
 
-int32 CountCalls(const char* name) { return (int32)CallsAmong({name}).size(); }
+int32 CountCalls(const char* name)
+{
+    return (int32)CallsAmong({name}).size();
+}
 
 class GameTest : public ::testing::Test
 {
@@ -145,10 +148,10 @@ TEST_F(GameTest, DeinitFreesScreensThenTheSingletonsInOrder)
     StandIn_ClearCalls();
     Game_Deinit();
     EXPECT_FALSE(ScreenManager::Exists());
-    EXPECT_EQ(CallsAmong({"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit",
-                          "GameData::Deinit"}),
-              (std::vector<std::string>{"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit",
-                                        "GameData::Deinit"}));
+    EXPECT_EQ(
+        CallsAmong({"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit", "GameData::Deinit"}),
+        (std::vector<std::string>{"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit",
+                                  "GameData::Deinit"}));
 }
 
 // The whole program in this process, on the null device: start-up, the game, a window close, shutdown.
@@ -157,7 +160,7 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
     char runtimeDir[] = "/tmp/solvie-game-test-XXXXXX";
     ASSERT_NE(mkdtemp(runtimeDir), nullptr);
     setenv("XDG_RUNTIME_DIR", runtimeDir, 1); // a mutex of this test's own
-    setenv("SDL_VIDEODRIVER", "dummy", 1);     // no real window: the focus cannot be taken away
+    setenv("SDL_VIDEODRIVER", "dummy", 1);    // no real window: the focus cannot be taken away
     Win32Test_Reset();
     D3D8Test_Reset();
     D3D8Test_UseNullDevice(true);

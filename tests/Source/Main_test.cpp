@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-bool HaveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+bool HaveDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
 
 struct Child
 {

@@ -10,13 +10,22 @@ namespace
 std::vector<std::string> gScreenLog;
 const char* const testScreenNames[] = {"Ingame", "Introduction", "MainMenu", "Credits"};
 
-template <int N> void TestInit() { gScreenLog.push_back(std::string(testScreenNames[N]) + ".Init"); }
-template <int N> void TestDeinit() { gScreenLog.push_back(std::string(testScreenNames[N]) + ".Deinit"); }
+template <int N> void TestInit()
+{
+    gScreenLog.push_back(std::string(testScreenNames[N]) + ".Init");
+}
+template <int N> void TestDeinit()
+{
+    gScreenLog.push_back(std::string(testScreenNames[N]) + ".Deinit");
+}
 template <int N> void TestUpdate(float dt)
 {
     gScreenLog.push_back(std::string(testScreenNames[N]) + ".Update " + std::to_string(dt));
 }
-template <int N> void TestDraw() { gScreenLog.push_back(std::string(testScreenNames[N]) + ".Draw"); }
+template <int N> void TestDraw()
+{
+    gScreenLog.push_back(std::string(testScreenNames[N]) + ".Draw");
+}
 
 struct TestScreen
 {
@@ -161,7 +170,8 @@ TEST(ScreenManagerDeathTest, TwentiethScreenIsFatal)
             _exit(0);
         },
         ::testing::ExitedWithCode(1),
-        "Failed Condition: \\(screenCount < MAX_SCREENS-1\\)\nno previous screen\nFile: Source\\\\ScreenManager\nLine: 153");
+        "Failed Condition: \\(screenCount < MAX_SCREENS-1\\)\nno previous screen\nFile: Source\\\\ScreenManager\nLine: "
+        "153");
 }
 
 TEST(ScreenManagerDeathTest, ChecksNameTheirConditionMessageAndLine)
@@ -171,28 +181,33 @@ TEST(ScreenManagerDeathTest, ChecksNameTheirConditionMessageAndLine)
         void (*run)();
         const char* expected;
     } cases[] = {
-        {[] {
+        {[]
+         {
              ScreenManager::Init();
              ScreenManager::AddScreen(NULL);
          },
          "\\(pScreen\\)\nnull screen pointer passed\nFile: Source\\\\ScreenManager\nLine: 154"},
-        {[] {
+        {[]
+         {
              ScreenManager::Init();
              ScreenManager::Update(0.0f);
          },
          "\\(pActiveScreen!=0\\)\nno active screen\nFile: Source\\\\ScreenManager\nLine: 101"},
-        {[] {
+        {[]
+         {
              ScreenManager::Init();
              ScreenManager::Draw();
          },
          "\\(pActiveScreen!=0\\)\nno active screen\nFile: Source\\\\ScreenManager\nLine: 133"},
-        {[] {
+        {[]
+         {
              ScreenManager::Init();
              AddTestScreen<1>();
              ScreenManager::SetFirstScreen("Nowhere");
          },
          "\\(false\\)\ninvalid screen name passed\nFile: Source\\\\ScreenManager\nLine: 238"},
-        {[] {
+        {[]
+         {
              ScreenManager::Init();
              AddTestScreen<1>();
              ScreenManager::SwitchTo("Nowhere");

@@ -23,15 +23,42 @@ void FakeGame_Reset()
     fakeUpdates = fakePauseUpdates = fakeDraws = fakeInits = fakeDeinits = 0;
 }
 
-void FakeGame_SetAppTitle(const char* title) { pFakeAppTitle = title; }
-void FakeGame_QuitAtUpdate(int32 n) { fakeQuitAtUpdate = n; }
-void FakeGame_SetUpdateCallback(void (*callback)(int32 n)) { pFakeUpdateCallback = callback; }
-void FakeGame_SetDrawClearsView(bool bOn) { bFakeDrawClearsView = bOn; }
-int32 FakeGame_GetUpdateCount() { return fakeUpdates; }
-int32 FakeGame_GetPauseUpdateCount() { return fakePauseUpdates; }
-int32 FakeGame_GetDrawCount() { return fakeDraws; }
-int32 FakeGame_GetInitCount() { return fakeInits; }
-int32 FakeGame_GetDeinitCount() { return fakeDeinits; }
+void FakeGame_SetAppTitle(const char* title)
+{
+    pFakeAppTitle = title;
+}
+void FakeGame_QuitAtUpdate(int32 n)
+{
+    fakeQuitAtUpdate = n;
+}
+void FakeGame_SetUpdateCallback(void (*callback)(int32 n))
+{
+    pFakeUpdateCallback = callback;
+}
+void FakeGame_SetDrawClearsView(bool bOn)
+{
+    bFakeDrawClearsView = bOn;
+}
+int32 FakeGame_GetUpdateCount()
+{
+    return fakeUpdates;
+}
+int32 FakeGame_GetPauseUpdateCount()
+{
+    return fakePauseUpdates;
+}
+int32 FakeGame_GetDrawCount()
+{
+    return fakeDraws;
+}
+int32 FakeGame_GetInitCount()
+{
+    return fakeInits;
+}
+int32 FakeGame_GetDeinitCount()
+{
+    return fakeDeinits;
+}
 
 void Game_SetAppInfo()
 {

@@ -70,4 +70,7 @@ int32 SystemTest_CountCalls(const char* name)
     return count;
 }
 
-void SystemTest_AdvanceTicks(uint32 delta) { Win32Test_SetClock((gLoop.lastTick + delta) << 4); }
+void SystemTest_AdvanceTicks(uint32 delta)
+{
+    Win32Test_SetClock((gLoop.lastTick + delta) << 4);
+}

@@ -3,7 +3,8 @@
 // programs are. Values already set are kept.
 #include <cstdlib>
 
-static const bool testEnvironmentSet = [] {
+static const bool testEnvironmentSet = []
+{
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("SOLVIE_MESSAGEBOX", "stderr", 0);
     setenv("SOLVIE_SAMPLE_DATA", SOLVIE_BUILD_DIR "/data", 0);
