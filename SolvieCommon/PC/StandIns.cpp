@@ -31,6 +31,25 @@ void StandIn_ClearCalls()
 {
     nmbrOfStandInCalls = 0;
 }
+
+// Constant-initialised, so registrations from other files' static initialisers find it ready.
+#define STANDIN_MAX_RESETS 32
+static StandInResetFn standInResets[STANDIN_MAX_RESETS];
+static int32 nmbrOfStandInResets = 0;
+
+bool StandIn_AddReset(StandInResetFn reset)
+{
+    if (nmbrOfStandInResets < STANDIN_MAX_RESETS)
+        standInResets[nmbrOfStandInResets++] = reset;
+    return true;
+}
+
+void StandIn_ResetAll()
+{
+    StandIn_ClearCalls();
+    for (int32 i = 0; i < nmbrOfStandInResets; i++)
+        standInResets[i]();
+}
 // ---- end call log ----
 
 // ---- stand-in: Debug ----
@@ -55,6 +74,12 @@ void Debug_SetFont(Font* pFont)
     StandIn_Record("Debug_SetFont");
     gpDebugFont = pFont;
 }
+static void Debug_StandInReset()
+{
+    bDebugInit = false;
+    gpDebugFont = NULL;
+}
+static const bool Debug_StandInResetAdded = StandIn_AddReset(Debug_StandInReset);
 // ---- end Debug ----
 
 // ---- stand-in: DebugOptions ----
@@ -164,6 +189,11 @@ DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description)
     }
     return NULL;
 }
+static void DebugOptions_StandInReset()
+{
+    nmbrOfDebugMenus = 0;
+}
+static const bool DebugOptions_StandInResetAdded = StandIn_AddReset(DebugOptions_StandInReset);
 // ---- end DebugOptions ----
 
 // ---- stand-in: DebugInfo ----
@@ -289,6 +319,12 @@ void FileMonitor_Deinit()
 {
     StandIn_Record("FileMonitor_Deinit");
 }
+static void FileSys_StandInReset()
+{
+    pFileSysLoadHook = NULL;
+    pFileSysExistsHook = NULL;
+}
+static const bool FileSys_StandInResetAdded = StandIn_AddReset(FileSys_StandInReset);
 // ---- end FileSys ----
 
 // ---- stand-in: Translation ----
@@ -361,6 +397,11 @@ void Font::DrawText(const char* text, float x, float y, float scaleX, float scal
     lastColour = colour;
     nmbrOfDraws++;
 }
+static void Font_StandInReset()
+{
+    std::memset(fontUsed, 0, sizeof(fontUsed));
+}
+static const bool Font_StandInResetAdded = StandIn_AddReset(Font_StandInReset);
 // ---- end Font ----
 
 // ---- stand-in: DirectLight ----
@@ -414,6 +455,12 @@ View* View_GetCurrent()
 {
     return pCurrentView;
 }
+static void View_StandInReset()
+{
+    pDefaultView = NULL;
+    pCurrentView = NULL;
+}
+static const bool View_StandInResetAdded = StandIn_AddReset(View_StandInReset);
 // ---- end View ----
 
 // ---- stand-in: Input ----
@@ -465,6 +512,14 @@ void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed)
     inputValues[port][id] = value;
     inputPressedNext[port][id] = bPressed;
 }
+static void Input_StandInReset()
+{
+    std::memset(inputValues, 0, sizeof(inputValues));
+    std::memset(inputPressed, 0, sizeof(inputPressed));
+    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
+    bKeyboardPad = true;
+}
+static const bool Input_StandInResetAdded = StandIn_AddReset(Input_StandInReset);
 // ---- end Input ----
 
 // ---- stand-in: Texture ----
@@ -591,6 +646,11 @@ bool StandIn_IsSoundPaused()
 {
     return bSoundPaused;
 }
+static void Sound_StandInReset()
+{
+    bSoundPaused = false;
+}
+static const bool Sound_StandInResetAdded = StandIn_AddReset(Sound_StandInReset);
 // ---- end Sound ----
 
 // ---- stand-in: Video ----
@@ -617,21 +677,3 @@ void ParticleSystemManager::Deinit()
     StandIn_Record("ParticleSystemManager::Deinit");
 }
 // ---- end ParticleSystemManager ----
-
-void StandIn_ResetEngine()
-{
-    StandIn_ClearCalls();
-    bDebugInit = false;
-    gpDebugFont = NULL;
-    nmbrOfDebugMenus = 0;
-    pFileSysLoadHook = NULL;
-    pFileSysExistsHook = NULL;
-    std::memset(fontUsed, 0, sizeof(fontUsed));
-    pDefaultView = NULL;
-    pCurrentView = NULL;
-    std::memset(inputValues, 0, sizeof(inputValues));
-    std::memset(inputPressed, 0, sizeof(inputPressed));
-    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
-    bKeyboardPad = true;
-    bSoundPaused = false;
-}

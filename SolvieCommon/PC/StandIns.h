@@ -11,8 +11,11 @@ void StandIn_Record(const char* name);
 int32 StandIn_GetCallCount();
 const char* StandIn_GetCall(int32 index);
 void StandIn_ClearCalls();
-// Every stand-in module back to its starting state, and the log emptied.
-void StandIn_ResetEngine();
+// Each stand-in with state registers how to put it back to its start (from a static initialiser).
+typedef void (*StandInResetFn)();
+bool StandIn_AddReset(StandInResetFn reset);
+// Every stand-in, engine and game, back to its starting state, and the log emptied.
+void StandIn_ResetAll();
 // ---- end call log ----
 
 // ---- stand-in: Debug ----

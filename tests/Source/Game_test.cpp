@@ -38,7 +38,7 @@ class GameTest : public ::testing::Test
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
         Win32Test_Reset();
-        StandIn_ResetEngine();
+        StandIn_ResetAll();
         System_ResetState();
         WNDCLASSA wc = {};
         wc.lpfnWndProc = DefWindowProcA;
@@ -166,7 +166,7 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
     D3D8Test_UseNullDevice(true);
     Win32Test_UseTestClock(true);
     Win32Test_SetClockStepPerRead(16);
-    StandIn_ResetEngine();
+    StandIn_ResetAll();
     System_ResetState();
     for (int run = 0; run < 2; run++)
     {
@@ -185,7 +185,7 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
         D3D8Test_UseNullDevice(true);
         Win32Test_UseTestClock(true);
         Win32Test_SetClockStepPerRead(16);
-        StandIn_ResetEngine();
+        StandIn_ResetAll();
         System_ResetState();
     }
     unsetenv("XDG_RUNTIME_DIR");

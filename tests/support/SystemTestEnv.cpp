@@ -23,7 +23,7 @@ void SystemTest_ResetAll()
     Win32Test_UseTestClock(true);
     Win32Test_SetClock(0);
     Win32Test_SetClockStepPerRead(0);
-    StandIn_ResetEngine();
+    StandIn_ResetAll();
     System_ResetState();
     FakeGame_Reset();
 }
