@@ -281,7 +281,7 @@ void D3D8_SetDefaultState(D3D8Device* pDevice)
 FARPROC D3D8_GetExport(const char* name)
 {
     if (std::strcmp(name, "Direct3DCreate8") == 0 && !gTest.bEntryPointMissing)
-        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&CreateExport));
+        return (FARPROC)&CreateExport;
     return NULL;
 }
 

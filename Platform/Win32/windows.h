@@ -39,7 +39,9 @@ typedef struct HMENU__* HMENU;
 typedef struct HDROP__* HDROP;
 typedef void* HANDLE;
 
-typedef INT_PTR (*FARPROC)();
+// Cast to the entry point's real type before calling (void (*)(void) converts to any function type without a
+// warning).
+typedef void (*FARPROC)(void);
 
 #ifndef TRUE
 #define TRUE 1
