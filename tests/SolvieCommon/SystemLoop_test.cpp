@@ -313,6 +313,17 @@ TEST_F(SystemLoopTest, DebugStepQuitLeavesTheLoop)
     EXPECT_EQ(FakeGame_GetDrawCount(), 0);
 }
 
+TEST_F(SystemLoopTest, PausedGameCanEndTheProgram)
+{
+    gLoop.bDebugMode = 1;
+    FakeGame_SetPauseUpdateQuits(true);
+    bool bLeft = false;
+    EXPECT_EQ(Frame(1, &bLeft), 0);
+    EXPECT_TRUE(bLeft);
+    EXPECT_EQ(FakeGame_GetPauseUpdateCount(), 1);
+    EXPECT_EQ(FakeGame_GetDrawCount(), 0);
+}
+
 TEST_F(SystemLoopTest, KeyboardPadSettingAtLoopStartIsRestoredInTimedMode)
 {
     Input_SetKeyboardPad(false); // as the game sets it

@@ -8,6 +8,7 @@ static const char* pFakeAppTitle = NULL;
 static int32 fakeQuitAtUpdate = 0;
 static void (*pFakeUpdateCallback)(int32) = NULL;
 static bool bFakeDrawClearsView = false;
+static bool bFakePauseUpdateQuits = false;
 static int32 fakeUpdates = 0;
 static int32 fakePauseUpdates = 0;
 static int32 fakeDraws = 0;
@@ -20,6 +21,7 @@ void FakeGame_Reset()
     fakeQuitAtUpdate = 0;
     pFakeUpdateCallback = NULL;
     bFakeDrawClearsView = false;
+    bFakePauseUpdateQuits = false;
     fakeUpdates = fakePauseUpdates = fakeDraws = fakeInits = fakeDeinits = 0;
 }
 
@@ -34,6 +36,10 @@ void FakeGame_QuitAtUpdate(int32 n)
 void FakeGame_SetUpdateCallback(void (*callback)(int32 n))
 {
     pFakeUpdateCallback = callback;
+}
+void FakeGame_SetPauseUpdateQuits(bool bOn)
+{
+    bFakePauseUpdateQuits = bOn;
 }
 void FakeGame_SetDrawClearsView(bool bOn)
 {
@@ -85,7 +91,7 @@ bool Game_PauseUpdate()
 {
     StandIn_Record("Game_PauseUpdate");
     fakePauseUpdates++;
-    return false;
+    return bFakePauseUpdateQuits;
 }
 
 void Game_Draw()

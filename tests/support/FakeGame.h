@@ -11,6 +11,8 @@ void FakeGame_SetAppTitle(const char* title);
 void FakeGame_QuitAtUpdate(int32 n);
 // Called at the start of every Game_Update with the call's number (from 1).
 void FakeGame_SetUpdateCallback(void (*callback)(int32 n));
+// Game_PauseUpdate returns true (asks to end the program).
+void FakeGame_SetPauseUpdateQuits(bool bOn);
 // Game_Draw leaves no view current (as a game drawing outside any view would).
 void FakeGame_SetDrawClearsView(bool bOn);
 
