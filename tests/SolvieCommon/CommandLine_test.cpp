@@ -61,7 +61,7 @@ TEST(CommandLine, KeepsThirtyTokensAndIgnoresTheRest)
 
 TEST(CommandLine, OptionMatchingFoldsCaseAndNeedsTheWholeName)
 {
-    CommandLineGuard guard("-WINDOWED -StopFrame -DebugModeCamera=1,2,3,4,5,6 -level=");
+    CommandLineGuard guard("-WINDOWED -StopFrame -DebugModeCamera=1,2,3,4,5,6 -level= -fast\tmode");
     struct Case
     {
         const char* option;
@@ -76,6 +76,7 @@ TEST(CommandLine, OptionMatchingFoldsCaseAndNeedsTheWholeName)
         {"-level", ""},
         {"-window", NULL},
         {"-windowedX", NULL},
+        {"-fast", ""}, // a tab also ends the name
     };
     for (const Case& c : cases)
     {

@@ -21,19 +21,24 @@ class SystemLoopTest : public ::testing::Test
     {
         SystemTest_Start("-windowed");
         System_BeginMainLoop();
+        clockTick = gLoop.lastTick;
     }
     void TearDown() override { SystemTest_Stop(); }
 
-    // One frame after the clock has moved on by delta ticks; returns the update steps it ran.
+    // One frame after the clock has moved on by delta ticks (the clock runs on whatever the loop does);
+    // returns the update steps it ran.
     int32 Frame(uint32 delta, bool* pLeft = NULL)
     {
         int32 before = FakeGame_GetUpdateCount();
-        SystemTest_AdvanceTicks(delta);
+        clockTick += delta;
+        Win32Test_SetClock(clockTick << 4);
         bool bLeft = System_RunFrame();
         if (pLeft)
             *pLeft = bLeft;
         return FakeGame_GetUpdateCount() - before;
     }
+
+    uint32 clockTick = 0;
 };
 
 void PressDebugMenuButtons()
@@ -128,6 +133,7 @@ TEST_F(SystemLoopTest, ExitGameOptionLeavesAtTheNextTimedStep)
 
 TEST_F(SystemLoopTest, DebugMenuStopsTheGameAndNothingIsCaughtUpAfterwards)
 {
+    // The clock runs on by itself while the menu is open: 50 ticks a frame.
     PressDebugMenuButtons();
     EXPECT_EQ(Frame(5), 0);
     EXPECT_TRUE(gLoop.bDebugMenuOpen);
@@ -138,11 +144,12 @@ TEST_F(SystemLoopTest, DebugMenuStopsTheGameAndNothingIsCaughtUpAfterwards)
     EXPECT_EQ(SystemTest_CountCalls("DebugOptions_UpdateMenu"), 6);
     EXPECT_EQ(SystemTest_CountCalls("DebugOptions_DrawMenu"), 6);
 
-    // The other order of the two buttons closes it.
+    // The other order of the two buttons closes it; the first timed frame sees one tick, not 255.
     StandIn_SetInput(8, 1, 1.0f, false);
     StandIn_SetInput(8, 2, 1.0f, true);
     EXPECT_EQ(Frame(1), 1);
     EXPECT_FALSE(gLoop.bDebugMenuOpen);
+    EXPECT_EQ(gLoop.h1, 1u);
     ReleaseDebugMenuButtons();
     EXPECT_EQ(Frame(1), 1);
 }
@@ -300,6 +307,16 @@ TEST_F(SystemLoopTest, DebugStepModeRunsSingleStepsOnRequest)
     DisplaySettings.bPauseInDebugMode = 0;
     EXPECT_EQ(Frame(0), 1);
     EXPECT_EQ(Frame(40), 1);
+}
+
+TEST_F(SystemLoopTest, LeavingDebugStepModeCatchesNothingUp)
+{
+    gLoop.bDebugMode = 1;
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(Frame(50), 0);
+    gLoop.bDebugMode = 0;
+    EXPECT_EQ(Frame(1), 1);
+    EXPECT_EQ(gLoop.h1, 1u);
 }
 
 TEST_F(SystemLoopTest, DebugStepQuitLeavesTheLoop)
