@@ -17,16 +17,9 @@ static uint8 bDebugTargetFlag = 0;
 
 void System_ResetLoopState()
 {
-    std::memset(&gLoop, 0, sizeof(gLoop));
-    gLoop.h0 = 1;
-    gLoop.h1 = 1;
+    gLoop = LoopState();
     bDebugTargetFlag = 0;
 }
-
-static struct LoopStateInit
-{
-    LoopStateInit() { System_ResetLoopState(); }
-} loopStateInit;
 
 static uint32 System_GetTick()
 {

@@ -40,19 +40,21 @@ extern const D3DFORMAT displayModes[];
 
 struct LoopState
 {
-    uint32 lastTick; // 16 ms units
-    uint32 h0, h1;   // the two previous tick deltas
-    int32 updateCount;
-    uint8 bDebugMenuOpen;
-    uint8 bDebugMode;
-    uint8 bExitGame;
-    uint8 bShowDebugInfo;
-    int32 stepsLeft;
-    int32 fillModeIndex;
-    bool bKeyboardPadAtStart;
-    int32 fpsCounter;
-    uint32 lastFpsTime;
-    float fps;
+    uint32 lastTick = 0; // 16 ms units
+    // The two previous tick deltas: at first as if each of the last two frames took one tick.
+    uint32 h0 = 1;
+    uint32 h1 = 1;
+    int32 updateCount = 0;
+    uint8 bDebugMenuOpen = 0;
+    uint8 bDebugMode = 0;
+    uint8 bExitGame = 0;
+    uint8 bShowDebugInfo = 0;
+    int32 stepsLeft = 0;
+    int32 fillModeIndex = 0;
+    bool bKeyboardPadAtStart = false;
+    int32 fpsCounter = 0;
+    uint32 lastFpsTime = 0;
+    float fps = 0.0f;
 };
 extern LoopState gLoop;
 
