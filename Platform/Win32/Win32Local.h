@@ -1,10 +1,40 @@
-// What the Win32 stand-in's files share among themselves; nothing outside Platform includes it.
+// What the Win32 stand-in's files share among themselves and with the Direct3D 8 stand-in; nothing outside Platform
+// includes it.
 #pragma once
+
+#include <windows.h>
 
 #include <string>
 
-// Whether a display can be opened (DISPLAY or WAYLAND_DISPLAY set, or SDL already has a video driver).
+struct SDL_Window;
+
+// Whether a display can be opened (DISPLAY or WAYLAND_DISPLAY set, or SDL already runs on a real video driver).
 bool Win32_HaveDisplay();
 
-// The data's 8-bit code page (Windows-1252) to UTF-8, for SDL.
+// The data's 8-bit code page (Windows-1252) to UTF-8, for SDL, and one UTF-8 character back (0 when the code page
+// has no such character).
 std::string Win32_ToUtf8(const char* text);
+int Win32_FromUtf8Char(const char** ppText);
+
+// Starts SDL's video (a real driver when a display can be opened, else "dummy"); false when even that fails.
+bool Win32_InitVideo();
+// Whether the running video driver can make GL contexts (not "dummy").
+bool Win32_VideoHasGL();
+
+// The SDL window behind a window handle, NULL when the handle is not a live window.
+SDL_Window* Win32_GetSdlWindow(HWND hWnd);
+// Full screen: the window covers its display (SDL_WINDOW_FULLSCREEN_DESKTOP; also resized by hand, since without a
+// window manager nothing else would resize it). Leaving it keeps the size until SetWindowPos moves it back.
+void Win32_SetFullscreen(HWND hWnd, bool bFullscreen);
+bool Win32_IsFullscreen(HWND hWnd);
+// The desktop's size and bits per pixel (the test override of the depth applies).
+void Win32_GetDesktopMode(int* pWidth, int* pHeight, int* pBitsPerPixel, int* pRefreshRate);
+
+// Called by DestroyWindow before the SDL window goes, so that a device on it can let go of its GL context.
+void D3D8_OnWindowDestroyed(HWND hWnd);
+// The exports of the built-in "d3d8.dll" (NULL for unknown names and while the test control hides them).
+FARPROC D3D8_GetExport(const char* name);
+
+// Part of Win32Test_Reset handled by each file.
+void Win32_ResetKernel();
+void Win32_ResetWindows();

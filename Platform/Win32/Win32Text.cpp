@@ -7,7 +7,7 @@
 bool Win32_HaveDisplay()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        return true;
+        return Win32_VideoHasGL();
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
@@ -42,4 +42,29 @@ std::string Win32_ToUtf8(const char* text)
         }
     }
     return out;
+}
+
+int Win32_FromUtf8Char(const char** ppText)
+{
+    const unsigned char* p = (const unsigned char*)*ppText;
+    unsigned int cp = *p++;
+    if (cp >= 0x80 && cp < 0xC0)
+    {
+        *ppText = (const char*)p;
+        return 0;
+    }
+    int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+    if (extra)
+        cp &= 0x3F >> extra;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; extra--)
+        cp = (cp << 6) | (*p++ & 0x3F);
+    *ppText = (const char*)p;
+    if (extra > 0)
+        return 0;
+    if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100))
+        return (int)cp;
+    for (int i = 0; i < 32; i++)
+        if (cp1252High[i] == cp)
+            return 0x80 + i;
+    return 0;
 }

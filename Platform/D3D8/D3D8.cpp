@@ -1,0 +1,1037 @@
+// Direct3D 8 objects: the adapter, the device's state, vertex buffers and the back buffer's surface. Drawing goes to
+// the GL back end (D3D8GL.cpp) unless the device is the null one of the tests.
+#include "D3D8Local.h"
+#include "D3D8Test.h"
+
+#include "../Win32/Win32Local.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace
+{
+struct TestState
+{
+    bool bNullDevice = false;
+    DWORD vertexShaderVersion = D3DVS_VERSION(1, 1);
+    DWORD failCreateFlags = 0;
+    std::vector<DWORD> createDeviceCalls;
+    bool bCreateReturnsNull = false;
+    bool bEntryPointMissing = false;
+    UINT lastSdkVersion = 0;
+    D3DFORMAT desktopFormat = D3DFMT_UNKNOWN;
+    std::vector<D3DFORMAT> fullscreenFormats = {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    std::string adapterDescription = "Mesa OpenGL";
+    HRESULT cooperativeLevel = D3D_OK;
+    bool bFailPresent = false;
+    bool bFailCreateVertexBuffer = false;
+    bool bFailLock = false;
+    bool bCaptureWindow = false;
+    D3D8TestCounters counters = {};
+    D3DPRESENT_PARAMETERS lastPresentParameters = {};
+    std::vector<D3D8TestDraw> draws;
+    std::vector<D3D8TestLock> locks;
+    RECT presentRect = {};
+    std::vector<DWORD> windowPixels;
+    int windowWidth = 0;
+    int windowHeight = 0;
+};
+
+TestState gTest;
+std::vector<D3D8Device*> gDevices;
+int gLiveObjects = 0;
+
+const DWORD VP_FLAGS =
+    D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING;
+
+D3D8Object* Self(IDirect3D8* p)
+{
+    return static_cast<D3D8Object*>(p);
+}
+D3D8Device* Self(IDirect3DDevice8* p)
+{
+    return static_cast<D3D8Device*>(p);
+}
+D3D8VertexBuffer* Self(IDirect3DVertexBuffer8* p)
+{
+    return static_cast<D3D8VertexBuffer*>(p);
+}
+D3D8Surface* Self(IDirect3DSurface8* p)
+{
+    return static_cast<D3D8Surface*>(p);
+}
+
+DWORD FloatBits(float f)
+{
+    DWORD bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+int TransformSlot(D3DTRANSFORMSTATETYPE state)
+{
+    if (state == D3DTS_VIEW)
+        return 0;
+    if (state == D3DTS_PROJECTION)
+        return 1;
+    if (state >= D3DTS_TEXTURE0 && state <= D3DTS_TEXTURE7)
+        return 2 + (state - D3DTS_TEXTURE0);
+    if ((int)state >= 256 && (int)state < 512)
+        return 10 + ((int)state - 256);
+    return -1;
+}
+
+D3DFORMAT DesktopFormat()
+{
+    if (gTest.desktopFormat != D3DFMT_UNKNOWN)
+        return gTest.desktopFormat;
+    int bits = 0;
+    Win32_GetDesktopMode(NULL, NULL, &bits, NULL);
+    switch (bits)
+    {
+    case 32:
+    case 24:
+        return D3DFMT_X8R8G8B8;
+    case 16:
+        return D3DFMT_R5G6B5;
+    case 15:
+        return D3DFMT_X1R5G5B5;
+    default:
+        return D3DFMT_P8;
+    }
+}
+
+bool IsBackBufferFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8 || format == D3DFMT_R8G8B8 ||
+           format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5 ||
+           format == D3DFMT_X4R4G4B4;
+}
+
+bool FullscreenFormatSupported(D3DFORMAT format)
+{
+    return std::find(gTest.fullscreenFormats.begin(), gTest.fullscreenFormats.end(), format) !=
+           gTest.fullscreenFormats.end();
+}
+
+// Present parameters the device can work with: a live window, a known back-buffer format, a full-screen size and
+// format the adapter offers.
+bool PresentParametersValid(const D3DPRESENT_PARAMETERS* pp, HWND hFocusWindow)
+{
+    if (!pp)
+        return false;
+    HWND hWnd = pp->hDeviceWindow ? pp->hDeviceWindow : hFocusWindow;
+    if (!Win32_GetSdlWindow(hWnd))
+        return false;
+    if (pp->SwapEffect < D3DSWAPEFFECT_DISCARD || pp->SwapEffect > D3DSWAPEFFECT_COPY_VSYNC)
+        return false;
+    if (pp->Windowed)
+        return pp->BackBufferFormat == D3DFMT_UNKNOWN || IsBackBufferFormat(pp->BackBufferFormat);
+    return pp->BackBufferWidth > 0 && pp->BackBufferHeight > 0 && FullscreenFormatSupported(pp->BackBufferFormat);
+}
+
+void ApplyPresentParameters(D3D8Device* pDevice, D3DPRESENT_PARAMETERS* pp, HWND hFocusWindow)
+{
+    pDevice->pp = *pp;
+    if (!pDevice->pp.hDeviceWindow)
+        pDevice->pp.hDeviceWindow = hFocusWindow;
+    pDevice->hWnd = pDevice->pp.hDeviceWindow;
+    if (pDevice->pp.BackBufferFormat == D3DFMT_UNKNOWN)
+        pDevice->pp.BackBufferFormat = DesktopFormat();
+    if (pDevice->pp.BackBufferCount == 0)
+        pDevice->pp.BackBufferCount = 1;
+    D3D8_BackBufferSize(pDevice, pDevice->pp, &pDevice->width, &pDevice->height);
+    pDevice->pp.BackBufferWidth = (UINT)pDevice->width;
+    pDevice->pp.BackBufferHeight = (UINT)pDevice->height;
+    // As Direct3D does, the caller learns the sizes and counts that were filled in.
+    *pp = pDevice->pp;
+    pDevice->pixels.assign((size_t)pDevice->width * pDevice->height, 0);
+}
+
+void DestroyDevice(D3D8Device* pDevice)
+{
+    if (!pDevice->bNull)
+        D3D8Gl_Destroy(pDevice);
+    gDevices.erase(std::find(gDevices.begin(), gDevices.end(), pDevice));
+    D3D8Object* pD3D = pDevice->pD3D;
+    delete pDevice;
+    gLiveObjects--;
+    pD3D->Release();
+}
+
+UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
+{
+    switch (type)
+    {
+    case D3DPT_POINTLIST:
+        return primitives;
+    case D3DPT_LINELIST:
+        return primitives * 2;
+    case D3DPT_LINESTRIP:
+        return primitives + 1;
+    case D3DPT_TRIANGLELIST:
+        return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+        return primitives + 2;
+    default:
+        return 0;
+    }
+}
+
+IDirect3D8* WINAPI CreateExport(UINT SDKVersion)
+{
+    return Direct3DCreate8(SDKVersion);
+}
+} // namespace
+
+void D3D8_BackBufferSize(const D3D8Device* pDevice, const D3DPRESENT_PARAMETERS& pp, int* pWidth, int* pHeight)
+{
+    int w = (int)pp.BackBufferWidth, h = (int)pp.BackBufferHeight;
+    if (pp.Windowed && (w == 0 || h == 0))
+    {
+        RECT client = {0, 0, 0, 0};
+        GetClientRect(pp.hDeviceWindow ? pp.hDeviceWindow : pDevice->hWnd, &client);
+        if (w == 0)
+            w = client.right;
+        if (h == 0)
+            h = client.bottom;
+    }
+    *pWidth = std::max(w, 1);
+    *pHeight = std::max(h, 1);
+}
+
+void D3D8_SetDefaultState(D3D8Device* pDevice)
+{
+    DWORD* rs = pDevice->renderStates;
+    std::fill(rs, rs + D3D8_MAX_RENDERSTATES, 0u);
+    rs[D3DRS_ZENABLE] = pDevice->pp.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    rs[D3DRS_ZWRITEENABLE] = TRUE;
+    rs[D3DRS_LASTPIXEL] = TRUE;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_FOGEND] = FloatBits(1.0f);
+    rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
+    rs[D3DRS_STENCILFAIL] = 1;
+    rs[D3DRS_STENCILZFAIL] = 1;
+    rs[D3DRS_STENCILPASS] = 1;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    rs[D3DRS_CLIPPING] = TRUE;
+    rs[D3DRS_LIGHTING] = TRUE;
+    rs[D3DRS_COLORVERTEX] = TRUE;
+    rs[D3DRS_LOCALVIEWER] = TRUE;
+    rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+    rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+    rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
+    rs[D3DRS_POINTSIZE_MIN] = FloatBits(0.0f);
+    rs[D3DRS_POINTSCALE_A] = FloatBits(1.0f);
+    rs[D3DRS_POINTSIZE_MAX] = FloatBits(64.0f);
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
+    rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFFu;
+    rs[D3DRS_PATCHSEGMENTS] = FloatBits(1.0f);
+    rs[D3DRS_COLORWRITEENABLE] = 0xF;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    rs[D3DRS_POSITIONORDER] = 3;
+    rs[D3DRS_NORMALORDER] = 1;
+
+    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+    {
+        DWORD* ts = pDevice->stageStates[stage];
+        std::fill(ts, ts + D3D8_MAX_STAGESTATES, 0u);
+        ts[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        ts[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        ts[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        ts[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        ts[D3DTSS_TEXCOORDINDEX] = (DWORD)stage;
+        ts[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
+        ts[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+        ts[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+        ts[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
+        ts[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        ts[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+        ts[D3DTSS_MAXANISOTROPY] = 1;
+        ts[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+        ts[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+        ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+        pDevice->textures[stage] = nullptr;
+    }
+    for (D3DMATRIX& m : pDevice->transforms)
+    {
+        std::memset(&m, 0, sizeof(m));
+        m._11 = m._22 = m._33 = m._44 = 1.0f;
+    }
+    pDevice->viewport = {0, 0, (DWORD)pDevice->width, (DWORD)pDevice->height, 0.0f, 1.0f};
+    pDevice->pStream = nullptr;
+    pDevice->stride = 0;
+    pDevice->vertexShader = 0;
+    pDevice->bStateDirty = true;
+}
+
+FARPROC D3D8_GetExport(const char* name)
+{
+    if (std::strcmp(name, "Direct3DCreate8") == 0 && !gTest.bEntryPointMissing)
+        return (FARPROC)&CreateExport;
+    return NULL;
+}
+
+void D3D8_OnWindowDestroyed(HWND hWnd)
+{
+    // The device outlives its window as a null one: state is kept, nothing is drawn any more.
+    for (D3D8Device* pDevice : gDevices)
+        if (pDevice->hWnd == hWnd && !pDevice->bNull)
+        {
+            D3D8Gl_Destroy(pDevice);
+            pDevice->bNull = true;
+        }
+}
+
+IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion)
+{
+    gTest.lastSdkVersion = SDKVersion;
+    if (gTest.bCreateReturnsNull || SDKVersion != D3D_SDK_VERSION)
+        return NULL;
+    gLiveObjects++;
+    return new D3D8Object;
+}
+
+// IDirect3D8
+
+ULONG IDirect3D8::AddRef()
+{
+    return ++Self(this)->refs;
+}
+
+ULONG IDirect3D8::Release()
+{
+    const ULONG refs = --Self(this)->refs;
+    if (refs == 0)
+    {
+        delete Self(this);
+        gLiveObjects--;
+    }
+    return refs;
+}
+
+UINT IDirect3D8::GetAdapterCount()
+{
+    return 1;
+}
+
+HRESULT IDirect3D8::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode)
+{
+    if (Adapter != 0 || !pMode)
+        return D3DERR_INVALIDCALL;
+    int w = 0, h = 0, refresh = 0;
+    Win32_GetDesktopMode(&w, &h, NULL, &refresh);
+    pMode->Width = (UINT)w;
+    pMode->Height = (UINT)h;
+    pMode->RefreshRate = (UINT)refresh;
+    pMode->Format = DesktopFormat();
+    return D3D_OK;
+}
+
+HRESULT IDirect3D8::GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER8* pIdentifier)
+{
+    if (Adapter != 0 || !pIdentifier)
+        return D3DERR_INVALIDCALL;
+    std::memset(pIdentifier, 0, sizeof(*pIdentifier));
+    std::strncpy(pIdentifier->Driver, "opengl", MAX_DEVICE_IDENTIFIER_STRING - 1);
+    std::strncpy(pIdentifier->Description, gTest.adapterDescription.c_str(), MAX_DEVICE_IDENTIFIER_STRING - 1);
+    pIdentifier->WHQLLevel = (Flags & D3DENUM_NO_WHQL_LEVEL) ? 0 : 1;
+    return D3D_OK;
+}
+
+HRESULT IDirect3D8::CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat,
+                                    D3DFORMAT BackBufferFormat, BOOL Windowed)
+{
+    if (Adapter != 0)
+        return D3DERR_INVALIDCALL;
+    if (CheckType != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE;
+    const bool bSameFamily = BackBufferFormat == DisplayFormat ||
+                             (DisplayFormat == D3DFMT_X8R8G8B8 && BackBufferFormat == D3DFMT_A8R8G8B8);
+    if (!bSameFamily)
+        return D3DERR_NOTAVAILABLE;
+    if (Windowed)
+        return DisplayFormat == DesktopFormat() ? D3D_OK : D3DERR_NOTAVAILABLE;
+    return FullscreenFormatSupported(DisplayFormat) ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT IDirect3D8::GetDeviceCaps(UINT Adapter, D3DDEVTYPE DeviceType, D3DCAPS8* pCaps)
+{
+    if (Adapter != 0 || !pCaps)
+        return D3DERR_INVALIDCALL;
+    if (DeviceType != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE;
+    std::memset(pCaps, 0, sizeof(*pCaps));
+    pCaps->DeviceType = D3DDEVTYPE_HAL;
+    pCaps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    pCaps->MaxTextureWidth = 4096;
+    pCaps->MaxTextureHeight = 4096;
+    pCaps->MaxTextureRepeat = 8192;
+    pCaps->MaxTextureAspectRatio = 4096;
+    pCaps->MaxAnisotropy = 16;
+    pCaps->MaxVertexW = 1e10f;
+    pCaps->MaxTextureBlendStages = D3D8_MAX_TEXTURESTAGES;
+    pCaps->MaxSimultaneousTextures = D3D8_MAX_TEXTURESTAGES;
+    pCaps->MaxActiveLights = 8;
+    pCaps->MaxUserClipPlanes = 6;
+    pCaps->MaxPointSize = 64.0f;
+    pCaps->MaxPrimitiveCount = 0xFFFFF;
+    pCaps->MaxVertexIndex = 0xFFFFFF;
+    pCaps->MaxStreams = 16;
+    pCaps->MaxStreamStride = 255;
+    pCaps->VertexShaderVersion = gTest.vertexShaderVersion;
+    pCaps->MaxVertexShaderConst = 96;
+    pCaps->PixelShaderVersion = D3DPS_VERSION(0, 0);
+    return D3D_OK;
+}
+
+HRESULT IDirect3D8::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocusWindow, DWORD BehaviorFlags,
+                                 D3DPRESENT_PARAMETERS* pPresentationParameters,
+                                 IDirect3DDevice8** ppReturnedDeviceInterface)
+{
+    gTest.createDeviceCalls.push_back(BehaviorFlags);
+    gTest.counters.createDevice++;
+    if (pPresentationParameters)
+        gTest.lastPresentParameters = *pPresentationParameters;
+    if (!ppReturnedDeviceInterface)
+        return D3DERR_INVALIDCALL;
+    *ppReturnedDeviceInterface = NULL;
+    const DWORD vp = BehaviorFlags & VP_FLAGS;
+    if (Adapter != 0 || (vp != D3DCREATE_SOFTWARE_VERTEXPROCESSING && vp != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+                         vp != D3DCREATE_MIXED_VERTEXPROCESSING))
+        return D3DERR_INVALIDCALL;
+    if (DeviceType != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE;
+    if (!PresentParametersValid(pPresentationParameters, hFocusWindow))
+        return D3DERR_INVALIDCALL;
+    if (gTest.failCreateFlags & vp)
+        return D3DERR_NOTAVAILABLE;
+
+    D3D8Device* pDevice = new D3D8Device;
+    pDevice->pD3D = Self(this);
+    pDevice->behaviour = BehaviorFlags;
+    pDevice->bNull = gTest.bNullDevice;
+    ApplyPresentParameters(pDevice, pPresentationParameters, hFocusWindow);
+    if (!pDevice->bNull && !D3D8Gl_Create(pDevice))
+    {
+        delete pDevice;
+        return D3DERR_NOTAVAILABLE;
+    }
+    AddRef();
+    gDevices.push_back(pDevice);
+    gLiveObjects++;
+    D3D8_SetDefaultState(pDevice);
+    *ppReturnedDeviceInterface = pDevice;
+    return D3D_OK;
+}
+
+// IDirect3DDevice8
+
+ULONG IDirect3DDevice8::AddRef()
+{
+    return ++Self(this)->refs;
+}
+
+ULONG IDirect3DDevice8::Release()
+{
+    D3D8Device* pDevice = Self(this);
+    const ULONG refs = --pDevice->refs;
+    if (refs == 0)
+        DestroyDevice(pDevice);
+    return refs;
+}
+
+HRESULT IDirect3DDevice8::TestCooperativeLevel()
+{
+    return gTest.cooperativeLevel;
+}
+
+HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
+{
+    D3D8Device* pDevice = Self(this);
+    gTest.counters.reset++;
+    if (pPresentationParameters)
+        gTest.lastPresentParameters = *pPresentationParameters;
+    if (gTest.cooperativeLevel == D3DERR_DEVICELOST)
+        return D3DERR_DEVICELOST;
+    // Resources of the default pool must be gone first, as Direct3D demands.
+    if (!PresentParametersValid(pPresentationParameters, pDevice->hWnd) || pDevice->defaultPoolResources > 0)
+        return D3DERR_INVALIDCALL;
+    ApplyPresentParameters(pDevice, pPresentationParameters, pDevice->hWnd);
+    if (!pDevice->bNull)
+        D3D8Gl_Resize(pDevice);
+    else
+        Win32_SetFullscreen(pDevice->hWnd, !pDevice->pp.Windowed);
+    D3D8_SetDefaultState(pDevice);
+    pDevice->bInScene = false;
+    gTest.cooperativeLevel = D3D_OK;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
+{
+    D3D8Device* pDevice = Self(this);
+    gTest.counters.present++;
+    if (gTest.bFailPresent || gTest.cooperativeLevel != D3D_OK)
+        return D3DERR_DEVICELOST;
+    if (pDevice->bInScene)
+        return D3DERR_INVALIDCALL;
+    if (pDevice->bNull)
+        gTest.presentRect = {0, 0, pDevice->width, pDevice->height};
+    else
+        gTest.presentRect = D3D8Gl_Present(pDevice, gTest.bCaptureWindow, &gTest.windowPixels, &gTest.windowWidth,
+                                           &gTest.windowHeight);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer)
+{
+    if (!ppBackBuffer || BackBuffer >= Self(this)->pp.BackBufferCount || Type != D3DBACKBUFFER_TYPE_MONO)
+        return D3DERR_INVALIDCALL;
+    D3D8Surface* pSurface = new D3D8Surface;
+    pSurface->pDevice = Self(this);
+    AddRef();
+    gLiveObjects++;
+    *ppBackBuffer = pSurface;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::ResourceManagerDiscardBytes(DWORD)
+{
+    gTest.counters.discardBytes++;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetDeviceCaps(D3DCAPS8* pCaps)
+{
+    return Self(this)->pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, pCaps);
+}
+
+HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* pMode)
+{
+    D3D8Device* pDevice = Self(this);
+    HRESULT result = pDevice->pD3D->GetAdapterDisplayMode(0, pMode);
+    if (SUCCEEDED(result) && !pDevice->pp.Windowed)
+        pMode->Format = pDevice->pp.BackBufferFormat;
+    return result;
+}
+
+HRESULT IDirect3DDevice8::BeginScene()
+{
+    D3D8Device* pDevice = Self(this);
+    gTest.counters.beginScene++;
+    if (pDevice->bInScene)
+        return D3DERR_INVALIDCALL;
+    pDevice->bInScene = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::EndScene()
+{
+    D3D8Device* pDevice = Self(this);
+    gTest.counters.endScene++;
+    if (!pDevice->bInScene)
+        return D3DERR_INVALIDCALL;
+    pDevice->bInScene = false;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD)
+{
+    D3D8Device* pDevice = Self(this);
+    gTest.counters.clear++;
+    if ((Count > 0 && !pRects) || (Flags & ~(DWORD)(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+        return D3DERR_INVALIDCALL;
+    if ((Flags & D3DCLEAR_ZBUFFER) && !pDevice->pp.EnableAutoDepthStencil)
+        return D3DERR_INVALIDCALL;
+    const D3DVIEWPORT8& vp = pDevice->viewport;
+    const D3DRECT whole = {(LONG)vp.X, (LONG)vp.Y, (LONG)(vp.X + vp.Width), (LONG)(vp.Y + vp.Height)};
+    const DWORD nmbrOfRects = pRects ? Count : 1;
+    for (DWORD i = 0; i < nmbrOfRects; i++)
+    {
+        D3DRECT r = whole;
+        if (pRects)
+        {
+            r.x1 = std::max(r.x1, pRects[i].x1);
+            r.y1 = std::max(r.y1, pRects[i].y1);
+            r.x2 = std::min(r.x2, pRects[i].x2);
+            r.y2 = std::min(r.y2, pRects[i].y2);
+        }
+        if (r.x1 >= r.x2 || r.y1 >= r.y2)
+            continue;
+        if (pDevice->bNull)
+        {
+            if (Flags & D3DCLEAR_TARGET)
+                for (LONG y = r.y1; y < r.y2; y++)
+                    std::fill(pDevice->pixels.begin() + (size_t)y * pDevice->width + r.x1,
+                              pDevice->pixels.begin() + (size_t)y * pDevice->width + r.x2, Color);
+        }
+        else
+            D3D8Gl_Clear(pDevice, r, Flags, Color, Z);
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
+{
+    const int slot = TransformSlot(State);
+    if (slot < 0 || !pMatrix)
+        return D3DERR_INVALIDCALL;
+    Self(this)->transforms[slot] = *pMatrix;
+    Self(this)->bStateDirty = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix)
+{
+    const int slot = TransformSlot(State);
+    if (slot < 0 || !pMatrix)
+        return D3DERR_INVALIDCALL;
+    *pMatrix = Self(this)->transforms[slot];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* pViewport)
+{
+    D3D8Device* pDevice = Self(this);
+    // The rectangle must lie inside the back buffer.
+    if (!pViewport || pViewport->Width == 0 || pViewport->Height == 0 ||
+        (uint64_t)pViewport->X + pViewport->Width > (uint64_t)pDevice->width ||
+        (uint64_t)pViewport->Y + pViewport->Height > (uint64_t)pDevice->height)
+        return D3DERR_INVALIDCALL;
+    pDevice->viewport = *pViewport;
+    pDevice->bStateDirty = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetViewport(D3DVIEWPORT8* pViewport)
+{
+    if (!pViewport)
+        return D3DERR_INVALIDCALL;
+    *pViewport = Self(this)->viewport;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
+{
+    if ((DWORD)State >= D3D8_MAX_RENDERSTATES)
+        return D3DERR_INVALIDCALL;
+    Self(this)->renderStates[State] = Value;
+    Self(this)->bStateDirty = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue)
+{
+    if ((DWORD)State >= D3D8_MAX_RENDERSTATES || !pValue)
+        return D3DERR_INVALIDCALL;
+    *pValue = Self(this)->renderStates[State];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
+{
+    if (Stage >= D3D8_MAX_TEXTURESTAGES || (DWORD)Type >= D3D8_MAX_STAGESTATES)
+        return D3DERR_INVALIDCALL;
+    Self(this)->stageStates[Stage][Type] = Value;
+    Self(this)->bStateDirty = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue)
+{
+    if (Stage >= D3D8_MAX_TEXTURESTAGES || (DWORD)Type >= D3D8_MAX_STAGESTATES || !pValue)
+        return D3DERR_INVALIDCALL;
+    *pValue = Self(this)->stageStates[Stage][Type];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture)
+{
+    if (Stage >= D3D8_MAX_TEXTURESTAGES)
+        return D3DERR_INVALIDCALL;
+    Self(this)->textures[Stage] = pTexture;
+    Self(this)->bStateDirty = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture)
+{
+    if (Stage >= D3D8_MAX_TEXTURESTAGES || !ppTexture)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = Self(this)->textures[Stage];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                             IDirect3DVertexBuffer8** ppVertexBuffer)
+{
+    D3D8Device* pDevice = Self(this);
+    gTest.counters.createVertexBuffer++;
+    if (!ppVertexBuffer)
+        return D3DERR_INVALIDCALL;
+    *ppVertexBuffer = NULL;
+    if (Length == 0 || Length > (64u << 20) || Pool == D3DPOOL_SCRATCH ||
+        ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
+        return D3DERR_INVALIDCALL;
+    if (gTest.bFailCreateVertexBuffer)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    D3D8VertexBuffer* pBuffer = new D3D8VertexBuffer;
+    pBuffer->pDevice = pDevice;
+    pBuffer->data.assign(Length, 0);
+    pBuffer->usage = Usage;
+    pBuffer->fvf = FVF;
+    pBuffer->pool = Pool;
+    if (Pool == D3DPOOL_DEFAULT)
+        pDevice->defaultPoolResources++;
+    AddRef();
+    gLiveObjects++;
+    *ppVertexBuffer = pBuffer;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride)
+{
+    if (StreamNumber != 0)
+        return StreamNumber < 16 ? D3D_OK : D3DERR_INVALIDCALL;
+    Self(this)->pStream = pStreamData ? Self(pStreamData) : nullptr;
+    Self(this)->stride = Stride;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride)
+{
+    if (!ppStreamData || !pStride)
+        return D3DERR_INVALIDCALL;
+    *ppStreamData = StreamNumber == 0 ? Self(this)->pStream : NULL;
+    *pStride = StreamNumber == 0 ? Self(this)->stride : 0;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetVertexShader(DWORD Handle)
+{
+    Self(this)->vertexShader = Handle;
+    Self(this)->bStateDirty = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetVertexShader(DWORD* pHandle)
+{
+    if (!pHandle)
+        return D3DERR_INVALIDCALL;
+    *pHandle = Self(this)->vertexShader;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
+{
+    D3D8Device* pDevice = Self(this);
+    gTest.counters.drawPrimitive++;
+    gTest.draws.push_back({PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream,
+                           pDevice->stride});
+    const UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
+    D3D8VertexBuffer* pStream = pDevice->pStream;
+    // Every vertex drawn must lie inside the stream's buffer.
+    if (!pDevice->bInScene || vertexCount == 0 || !pStream || pDevice->stride == 0 || pStream->bLocked ||
+        pDevice->vertexShader >= 0x10000 ||
+        ((uint64_t)StartVertex + vertexCount) * pDevice->stride > pStream->data.size())
+        return D3DERR_INVALIDCALL;
+    if (!pDevice->bNull)
+        D3D8Gl_Draw(pDevice, PrimitiveType, StartVertex, vertexCount);
+    return D3D_OK;
+}
+
+// IDirect3DVertexBuffer8
+
+ULONG IDirect3DVertexBuffer8::AddRef()
+{
+    return ++Self(this)->refs;
+}
+
+ULONG IDirect3DVertexBuffer8::Release()
+{
+    D3D8VertexBuffer* pBuffer = Self(this);
+    const ULONG refs = --pBuffer->refs;
+    if (refs == 0)
+    {
+        D3D8Device* pDevice = pBuffer->pDevice;
+        if (pBuffer->pool == D3DPOOL_DEFAULT)
+            pDevice->defaultPoolResources--;
+        if (pDevice->pStream == pBuffer)
+            pDevice->pStream = nullptr;
+        delete pBuffer;
+        gLiveObjects--;
+        pDevice->Release();
+    }
+    return refs;
+}
+
+HRESULT IDirect3DVertexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
+{
+    D3D8VertexBuffer* pBuffer = Self(this);
+    gTest.locks.push_back({this, OffsetToLock, SizeToLock, Flags});
+    if (!ppbData)
+        return D3DERR_INVALIDCALL;
+    *ppbData = NULL;
+    const uint64_t size = SizeToLock == 0 && OffsetToLock == 0 ? pBuffer->data.size() : SizeToLock;
+    if (gTest.bFailLock || pBuffer->bLocked || (uint64_t)OffsetToLock + size > pBuffer->data.size())
+        return D3DERR_INVALIDCALL;
+    // Draws copy their vertices at once, so fresh storage on a discard changes nothing that was drawn.
+    pBuffer->bLocked = true;
+    *ppbData = pBuffer->data.data() + OffsetToLock;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DVertexBuffer8::Unlock()
+{
+    D3D8VertexBuffer* pBuffer = Self(this);
+    if (!pBuffer->bLocked)
+        return D3DERR_INVALIDCALL;
+    pBuffer->bLocked = false;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    D3D8VertexBuffer* pBuffer = Self(this);
+    *pDesc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, pBuffer->usage, pBuffer->pool, (UINT)pBuffer->data.size(),
+              pBuffer->fvf};
+    return D3D_OK;
+}
+
+// IDirect3DSurface8 (the back buffer)
+
+ULONG IDirect3DSurface8::AddRef()
+{
+    return ++Self(this)->refs;
+}
+
+ULONG IDirect3DSurface8::Release()
+{
+    D3D8Surface* pSurface = Self(this);
+    const ULONG refs = --pSurface->refs;
+    if (refs == 0)
+    {
+        if (pSurface->bLocked)
+            UnlockRect();
+        D3D8Device* pDevice = pSurface->pDevice;
+        delete pSurface;
+        gLiveObjects--;
+        pDevice->Release();
+    }
+    return refs;
+}
+
+HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    D3D8Device* pDevice = Self(this)->pDevice;
+    *pDesc = {pDevice->pp.BackBufferFormat,
+              D3DRTYPE_SURFACE,
+              D3DUSAGE_RENDERTARGET,
+              D3DPOOL_DEFAULT,
+              (UINT)(pDevice->width * pDevice->height * 4),
+              D3DMULTISAMPLE_NONE,
+              (UINT)pDevice->width,
+              (UINT)pDevice->height};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
+{
+    D3D8Surface* pSurface = Self(this);
+    D3D8Device* pDevice = pSurface->pDevice;
+    // The back buffer is always 32 bits a pixel here; only a lockable one can be locked.
+    if (!pLockedRect || pSurface->bLocked || !(pDevice->pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
+        return D3DERR_INVALIDCALL;
+    RECT r = {0, 0, pDevice->width, pDevice->height};
+    if (pRect)
+    {
+        if (pRect->left < 0 || pRect->top < 0 || pRect->right > pDevice->width || pRect->bottom > pDevice->height ||
+            pRect->left >= pRect->right || pRect->top >= pRect->bottom)
+            return D3DERR_INVALIDCALL;
+        r = *pRect;
+    }
+    if (!pDevice->bNull)
+        D3D8Gl_ReadBackBuffer(pDevice, pDevice->pixels);
+    pSurface->bLocked = true;
+    pSurface->lockFlags = Flags;
+    pLockedRect->Pitch = pDevice->width * 4;
+    pLockedRect->pBits = pDevice->pixels.data() + (size_t)r.top * pDevice->width + r.left;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface8::UnlockRect()
+{
+    D3D8Surface* pSurface = Self(this);
+    if (!pSurface->bLocked)
+        return D3DERR_INVALIDCALL;
+    pSurface->bLocked = false;
+    if (!pSurface->pDevice->bNull && !(pSurface->lockFlags & D3DLOCK_READONLY))
+        D3D8Gl_WriteBackBuffer(pSurface->pDevice, pSurface->pDevice->pixels);
+    return D3D_OK;
+}
+
+// Test controls
+
+void D3D8Test_Reset()
+{
+    gTest = TestState();
+}
+
+void D3D8Test_UseNullDevice(bool bOn)
+{
+    gTest.bNullDevice = bOn;
+}
+
+void D3D8Test_SetVertexShaderVersion(int major, int minor)
+{
+    gTest.vertexShaderVersion = D3DVS_VERSION((DWORD)major, (DWORD)minor);
+}
+
+void D3D8Test_FailCreateDevice(DWORD behaviorFlag, bool bFail)
+{
+    if (bFail)
+        gTest.failCreateFlags |= behaviorFlag & VP_FLAGS;
+    else
+        gTest.failCreateFlags &= ~behaviorFlag;
+}
+
+const std::vector<DWORD>& D3D8Test_GetCreateDeviceCalls()
+{
+    return gTest.createDeviceCalls;
+}
+
+void D3D8Test_SetCreateReturnsNull(bool bNull)
+{
+    gTest.bCreateReturnsNull = bNull;
+}
+
+void D3D8Test_SetEntryPointMissing(bool bMissing)
+{
+    gTest.bEntryPointMissing = bMissing;
+}
+
+UINT D3D8Test_GetLastSdkVersion()
+{
+    return gTest.lastSdkVersion;
+}
+
+void D3D8Test_SetDesktopFormat(D3DFORMAT format)
+{
+    gTest.desktopFormat = format;
+}
+
+void D3D8Test_SetSupportedFullscreenFormats(const std::vector<D3DFORMAT>& formats)
+{
+    gTest.fullscreenFormats = formats;
+}
+
+void D3D8Test_SetAdapterDescription(const char* description)
+{
+    gTest.adapterDescription = description ? description : "";
+}
+
+void D3D8Test_SetCooperativeLevel(HRESULT result)
+{
+    gTest.cooperativeLevel = result;
+}
+
+void D3D8Test_FailPresent(bool bFail)
+{
+    gTest.bFailPresent = bFail;
+}
+
+void D3D8Test_FailCreateVertexBuffer(bool bFail)
+{
+    gTest.bFailCreateVertexBuffer = bFail;
+}
+
+void D3D8Test_FailVertexBufferLock(bool bFail)
+{
+    gTest.bFailLock = bFail;
+}
+
+const D3D8TestCounters& D3D8Test_GetCounters()
+{
+    return gTest.counters;
+}
+
+const D3DPRESENT_PARAMETERS& D3D8Test_GetLastPresentParameters()
+{
+    return gTest.lastPresentParameters;
+}
+
+const std::vector<D3D8TestDraw>& D3D8Test_GetDraws()
+{
+    return gTest.draws;
+}
+
+const std::vector<D3D8TestLock>& D3D8Test_GetLocks()
+{
+    return gTest.locks;
+}
+
+void D3D8Test_ClearLogs()
+{
+    gTest.draws.clear();
+    gTest.locks.clear();
+}
+
+IDirect3DDevice8* D3D8Test_GetDevice()
+{
+    return gDevices.empty() ? NULL : gDevices.back();
+}
+
+const BYTE* D3D8Test_GetVertexBufferData(IDirect3DVertexBuffer8* pBuffer)
+{
+    return pBuffer ? Self(pBuffer)->data.data() : NULL;
+}
+
+int D3D8Test_GetLiveObjectCount()
+{
+    return gLiveObjects;
+}
+
+DWORD D3D8Test_ReadPixel(int x, int y)
+{
+    D3D8Device* pDevice = gDevices.empty() ? NULL : gDevices.back();
+    if (!pDevice || x < 0 || y < 0 || x >= pDevice->width || y >= pDevice->height)
+        return 0;
+    const DWORD pixel =
+        pDevice->bNull ? pDevice->pixels[(size_t)y * pDevice->width + x] : D3D8Gl_ReadPixel(pDevice, x, y);
+    return pDevice->pp.BackBufferFormat == D3DFMT_A8R8G8B8 ? pixel : pixel | 0xFF000000u;
+}
+
+RECT D3D8Test_GetPresentRect()
+{
+    return gTest.presentRect;
+}
+
+void D3D8Test_CaptureWindow(bool bOn)
+{
+    gTest.bCaptureWindow = bOn;
+}
+
+DWORD D3D8Test_ReadWindowPixel(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= gTest.windowWidth || y >= gTest.windowHeight)
+        return 0;
+    return gTest.windowPixels[(size_t)y * gTest.windowWidth + x];
+}

@@ -1,0 +1,749 @@
+// The Direct3D 8 device on OpenGL 4.5 (compatibility profile): an offscreen back buffer with depth, the fixed
+// pipeline fed from the device's states, and Present blitting the back buffer into the window.
+//
+// Orientation: the back buffer is kept as OpenGL keeps any picture (bottom row first) and shown unflipped, so
+// clip-space y points up as in Direct3D and a triangle's winding on screen is the same in both; only the viewport
+// and scissor rectangles flip their y. Direct3D puts pixel centres at integer coordinates and OpenGL at
+// half-integers: the projection is shifted by half a pixel right and down so that both sample the same spot.
+#define GL_GLEXT_PROTOTYPES
+#include "D3D8Local.h"
+
+#include "../Win32/Win32Local.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+D3D8Device* gpCurrent = nullptr;
+
+bool MakeCurrent(D3D8Device* pDevice)
+{
+    SDL_Window* pWindow = Win32_GetSdlWindow(pDevice->hWnd);
+    if (!pWindow || !pDevice->gl.context)
+        return false;
+    if (gpCurrent != pDevice || SDL_GL_GetCurrentContext() != pDevice->gl.context)
+    {
+        if (SDL_GL_MakeCurrent(pWindow, (SDL_GLContext)pDevice->gl.context) != 0)
+            return false;
+        gpCurrent = pDevice;
+    }
+    return true;
+}
+
+float FloatOf(DWORD bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void ColourOf(D3DCOLOR colour, float* rgba)
+{
+    rgba[0] = ((colour >> 16) & 0xFF) / 255.0f;
+    rgba[1] = ((colour >> 8) & 0xFF) / 255.0f;
+    rgba[2] = (colour & 0xFF) / 255.0f;
+    rgba[3] = (colour >> 24) / 255.0f;
+}
+
+void MakeBackBuffer(D3D8Device* pDevice)
+{
+    D3D8Gl& gl = pDevice->gl;
+    if (!gl.framebuffer)
+    {
+        glGenFramebuffers(1, &gl.framebuffer);
+        glGenTextures(1, &gl.colourTexture);
+        glGenRenderbuffers(1, &gl.depthBuffer);
+    }
+    glBindTexture(GL_TEXTURE_2D, gl.colourTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pDevice->width, pDevice->height, 0, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, NULL);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.depthBuffer);
+    // D16 or better: the deeper buffer costs nothing here and keeps depth tests exact.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, pDevice->width, pDevice->height);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl.colourTexture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depthBuffer);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    pDevice->bStateDirty = true;
+}
+
+// A black frame in the window so that the window's own buffers take its new size before the first real Present.
+void ShowBlack(D3D8Device* pDevice)
+{
+    SDL_Window* pWindow = Win32_GetSdlWindow(pDevice->hWnd);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(pWindow);
+    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
+    pDevice->bStateDirty = true;
+}
+
+void SetSwapInterval(const D3D8Device* pDevice)
+{
+    const bool bSync = !pDevice->pp.Windowed && pDevice->pp.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    SDL_GL_SetSwapInterval(bSync ? 1 : 0);
+}
+
+GLenum CompareFunc(DWORD func)
+{
+    static const GLenum table[] = {GL_NEVER, GL_NEVER,   GL_LESS,   GL_EQUAL,  GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return func < 9 ? table[func] : GL_ALWAYS;
+}
+
+GLenum BlendFactor(DWORD blend)
+{
+    switch (blend)
+    {
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_ONE:
+        return GL_ONE;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLenum BlendEquation(DWORD op)
+{
+    switch (op)
+    {
+    case D3DBLENDOP_SUBTRACT:
+        return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+        return GL_MIN;
+    case D3DBLENDOP_MAX:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+// One argument of a texture-environment combiner.
+struct Arg
+{
+    GLenum source;
+    GLenum operand;
+};
+
+GLenum Complement(GLenum operand)
+{
+    switch (operand)
+    {
+    case GL_SRC_COLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case GL_ONE_MINUS_SRC_COLOR:
+        return GL_SRC_COLOR;
+    case GL_SRC_ALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    default:
+        return GL_SRC_ALPHA;
+    }
+}
+
+GLenum SourceOf(DWORD arg)
+{
+    switch (arg & D3DTA_SELECTMASK)
+    {
+    case D3DTA_DIFFUSE:
+    case D3DTA_SPECULAR:
+        return GL_PRIMARY_COLOR;
+    case D3DTA_TEXTURE:
+        return GL_TEXTURE;
+    case D3DTA_TFACTOR:
+        return GL_CONSTANT;
+    default:
+        return GL_PREVIOUS;
+    }
+}
+
+Arg ArgOf(DWORD arg, bool bAlpha)
+{
+    const bool bReplicate = bAlpha || (arg & D3DTA_ALPHAREPLICATE);
+    GLenum operand = bReplicate ? GL_SRC_ALPHA : GL_SRC_COLOR;
+    if (arg & D3DTA_COMPLEMENT)
+        operand = Complement(operand);
+    return {SourceOf(arg), operand};
+}
+
+Arg AlphaOf(DWORD arg)
+{
+    return ArgOf(arg & ~(DWORD)D3DTA_COMPLEMENT, true);
+}
+
+Arg Inverse(Arg arg)
+{
+    return {arg.source, Complement(arg.operand)};
+}
+
+// a0 * a1 + a2 * a3 (minus 0.5 when signed), times the scale: every stage operation but two fits this form.
+struct Combiner
+{
+    bool bSigned = false;
+    bool bSubtract = false;
+    bool bDot3 = false;
+    Arg a[4];
+    float scale = 1.0f;
+};
+
+Combiner CombinerOf(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool bAlpha)
+{
+    const Arg one = {GL_ZERO, bAlpha ? (GLenum)GL_ONE_MINUS_SRC_ALPHA : (GLenum)GL_ONE_MINUS_SRC_COLOR};
+    const Arg zero = {GL_ZERO, bAlpha ? (GLenum)GL_SRC_ALPHA : (GLenum)GL_SRC_COLOR};
+    const Arg a0 = ArgOf(arg0, bAlpha), a1 = ArgOf(arg1, bAlpha), a2 = ArgOf(arg2, bAlpha);
+    Combiner c;
+    c.a[0] = a1;
+    c.a[1] = one;
+    c.a[2] = zero;
+    c.a[3] = zero;
+    switch (op)
+    {
+    case D3DTOP_DISABLE:
+        c.a[0] = {GL_PREVIOUS, bAlpha ? (GLenum)GL_SRC_ALPHA : (GLenum)GL_SRC_COLOR};
+        break;
+    case D3DTOP_SELECTARG2:
+        c.a[0] = a2;
+        break;
+    case D3DTOP_MODULATE4X:
+        c.scale = 2.0f;
+        // fall through
+    case D3DTOP_MODULATE2X:
+        c.scale *= 2.0f;
+        // fall through
+    case D3DTOP_MODULATE:
+        c.a[1] = a2;
+        break;
+    case D3DTOP_ADDSIGNED2X:
+        c.scale = 2.0f;
+        // fall through
+    case D3DTOP_ADDSIGNED:
+        c.bSigned = true;
+        // fall through
+    case D3DTOP_ADD:
+        c.a[2] = a2;
+        c.a[3] = one;
+        break;
+    case D3DTOP_SUBTRACT:
+        c.bSubtract = true;
+        c.a[1] = a2;
+        break;
+    case D3DTOP_ADDSMOOTH:
+        c.a[2] = a2;
+        c.a[3] = Inverse(a1);
+        break;
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDFACTORALPHA:
+    case D3DTOP_BLENDCURRENTALPHA: {
+        const DWORD from = op == D3DTOP_BLENDDIFFUSEALPHA   ? D3DTA_DIFFUSE
+                           : op == D3DTOP_BLENDTEXTUREALPHA ? D3DTA_TEXTURE
+                           : op == D3DTOP_BLENDFACTORALPHA  ? D3DTA_TFACTOR
+                                                            : D3DTA_CURRENT;
+        c.a[1] = AlphaOf(from);
+        c.a[2] = a2;
+        c.a[3] = Inverse(AlphaOf(from));
+        break;
+    }
+    case D3DTOP_BLENDTEXTUREALPHAPM:
+        c.a[2] = a2;
+        c.a[3] = Inverse(AlphaOf(D3DTA_TEXTURE));
+        break;
+    case D3DTOP_MODULATEALPHA_ADDCOLOR:
+        c.a[2] = AlphaOf(arg1);
+        c.a[3] = a2;
+        break;
+    case D3DTOP_MODULATECOLOR_ADDALPHA:
+        c.a[1] = a2;
+        c.a[2] = AlphaOf(arg1);
+        c.a[3] = one;
+        break;
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR:
+        c.a[2] = Inverse(AlphaOf(arg1));
+        c.a[3] = a2;
+        break;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA:
+        c.a[0] = Inverse(a1);
+        c.a[1] = a2;
+        c.a[2] = AlphaOf(arg1);
+        c.a[3] = one;
+        break;
+    case D3DTOP_DOTPRODUCT3:
+        c.bDot3 = true;
+        c.a[1] = a2;
+        break;
+    case D3DTOP_MULTIPLYADD:
+        c.a[1] = a2;
+        c.a[2] = a0;
+        c.a[3] = one;
+        break;
+    case D3DTOP_LERP:
+        c.a[0] = a0;
+        c.a[1] = a1;
+        c.a[2] = Inverse(a0);
+        c.a[3] = a2;
+        break;
+    default:
+        // SELECTARG1, and what this layer does not do (bump mapping, premodulation): the first argument.
+        break;
+    }
+    return c;
+}
+
+void SetCombiner(const Combiner& c, bool bAlpha, bool bCombine4)
+{
+    static const GLenum rgbSources[4] = {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB, GL_SOURCE3_RGB_NV};
+    static const GLenum rgbOperands[4] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB, GL_OPERAND3_RGB_NV};
+    static const GLenum alphaSources[4] = {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA, GL_SOURCE3_ALPHA_NV};
+    static const GLenum alphaOperands[4] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA,
+                                            GL_OPERAND3_ALPHA_NV};
+    const GLenum* sources = bAlpha ? alphaSources : rgbSources;
+    const GLenum* operands = bAlpha ? alphaOperands : rgbOperands;
+    glTexEnvf(GL_TEXTURE_ENV, bAlpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, c.scale);
+    const GLenum combine = bAlpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB;
+    if (bCombine4)
+    {
+        glTexEnvi(GL_TEXTURE_ENV, combine, c.bSigned ? GL_ADD_SIGNED : GL_ADD);
+        for (int i = 0; i < 4; i++)
+        {
+            glTexEnvi(GL_TEXTURE_ENV, sources[i], (GLint)c.a[i].source);
+            glTexEnvi(GL_TEXTURE_ENV, operands[i], (GLint)c.a[i].operand);
+        }
+        return;
+    }
+    // Plain combine: a0 with a1 (subtract, dot product, modulate) or a0 plus a2.
+    GLenum func = GL_MODULATE;
+    Arg first = c.a[0], second = c.a[1];
+    if (c.bSubtract)
+        func = GL_SUBTRACT;
+    else if (c.bDot3)
+        func = bAlpha ? GL_MODULATE : GL_DOT3_RGBA;
+    else if (c.a[2].source != GL_ZERO)
+    {
+        func = c.bSigned ? GL_ADD_SIGNED : GL_ADD;
+        second = c.a[2];
+    }
+    glTexEnvi(GL_TEXTURE_ENV, combine, (GLint)func);
+    glTexEnvi(GL_TEXTURE_ENV, sources[0], (GLint)first.source);
+    glTexEnvi(GL_TEXTURE_ENV, operands[0], (GLint)first.operand);
+    glTexEnvi(GL_TEXTURE_ENV, sources[1], (GLint)second.source);
+    glTexEnvi(GL_TEXTURE_ENV, operands[1], (GLint)second.operand);
+}
+
+void ApplyStages(D3D8Device* pDevice)
+{
+    bool bDisabled = false;
+    float factor[4];
+    ColourOf(pDevice->renderStates[D3DRS_TEXTUREFACTOR], factor);
+    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+    {
+        const DWORD* ts = pDevice->stageStates[stage];
+        glActiveTexture(GL_TEXTURE0 + stage);
+        // A disabled colour operation ends the cascade: this stage and every later one pass nothing on.
+        bDisabled = bDisabled || ts[D3DTSS_COLOROP] == D3DTOP_DISABLE;
+        if (bDisabled)
+        {
+            glDisable(GL_TEXTURE_2D);
+            continue;
+        }
+        glEnable(GL_TEXTURE_2D);
+        // No texture samples as opaque white.
+        glBindTexture(GL_TEXTURE_2D, pDevice->gl.whiteTexture);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+        const Combiner rgb = CombinerOf(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1],
+                                        ts[D3DTSS_COLORARG2], false);
+        const Combiner alpha = CombinerOf(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG0], ts[D3DTSS_ALPHAARG1],
+                                          ts[D3DTSS_ALPHAARG2], true);
+        const bool bCombine4 = pDevice->gl.bCombine4 && !rgb.bSubtract && !rgb.bDot3 && !alpha.bSubtract;
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, bCombine4 ? GL_COMBINE4_NV : GL_COMBINE);
+        SetCombiner(rgb, false, bCombine4);
+        SetCombiner(alpha, true, bCombine4);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX& out)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    out = r;
+}
+
+void ApplyState(D3D8Device* pDevice)
+{
+    if (!pDevice->bStateDirty)
+        return;
+    pDevice->bStateDirty = false;
+    const DWORD* rs = pDevice->renderStates;
+    const D3DVIEWPORT8& vp = pDevice->viewport;
+    glViewport((GLint)vp.X, pDevice->height - (GLint)(vp.Y + vp.Height), (GLsizei)vp.Width, (GLsizei)vp.Height);
+    glDepthRange(vp.MinZ, vp.MaxZ);
+
+    // Row vectors times Direct3D matrices are column vectors times the same memory read column-major.
+    D3DMATRIX modelView, projection = pDevice->transforms[1];
+    Multiply(pDevice->transforms[10], pDevice->transforms[0], modelView);
+    for (int row = 0; row < 4; row++)
+    {
+        projection.m[row][0] += projection.m[row][3] / (float)vp.Width;
+        projection.m[row][1] -= projection.m[row][3] / (float)vp.Height;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(&projection.m[0][0]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&modelView.m[0][0]);
+
+    switch (rs[D3DRS_CULLMODE])
+    {
+    case D3DCULL_CW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    case D3DCULL_CCW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+    const GLenum polygonMode = rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
+                               : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                                                                         : GL_FILL;
+    glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+    glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+
+    if (rs[D3DRS_ZENABLE] != D3DZB_FALSE)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    if (rs[D3DRS_ZBIAS])
+    {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(0.0f, -(float)rs[D3DRS_ZBIAS]);
+    }
+    else
+        glDisable(GL_POLYGON_OFFSET_FILL);
+
+    if (rs[D3DRS_ALPHATESTENABLE])
+        glEnable(GL_ALPHA_TEST);
+    else
+        glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+
+    if (rs[D3DRS_ALPHABLENDENABLE])
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    GLenum src = BlendFactor(rs[D3DRS_SRCBLEND]), dst = BlendFactor(rs[D3DRS_DESTBLEND]);
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA)
+    {
+        src = GL_SRC_ALPHA;
+        dst = GL_ONE_MINUS_SRC_ALPHA;
+    }
+    else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA)
+    {
+        src = GL_ONE_MINUS_SRC_ALPHA;
+        dst = GL_SRC_ALPHA;
+    }
+    glBlendFunc(src, dst);
+    glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+
+    // Pixel (table) fog when its mode is set, else vertex fog; both are distance fog here.
+    const DWORD fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    if (rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE)
+    {
+        float colour[4];
+        ColourOf(rs[D3DRS_FOGCOLOR], colour);
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
+        glFogf(GL_FOG_START, FloatOf(rs[D3DRS_FOGSTART]));
+        glFogf(GL_FOG_END, FloatOf(rs[D3DRS_FOGEND]));
+        glFogf(GL_FOG_DENSITY, FloatOf(rs[D3DRS_FOGDENSITY]));
+        glFogfv(GL_FOG_COLOR, colour);
+    }
+    else
+        glDisable(GL_FOG);
+    glPointSize(std::max(1.0f, FloatOf(rs[D3DRS_POINTSIZE])));
+    // Lighting is not done here: vertices keep their own colours (the engine draws fixed-function unlit).
+    glDisable(GL_LIGHTING);
+    ApplyStages(pDevice);
+}
+} // namespace
+
+bool D3D8Gl_Create(D3D8Device* pDevice)
+{
+    SDL_Window* pWindow = Win32_GetSdlWindow(pDevice->hWnd);
+    if (!pWindow || !Win32_VideoHasGL() || !(SDL_GetWindowFlags(pWindow) & SDL_WINDOW_OPENGL))
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GLContext context = SDL_GL_CreateContext(pWindow);
+    if (!context)
+        return false;
+    pDevice->gl.context = context;
+    gpCurrent = pDevice;
+    pDevice->gl.bCombine4 = SDL_GL_ExtensionSupported("GL_NV_texture_env_combine4") == SDL_TRUE;
+
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // Flat shading takes the first vertex's colour, as Direct3D does.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    const DWORD white = 0xFFFFFFFFu;
+    glGenTextures(1, &pDevice->gl.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, pDevice->gl.whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    Win32_SetFullscreen(pDevice->hWnd, !pDevice->pp.Windowed);
+    MakeBackBuffer(pDevice);
+    SetSwapInterval(pDevice);
+    ShowBlack(pDevice);
+    return true;
+}
+
+void D3D8Gl_Destroy(D3D8Device* pDevice)
+{
+    if (!pDevice->gl.context)
+        return;
+    // Deleting the context frees every object in it.
+    if (SDL_GL_GetCurrentContext() == pDevice->gl.context)
+        SDL_GL_MakeCurrent(Win32_GetSdlWindow(pDevice->hWnd), NULL);
+    SDL_GL_DeleteContext((SDL_GLContext)pDevice->gl.context);
+    pDevice->gl = D3D8Gl();
+    if (gpCurrent == pDevice)
+        gpCurrent = nullptr;
+}
+
+void D3D8Gl_Resize(D3D8Device* pDevice)
+{
+    Win32_SetFullscreen(pDevice->hWnd, !pDevice->pp.Windowed);
+    if (!MakeCurrent(pDevice))
+        return;
+    MakeBackBuffer(pDevice);
+    SetSwapInterval(pDevice);
+    ShowBlack(pDevice);
+}
+
+void D3D8Gl_Clear(D3D8Device* pDevice, const D3DRECT& rect, DWORD flags, D3DCOLOR colour, float z)
+{
+    if (!MakeCurrent(pDevice))
+        return;
+    float rgba[4];
+    ColourOf(colour, rgba);
+    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x1, pDevice->height - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glClearDepth(std::min(std::max(z, 0.0f), 1.0f));
+    GLbitfield bits = 0;
+    if (flags & D3DCLEAR_TARGET)
+        bits |= GL_COLOR_BUFFER_BIT;
+    if (flags & D3DCLEAR_ZBUFFER)
+        bits |= GL_DEPTH_BUFFER_BIT;
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+    pDevice->bStateDirty = true;
+}
+
+void D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount)
+{
+    const DWORD fvf = pDevice->vertexShader;
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    // Pre-transformed vertices are not drawn by this layer.
+    if (position == 0 || position == D3DFVF_XYZRHW || !MakeCurrent(pDevice))
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
+    ApplyState(pDevice);
+    const BYTE* base = pDevice->pStream->data.data();
+    const GLsizei stride = (GLsizei)pDevice->stride;
+    size_t offset = 0;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, base);
+    offset += 12;
+    if (position >= 6)
+        offset += 4 * ((position - 4) / 2);
+    if (fvf & D3DFVF_NORMAL)
+        offset += 12;
+    if (fvf & D3DFVF_PSIZE)
+        offset += 4;
+    if (fvf & D3DFVF_DIFFUSE)
+    {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + offset);
+        offset += 4;
+    }
+    else
+    {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (fvf & D3DFVF_SPECULAR)
+        offset += 4;
+    const int nmbrOfSets = (int)((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    size_t setOffsets[8];
+    int setSizes[8];
+    for (int set = 0; set < nmbrOfSets && set < 8; set++)
+    {
+        static const int sizes[4] = {2, 3, 4, 1};
+        setSizes[set] = sizes[(fvf >> (16 + set * 2)) & 3];
+        setOffsets[set] = offset;
+        offset += 4 * setSizes[set];
+    }
+    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+    {
+        glClientActiveTexture(GL_TEXTURE0 + stage);
+        const int set = (int)(pDevice->stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        if (set < nmbrOfSets && set < 8 && offset <= pDevice->stride)
+        {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(setSizes[set], GL_FLOAT, stride, base + setOffsets[set]);
+        }
+        else
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+    // A stride shorter than the format would read past each vertex: nothing is drawn then.
+    if (offset > pDevice->stride)
+        return;
+    static const GLenum modes[7] = {GL_POINTS,    GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
+                                    GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+    glDrawArrays(modes[type], (GLint)startVertex, (GLsizei)vertexCount);
+}
+
+RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth,
+                    int* pCaptureHeight)
+{
+    RECT target = {0, 0, 0, 0};
+    SDL_Window* pWindow = Win32_GetSdlWindow(pDevice->hWnd);
+    if (!pWindow || !MakeCurrent(pDevice))
+        return target;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(pWindow, &windowWidth, &windowHeight);
+    const int w = pDevice->width, h = pDevice->height;
+    if (pDevice->pp.Windowed)
+        target = {0, 0, w, h};
+    else
+    {
+        // Scaled to fill the window with the picture's own proportions; the rest stays black.
+        const float scale = std::min((float)windowWidth / w, (float)windowHeight / h);
+        const int scaledWidth = (int)(w * scale + 0.5f), scaledHeight = (int)(h * scale + 0.5f);
+        target.left = (windowWidth - scaledWidth) / 2;
+        target.top = (windowHeight - scaledHeight) / 2;
+        target.right = target.left + scaledWidth;
+        target.bottom = target.top + scaledHeight;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, pDevice->gl.framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const bool bSameSize = target.right - target.left == w && target.bottom - target.top == h;
+    glBlitFramebuffer(0, 0, w, h, target.left, windowHeight - target.bottom, target.right, windowHeight - target.top,
+                      GL_COLOR_BUFFER_BIT, bSameSize ? GL_NEAREST : GL_LINEAR);
+    if (bCapture)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        std::vector<DWORD> rows((size_t)windowWidth * windowHeight);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+        pCapture->resize(rows.size());
+        for (int y = 0; y < windowHeight; y++)
+            std::copy(rows.begin() + (size_t)(windowHeight - 1 - y) * windowWidth,
+                      rows.begin() + (size_t)(windowHeight - y) * windowWidth,
+                      pCapture->begin() + (size_t)y * windowWidth);
+        *pCaptureWidth = windowWidth;
+        *pCaptureHeight = windowHeight;
+    }
+    SDL_GL_SwapWindow(pWindow);
+    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
+    pDevice->bStateDirty = true;
+    return target;
+}
+
+void D3D8Gl_ReadBackBuffer(D3D8Device* pDevice, std::vector<DWORD>& pixels)
+{
+    const int w = pDevice->width, h = pDevice->height;
+    pixels.assign((size_t)w * h, 0);
+    if (!MakeCurrent(pDevice))
+        return;
+    std::vector<DWORD> rows((size_t)w * h);
+    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    for (int y = 0; y < h; y++)
+        std::copy(rows.begin() + (size_t)(h - 1 - y) * w, rows.begin() + (size_t)(h - y) * w,
+                  pixels.begin() + (size_t)y * w);
+}
+
+void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixels)
+{
+    const int w = pDevice->width, h = pDevice->height;
+    if (!MakeCurrent(pDevice) || pixels.size() != (size_t)w * h)
+        return;
+    std::vector<DWORD> rows((size_t)w * h);
+    for (int y = 0; y < h; y++)
+        std::copy(pixels.begin() + (size_t)y * w, pixels.begin() + (size_t)(y + 1) * w,
+                  rows.begin() + (size_t)(h - 1 - y) * w);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, pDevice->gl.colourTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    pDevice->bStateDirty = true;
+}
+
+DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y)
+{
+    DWORD pixel = 0;
+    if (!MakeCurrent(pDevice))
+        return 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
+    glReadPixels(x, pDevice->height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+    return pixel;
+}

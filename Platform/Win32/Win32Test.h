@@ -1,0 +1,45 @@
+// Test controls of the Win32 stand-in: reset between tests, a clock to step by hand, injected SDL events, and what
+// the window looks like from outside. Only tests call these.
+#pragma once
+
+#include <windows.h>
+
+// Back to defaults: destroys every window, forgets the classes, empties the message queue and SDL's event queue,
+// closes mutex handles (releasing their locks), turns the test clock off and clears every override below.
+void Win32Test_Reset();
+
+// Whether windows are real (an X11 or Wayland display) rather than SDL's "dummy" video driver, which the layer uses
+// when no display can be opened (windows then exist, but no GL context can be made on them).
+bool Win32Test_HaveDisplay();
+
+// timeGetTime: with the test clock on it returns the set time, then advances by the step each time it is read.
+void Win32Test_UseTestClock(bool bOn);
+void Win32Test_SetClock(DWORD ms);
+void Win32Test_SetClockStepPerRead(DWORD ms);
+
+// GetDeviceCaps(BITSPIXEL) answers this instead of the desktop's depth; 0 restores the real answer.
+void Win32Test_SetDesktopBitsPerPixel(int bitsPerPixel);
+
+// LoadLibraryA of that name (case-insensitive) fails with ERROR_MOD_NOT_FOUND while set.
+void Win32Test_SetLibraryMissing(const char* name, bool bMissing);
+
+// SDL-level events, pushed onto SDL's queue so that PeekMessageA/GetMessageA translate them as they would the real
+// ones. vk is a virtual-key code; bAlt holds Alt down while the key changes.
+void Win32Test_PostFocusLost(HWND hWnd);
+void Win32Test_PostFocusGained(HWND hWnd);
+void Win32Test_PostWindowClose(HWND hWnd);
+void Win32Test_PostKey(HWND hWnd, int vk, bool bDown, bool bAlt);
+void Win32Test_PostAltEnterRelease(HWND hWnd);
+void Win32Test_PostDropFile(HWND hWnd, const char* path);
+void Win32Test_PostSdlQuit();
+
+// The window as SDL sees it.
+bool Win32Test_IsFullscreen(HWND hWnd);
+bool Win32Test_IsVisible(HWND hWnd);
+void Win32Test_GetWindowSize(HWND hWnd, int* pWidth, int* pHeight);
+const char* Win32Test_GetWindowTitleUtf8(HWND hWnd);
+bool Win32Test_IsAcceptingFiles(HWND hWnd);
+int Win32Test_GetCursorShowCount();
+
+// The lock file that CreateMutexA uses for a name (it lives in $XDG_RUNTIME_DIR, else /tmp).
+const char* Win32Test_GetMutexPath(const char* name);

@@ -1,0 +1,679 @@
+#include "StandIns.h"
+
+#include "Assert.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// ---- stand-in: call log ----
+// Fixed size: the frame must not allocate; a full log stops recording.
+static const char* standInCalls[STANDIN_MAX_CALLS];
+static int32 nmbrOfStandInCalls = 0;
+
+void StandIn_Record(const char* name)
+{
+    if (nmbrOfStandInCalls < STANDIN_MAX_CALLS)
+        standInCalls[nmbrOfStandInCalls++] = name;
+}
+
+int32 StandIn_GetCallCount()
+{
+    return nmbrOfStandInCalls;
+}
+
+const char* StandIn_GetCall(int32 index)
+{
+    return (index >= 0 && index < nmbrOfStandInCalls) ? standInCalls[index] : NULL;
+}
+
+void StandIn_ClearCalls()
+{
+    nmbrOfStandInCalls = 0;
+}
+
+// Constant-initialised, so registrations from other files' static initialisers find it ready.
+#define STANDIN_MAX_RESETS 32
+static StandInResetFn standInResets[STANDIN_MAX_RESETS];
+static int32 nmbrOfStandInResets = 0;
+
+bool StandIn_AddReset(StandInResetFn reset)
+{
+    if (nmbrOfStandInResets < STANDIN_MAX_RESETS)
+        standInResets[nmbrOfStandInResets++] = reset;
+    return true;
+}
+
+void StandIn_ResetAll()
+{
+    StandIn_ClearCalls();
+    for (int32 i = 0; i < nmbrOfStandInResets; i++)
+        standInResets[i]();
+}
+// ---- end call log ----
+
+// ---- stand-in: Debug ----
+Font* gpDebugFont = NULL;
+static bool bDebugInit = false;
+
+void Debug_Init()
+{
+    StandIn_Record("Debug_Init");
+    ASSERT(!bDebugInit, "Debug_Init called twice");
+    bDebugInit = true;
+}
+
+void Debug_Deinit()
+{
+    StandIn_Record("Debug_Deinit");
+    bDebugInit = false;
+}
+
+void Debug_SetFont(Font* pFont)
+{
+    StandIn_Record("Debug_SetFont");
+    gpDebugFont = pFont;
+}
+static void Debug_StandInReset()
+{
+    bDebugInit = false;
+    gpDebugFont = NULL;
+}
+static const bool Debug_StandInResetAdded = StandIn_AddReset(Debug_StandInReset);
+// ---- end Debug ----
+
+// ---- stand-in: DebugOptions ----
+#define DEBUGOPTIONS_MAX_MENUS 16
+static DebugMenu debugMenus[DEBUGOPTIONS_MAX_MENUS];
+static int32 nmbrOfDebugMenus = 0;
+
+void DebugOptions_Init()
+{
+    StandIn_Record("DebugOptions_Init");
+    nmbrOfDebugMenus = 1;
+    std::memset(&debugMenus[0], 0, sizeof(DebugMenu));
+    debugMenus[0].title = "Engine";
+}
+
+void DebugOptions_Deinit()
+{
+    StandIn_Record("DebugOptions_Deinit");
+    nmbrOfDebugMenus = 0;
+}
+
+void DebugOptions_UpdateMenu()
+{
+    StandIn_Record("DebugOptions_UpdateMenu");
+}
+void DebugOptions_DrawMenu()
+{
+    StandIn_Record("DebugOptions_DrawMenu");
+}
+
+DebugMenu* DebugOptions_GetEngineMenu()
+{
+    return nmbrOfDebugMenus ? &debugMenus[0] : NULL;
+}
+
+static DebugOption* DebugOptions_Add(DebugMenu* pMenu, int32 type, const char* description)
+{
+    if (!pMenu)
+        pMenu = DebugOptions_GetEngineMenu();
+    ASSERT(pMenu && pMenu->nmbrOfItems < DEBUGMENU_MAX_ITEMS, "debug menu full");
+    DebugOption* pOption = &pMenu->items[pMenu->nmbrOfItems++];
+    std::memset(pOption, 0, sizeof(DebugOption));
+    pOption->type = type;
+    pOption->description = description;
+    return pOption;
+}
+
+DebugMenu* DebugOptions_CreateMenu(DebugMenu* pParent, const char* title)
+{
+    StandIn_Record("DebugOptions_CreateMenu");
+    ASSERT(nmbrOfDebugMenus > 0 && nmbrOfDebugMenus < DEBUGOPTIONS_MAX_MENUS, "too many debug menus");
+    DebugMenu* pMenu = &debugMenus[nmbrOfDebugMenus++];
+    std::memset(pMenu, 0, sizeof(DebugMenu));
+    pMenu->title = title;
+    pMenu->pParent = pParent ? pParent : DebugOptions_GetEngineMenu();
+    DebugOptions_Add(pMenu->pParent, DEBUGOPTION_MENU, title)->pSubMenu = pMenu;
+    return pMenu;
+}
+
+void DebugOptions_Create(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pData, int32 step,
+                         void* pData2)
+{
+    StandIn_Record("DebugOptions_Create");
+    DebugOption* pOption = DebugOptions_Add(pMenu, DEBUGOPTION_NUMBER, description);
+    pOption->callback = callback;
+    pOption->pData = pData;
+    pOption->step = step;
+    pOption->pData2 = pData2;
+}
+
+void DebugOptions_CreateToggle(DebugMenu* pMenu, const char* description, void (*callback)(void*), uint8* pData,
+                               void* pData2)
+{
+    StandIn_Record("DebugOptions_CreateToggle");
+    DebugOption* pOption = DebugOptions_Add(pMenu, DEBUGOPTION_TOGGLE, description);
+    pOption->callback = callback;
+    pOption->pData = pData;
+    pOption->pData2 = pData2;
+}
+
+void DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
+                             const char** strings, void* pData2)
+{
+    StandIn_Record("DebugOptions_CreateList");
+    DebugOption* pOption = DebugOptions_Add(pMenu, DEBUGOPTION_LIST, description);
+    pOption->callback = callback;
+    pOption->pData = pIndex;
+    pOption->strings = strings;
+    pOption->pData2 = pData2;
+}
+
+DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description)
+{
+    if (!pMenu)
+        return NULL;
+    for (int32 i = 0; i < pMenu->nmbrOfItems; i++)
+    {
+        DebugOption* pOption = &pMenu->items[i];
+        if (pOption->description && std::strcmp(pOption->description, description) == 0)
+            return pOption;
+        if (pOption->pSubMenu)
+        {
+            DebugOption* pFound = DebugOptions_Find(pOption->pSubMenu, description);
+            if (pFound)
+                return pFound;
+        }
+    }
+    return NULL;
+}
+static void DebugOptions_StandInReset()
+{
+    nmbrOfDebugMenus = 0;
+}
+static const bool DebugOptions_StandInResetAdded = StandIn_AddReset(DebugOptions_StandInReset);
+// ---- end DebugOptions ----
+
+// ---- stand-in: DebugInfo ----
+void DebugInfo_Init()
+{
+    StandIn_Record("DebugInfo_Init");
+}
+void DebugInfo_Update()
+{
+    StandIn_Record("DebugInfo_Update");
+}
+void DebugInfo_Draw()
+{
+    StandIn_Record("DebugInfo_Draw");
+}
+void DebugInfo_Deinit()
+{
+    StandIn_Record("DebugInfo_Deinit");
+}
+void System_DrawDebugInfo()
+{
+    StandIn_Record("System_DrawDebugInfo");
+}
+// ---- end DebugInfo ----
+
+// ---- stand-in: Camera ----
+Camera::Camera() : mode(0), position{0, 0, 0}, target{0, 0, 0}, nmbrOfRepositions(0)
+{
+    StandIn_Record("Camera::Camera");
+}
+
+void Camera::Reposition(int32 newMode, const float* pPosition, const float* pTarget)
+{
+    StandIn_Record("Camera::Reposition");
+    mode = newMode;
+    std::memcpy(position, pPosition, sizeof(position));
+    std::memcpy(target, pTarget, sizeof(target));
+    nmbrOfRepositions++;
+}
+
+bool Camera::Update(int32 port, const float* pTargetPosition)
+{
+    (void)port;
+    (void)pTargetPosition;
+    StandIn_Record("Camera::Update");
+    return false;
+}
+
+void Camera::InitControls()
+{
+    StandIn_Record("Camera::InitControls");
+}
+// ---- end Camera ----
+
+// ---- stand-in: FileSys ----
+static FileSysLoadHook pFileSysLoadHook = NULL;
+static FileSysExistsHook pFileSysExistsHook = NULL;
+
+void FileSys_Init()
+{
+    StandIn_Record("FileSys_Init");
+}
+
+FileSysLoadHook FileSys_SetLoadHook(FileSysLoadHook hook)
+{
+    StandIn_Record("FileSys_SetLoadHook");
+    FileSysLoadHook previous = pFileSysLoadHook;
+    pFileSysLoadHook = hook;
+    return previous;
+}
+
+FileSysExistsHook FileSys_SetExistsHook(FileSysExistsHook hook)
+{
+    StandIn_Record("FileSys_SetExistsHook");
+    FileSysExistsHook previous = pFileSysExistsHook;
+    pFileSysExistsHook = hook;
+    return previous;
+}
+
+FileSysLoadHook FileSys_GetLoadHook()
+{
+    return pFileSysLoadHook;
+}
+FileSysExistsHook FileSys_GetExistsHook()
+{
+    return pFileSysExistsHook;
+}
+
+void System_BuildFileIndex(const char* pRoot)
+{
+    (void)pRoot;
+    StandIn_Record("System_BuildFileIndex");
+}
+void System_FreeFileIndex()
+{
+    StandIn_Record("System_FreeFileIndex");
+}
+
+void* System_LoadLooseFile(const char* pName, int32* pLength, void* pBuffer, int32 space, int32* pFlag)
+{
+    (void)pName;
+    (void)pBuffer;
+    (void)space;
+    (void)pFlag;
+    if (pLength)
+        *pLength = 0;
+    return NULL;
+}
+
+bool System_LooseFileExists(const char* pName, int32* pLength, int32* pFlag)
+{
+    (void)pName;
+    (void)pLength;
+    (void)pFlag;
+    return false;
+}
+
+void FileMonitor_Init()
+{
+    StandIn_Record("FileMonitor_Init");
+}
+void FileMonitor_Deinit()
+{
+    StandIn_Record("FileMonitor_Deinit");
+}
+static void FileSys_StandInReset()
+{
+    pFileSysLoadHook = NULL;
+    pFileSysExistsHook = NULL;
+}
+static const bool FileSys_StandInResetAdded = StandIn_AddReset(FileSys_StandInReset);
+// ---- end FileSys ----
+
+// ---- stand-in: Translation ----
+void System_InitLanguage()
+{
+    StandIn_Record("System_InitLanguage");
+}
+void Translation_Deinit()
+{
+    StandIn_Record("Translation_Deinit");
+}
+
+// The tag itself, so that a text reads as the id it was asked for.
+const char* Translation_GetString(int32 id, const char* pTag)
+{
+    (void)id;
+    return pTag;
+}
+// ---- end Translation ----
+
+// ---- stand-in: Font ----
+#define FONT_MAX_FONTS 4
+static Font fonts[FONT_MAX_FONTS];
+static bool fontUsed[FONT_MAX_FONTS];
+
+void Font_Init()
+{
+    StandIn_Record("Font_Init");
+}
+void Font_Deinit()
+{
+    StandIn_Record("Font_Deinit");
+}
+
+Font* Font::Create(const char* name, const char* charMap, float spacing, float aspectRatio, float spaceWidth)
+{
+    (void)charMap;
+    (void)spacing;
+    (void)aspectRatio;
+    (void)spaceWidth;
+    StandIn_Record("Font::Create");
+    for (int32 i = 0; i < FONT_MAX_FONTS; i++)
+    {
+        if (fontUsed[i])
+            continue;
+        fontUsed[i] = true;
+        Font* pFont = &fonts[i];
+        std::memset(pFont, 0, sizeof(Font));
+        std::snprintf(pFont->name, sizeof(pFont->name), "%s", name);
+        return pFont;
+    }
+    ASSERT(false, "Font::Create: too many fonts");
+    return NULL;
+}
+
+void Font::Destroy()
+{
+    StandIn_Record("Font::Destroy");
+    fontUsed[this - fonts] = false;
+}
+
+void Font::DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour)
+{
+    (void)x;
+    (void)y;
+    (void)scaleX;
+    (void)scaleY;
+    (void)justify;
+    std::snprintf(lastText, sizeof(lastText), "%s", text);
+    lastColour = colour;
+    nmbrOfDraws++;
+}
+static void Font_StandInReset()
+{
+    std::memset(fontUsed, 0, sizeof(fontUsed));
+}
+static const bool Font_StandInResetAdded = StandIn_AddReset(Font_StandInReset);
+// ---- end Font ----
+
+// ---- stand-in: DirectLight ----
+void DirectLight_Init()
+{
+    StandIn_Record("DirectLight_Init");
+}
+void DirectLight_Deinit()
+{
+    StandIn_Record("DirectLight_Deinit");
+}
+// ---- end DirectLight ----
+
+// ---- stand-in: View ----
+static View defaultView;
+static View* pDefaultView = NULL;
+static View* pCurrentView = NULL;
+
+void View::Use()
+{
+    pCurrentView = this;
+}
+
+void View::SetViewport(int32 x0, int32 y0, int32 x1, int32 y1)
+{
+    viewport[0] = x0;
+    viewport[1] = y0;
+    viewport[2] = x1;
+    viewport[3] = y1;
+}
+
+void View_Init()
+{
+    StandIn_Record("View_Init");
+    std::memset(&defaultView, 0, sizeof(defaultView));
+    pDefaultView = &defaultView;
+}
+
+void View_Deinit()
+{
+    StandIn_Record("View_Deinit");
+    pDefaultView = NULL;
+    pCurrentView = NULL;
+}
+
+View* View_GetDefault()
+{
+    return pDefaultView;
+}
+View* View_GetCurrent()
+{
+    return pCurrentView;
+}
+static void View_StandInReset()
+{
+    pDefaultView = NULL;
+    pCurrentView = NULL;
+}
+static const bool View_StandInResetAdded = StandIn_AddReset(View_StandInReset);
+// ---- end View ----
+
+// ---- stand-in: Input ----
+#define INPUT_PORTS 11
+#define INPUT_IDS 26
+static float inputValues[INPUT_PORTS][INPUT_IDS];
+static bool inputPressed[INPUT_PORTS][INPUT_IDS];
+static bool inputPressedNext[INPUT_PORTS][INPUT_IDS];
+static bool bKeyboardPad = true;
+
+void Input_Init()
+{
+    StandIn_Record("Input_Init");
+}
+
+void Input_Update()
+{
+    StandIn_Record("Input_Update");
+    std::memcpy(inputPressed, inputPressedNext, sizeof(inputPressed));
+    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
+}
+
+static bool Input_InRange(int32 port, int32 id)
+{
+    return port >= 0 && port < INPUT_PORTS && id >= 0 && id < INPUT_IDS;
+}
+
+float Input_GetValue(int32 port, int32 id)
+{
+    return Input_InRange(port, id) ? inputValues[port][id] : 0.0f;
+}
+bool Input_Pressed(int32 port, int32 id)
+{
+    return Input_InRange(port, id) && inputPressed[port][id];
+}
+void Input_SetKeyboardPad(bool bOn)
+{
+    bKeyboardPad = bOn;
+}
+bool Input_GetKeyboardPad()
+{
+    return bKeyboardPad;
+}
+
+void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed)
+{
+    if (!Input_InRange(port, id))
+        return;
+    inputValues[port][id] = value;
+    inputPressedNext[port][id] = bPressed;
+}
+static void Input_StandInReset()
+{
+    std::memset(inputValues, 0, sizeof(inputValues));
+    std::memset(inputPressed, 0, sizeof(inputPressed));
+    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
+    bKeyboardPad = true;
+}
+static const bool Input_StandInResetAdded = StandIn_AddReset(Input_StandInReset);
+// ---- end Input ----
+
+// ---- stand-in: Texture ----
+void Texture_Init()
+{
+    StandIn_Record("Texture_Init");
+}
+void Texture_Deinit()
+{
+    StandIn_Record("Texture_Deinit");
+}
+// ---- end Texture ----
+
+// ---- stand-in: Material ----
+void Material_InitModule()
+{
+    StandIn_Record("Material_InitModule");
+}
+void Material_DeinitModule()
+{
+    StandIn_Record("Material_DeinitModule");
+}
+void Material_Update()
+{
+    StandIn_Record("Material_Update");
+}
+
+void Material_ResetCurrent(int32 id)
+{
+    (void)id;
+    StandIn_Record("Material_ResetCurrent");
+}
+// ---- end Material ----
+
+// ---- stand-in: Grass ----
+void Grass_Init(const char* typesFile)
+{
+    (void)typesFile;
+    StandIn_Record("Grass_Init");
+}
+// ---- end Grass ----
+
+// ---- stand-in: Model ----
+void Model_InitModule()
+{
+    StandIn_Record("Model_InitModule");
+}
+void Model_DeinitModule()
+{
+    StandIn_Record("Model_DeinitModule");
+}
+void Model_FlushDestroyed()
+{
+    StandIn_Record("Model_FlushDestroyed");
+}
+// ---- end Model ----
+
+// ---- stand-in: Animation ----
+void Animation_Init()
+{
+    StandIn_Record("Animation_Init");
+}
+void Animation_Deinit()
+{
+    StandIn_Record("Animation_Deinit");
+}
+// ---- end Animation ----
+
+// ---- stand-in: VNAnimScript ----
+void VNAnimScript_InitModule()
+{
+    StandIn_Record("VNAnimScript_InitModule");
+}
+void VNAnimScript_DeinitModule()
+{
+    StandIn_Record("VNAnimScript_DeinitModule");
+}
+// ---- end VNAnimScript ----
+
+// ---- stand-in: Collision ----
+void Collision_InitDebug()
+{
+    StandIn_Record("Collision_InitDebug");
+}
+void Collision_DeinitDebug()
+{
+    StandIn_Record("Collision_DeinitDebug");
+}
+void Collision_DrawDebugRays()
+{
+    StandIn_Record("Collision_DrawDebugRays");
+}
+// ---- end Collision ----
+
+// ---- stand-in: Sound ----
+static bool bSoundPaused = false;
+
+void Sound_Init()
+{
+    StandIn_Record("Sound_Init");
+}
+void Sound_Deinit()
+{
+    StandIn_Record("Sound_Deinit");
+}
+void Sound_Update()
+{
+    StandIn_Record("Sound_Update");
+}
+
+void Sound_PauseAll()
+{
+    StandIn_Record("Sound_PauseAll");
+    bSoundPaused = true;
+}
+
+void Sound_ResumeAll()
+{
+    StandIn_Record("Sound_ResumeAll");
+    bSoundPaused = false;
+}
+
+bool StandIn_IsSoundPaused()
+{
+    return bSoundPaused;
+}
+static void Sound_StandInReset()
+{
+    bSoundPaused = false;
+}
+static const bool Sound_StandInResetAdded = StandIn_AddReset(Sound_StandInReset);
+// ---- end Sound ----
+
+// ---- stand-in: Video ----
+void Video_Init()
+{
+    StandIn_Record("Video_Init");
+}
+// ---- end Video ----
+
+// ---- stand-in: ParticleSystemManager ----
+void ParticleSystemManager::Init(int32 maxSystems, int32 maxParticles)
+{
+    (void)maxSystems;
+    (void)maxParticles;
+    StandIn_Record("ParticleSystemManager::Init");
+}
+
+void ParticleSystemManager::Update()
+{
+    StandIn_Record("ParticleSystemManager::Update");
+}
+void ParticleSystemManager::Deinit()
+{
+    StandIn_Record("ParticleSystemManager::Deinit");
+}
+// ---- end ParticleSystemManager ----

@@ -1,0 +1,225 @@
+// Least stand-ins for the engine modules that are not built yet, so that start-up, the frame and shutdown run.
+// Each block carries the real module's names and goes when that module lands. Every call is noted in one call
+// log that tests read.
+#pragma once
+
+#include "Types.h"
+
+// ---- stand-in: call log ----
+#define STANDIN_MAX_CALLS 4096
+void StandIn_Record(const char* name);
+int32 StandIn_GetCallCount();
+const char* StandIn_GetCall(int32 index);
+void StandIn_ClearCalls();
+// Each stand-in with state registers how to put it back to its start (from a static initialiser).
+typedef void (*StandInResetFn)();
+bool StandIn_AddReset(StandInResetFn reset);
+// Every stand-in, engine and game, back to its starting state, and the log emptied.
+void StandIn_ResetAll();
+// ---- end call log ----
+
+// ---- stand-in: Debug ----
+class Font;
+extern Font* gpDebugFont;
+void Debug_Init();
+void Debug_Deinit();
+void Debug_SetFont(Font* pFont);
+// ---- end Debug ----
+
+// ---- stand-in: DebugOptions ----
+#define DEBUGOPTION_MENU 0
+#define DEBUGOPTION_NUMBER 1
+#define DEBUGOPTION_TOGGLE 2
+#define DEBUGOPTION_LIST 3
+#define DEBUGMENU_MAX_ITEMS 32
+struct DebugMenu;
+struct DebugOption
+{
+    int32 type;
+    const char* description;
+    void (*callback)(void*);
+    void* pData;
+    int32 step;
+    const char** strings;
+    void* pData2;
+    DebugMenu* pSubMenu;
+};
+struct DebugMenu
+{
+    const char* title;
+    DebugMenu* pParent;
+    int32 nmbrOfItems;
+    DebugOption items[DEBUGMENU_MAX_ITEMS];
+};
+void DebugOptions_Init();
+void DebugOptions_Deinit();
+void DebugOptions_UpdateMenu();
+void DebugOptions_DrawMenu();
+DebugMenu* DebugOptions_GetEngineMenu();
+DebugMenu* DebugOptions_CreateMenu(DebugMenu* pParent, const char* title);
+void DebugOptions_Create(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pData, int32 step,
+                         void* pData2);
+void DebugOptions_CreateToggle(DebugMenu* pMenu, const char* description, void (*callback)(void*), uint8* pData,
+                               void* pData2);
+void DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
+                             const char** strings, void* pData2);
+// The option of that description in the menu or its submenus, or NULL.
+DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description);
+// ---- end DebugOptions ----
+
+// ---- stand-in: DebugInfo ----
+void DebugInfo_Init();
+void DebugInfo_Update();
+void DebugInfo_Draw();
+void DebugInfo_Deinit();
+void System_DrawDebugInfo();
+// ---- end DebugInfo ----
+
+// ---- stand-in: Camera ----
+class Camera
+{
+  public:
+    Camera();
+    void Reposition(int32 mode, const float* pPosition, const float* pTarget);
+    // False while the camera's modifier button is not held.
+    bool Update(int32 port, const float* pTargetPosition);
+    static void InitControls();
+
+    int32 mode;
+    float position[3];
+    float target[3];
+    int32 nmbrOfRepositions;
+};
+// ---- end Camera ----
+
+// ---- stand-in: FileSys ----
+typedef void* (*FileSysLoadHook)(const char* pName, int32* pLength, void* pBuffer, int32 space, int32* pFlag);
+typedef bool (*FileSysExistsHook)(const char* pName, int32* pLength, int32* pFlag);
+void FileSys_Init();
+// Each returns the hook it replaced.
+FileSysLoadHook FileSys_SetLoadHook(FileSysLoadHook hook);
+FileSysExistsHook FileSys_SetExistsHook(FileSysExistsHook hook);
+void System_BuildFileIndex(const char* pRoot = "");
+void System_FreeFileIndex();
+void* System_LoadLooseFile(const char* pName, int32* pLength, void* pBuffer, int32 space, int32* pFlag);
+bool System_LooseFileExists(const char* pName, int32* pLength, int32* pFlag);
+FileSysLoadHook FileSys_GetLoadHook();
+FileSysExistsHook FileSys_GetExistsHook();
+void FileMonitor_Init();
+void FileMonitor_Deinit();
+// ---- end FileSys ----
+
+// ---- stand-in: Translation ----
+void System_InitLanguage();
+void Translation_Deinit();
+const char* Translation_GetString(int32 id, const char* pTag);
+// ---- end Translation ----
+
+// ---- stand-in: Font ----
+void Font_Init();
+void Font_Deinit();
+class Font
+{
+  public:
+    static Font* Create(const char* name, const char* charMap, float spacing, float aspectRatio, float spaceWidth);
+    void Destroy();
+    void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
+
+    char name[32];
+    char lastText[64];
+    uint32 lastColour;
+    int32 nmbrOfDraws;
+};
+// ---- end Font ----
+
+// ---- stand-in: DirectLight ----
+void DirectLight_Init();
+void DirectLight_Deinit();
+// ---- end DirectLight ----
+
+// ---- stand-in: View ----
+class View
+{
+  public:
+    void Use();
+    void SetViewport(int32 x0, int32 y0, int32 x1, int32 y1);
+
+    int32 viewport[4];
+};
+void View_Init();
+void View_Deinit();
+View* View_GetDefault();
+View* View_GetCurrent();
+// ---- end View ----
+
+// ---- stand-in: Input ----
+void Input_Init();
+void Input_Update();
+float Input_GetValue(int32 port, int32 id);
+bool Input_Pressed(int32 port, int32 id);
+void Input_SetKeyboardPad(bool bOn);
+bool Input_GetKeyboardPad();
+// Test control: what a button reads until the next Input_Update (pressed) or until changed (value).
+void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
+// ---- end Input ----
+
+// ---- stand-in: Texture ----
+void Texture_Init();
+void Texture_Deinit();
+// ---- end Texture ----
+
+// ---- stand-in: Material ----
+void Material_InitModule();
+void Material_DeinitModule();
+void Material_Update();
+void Material_ResetCurrent(int32 id);
+// ---- end Material ----
+
+// ---- stand-in: Grass ----
+void Grass_Init(const char* typesFile);
+// ---- end Grass ----
+
+// ---- stand-in: Model ----
+void Model_InitModule();
+void Model_DeinitModule();
+void Model_FlushDestroyed();
+// ---- end Model ----
+
+// ---- stand-in: Animation ----
+void Animation_Init();
+void Animation_Deinit();
+// ---- end Animation ----
+
+// ---- stand-in: VNAnimScript ----
+void VNAnimScript_InitModule();
+void VNAnimScript_DeinitModule();
+// ---- end VNAnimScript ----
+
+// ---- stand-in: Collision ----
+void Collision_InitDebug();
+void Collision_DeinitDebug();
+void Collision_DrawDebugRays();
+// ---- end Collision ----
+
+// ---- stand-in: Sound ----
+void Sound_Init();
+void Sound_Deinit();
+void Sound_Update();
+void Sound_PauseAll();
+void Sound_ResumeAll();
+bool StandIn_IsSoundPaused();
+// ---- end Sound ----
+
+// ---- stand-in: Video ----
+void Video_Init();
+// ---- end Video ----
+
+// ---- stand-in: ParticleSystemManager ----
+class ParticleSystemManager
+{
+  public:
+    static void Init(int32 maxSystems, int32 maxParticles);
+    static void Update();
+    static void Deinit();
+};
+// ---- end ParticleSystemManager ----

@@ -1,0 +1,147 @@
+#include "StandIns.h"
+
+#include "../SolvieCommon/PC/StandIns.h"
+
+// ---- stand-in: GameData ----
+void GameData::Init(const char* pFileName)
+{
+    (void)pFileName;
+    StandIn_Record("GameData::Init");
+}
+
+void GameData::Deinit()
+{
+    StandIn_Record("GameData::Deinit");
+}
+// ---- end GameData ----
+
+// ---- stand-in: Replay ----
+void Replay::Init()
+{
+    StandIn_Record("Replay::Init");
+}
+void Replay::Deinit()
+{
+    StandIn_Record("Replay::Deinit");
+}
+// ---- end Replay ----
+
+// ---- stand-in: GameInterface ----
+static int32 gameInterfacePauseResult = 0;
+static const char* pGameInterfaceNextScreen = NULL;
+
+void GameInterface::Init()
+{
+    StandIn_Record("GameInterface::Init");
+    gameInterfacePauseResult = 0;
+    pGameInterfaceNextScreen = NULL;
+}
+
+void GameInterface::Deinit()
+{
+    StandIn_Record("GameInterface::Deinit");
+}
+
+void GameInterface::Update(float dt)
+{
+    (void)dt;
+    StandIn_Record("GameInterface::Update");
+    if (pGameInterfaceNextScreen)
+    {
+        ScreenManager::SwitchTo(pGameInterfaceNextScreen);
+        pGameInterfaceNextScreen = NULL;
+    }
+}
+
+int32 GameInterface::GetPauseResult()
+{
+    return gameInterfacePauseResult;
+}
+void GameInterface::SetPauseResult(int32 result)
+{
+    gameInterfacePauseResult = result;
+}
+const char* GameInterface::GetNextScreen()
+{
+    return pGameInterfaceNextScreen;
+}
+void GameInterface::SetNextScreen(const char* name)
+{
+    pGameInterfaceNextScreen = name;
+}
+// ---- end GameInterface ----
+
+// ---- stand-in: empty screens ----
+static void StandIn_EmptyUpdate(float dt)
+{
+    (void)dt;
+    // Every screen's update begins with the shell's, which carries out screen changes.
+    GameInterface::Update(dt);
+}
+
+void StandIn_FillEmptyScreen(Screen* pScreen, const char* name)
+{
+    pScreen->Init = Screen_NullHandler;
+    pScreen->Deinit = Screen_NullHandler;
+    pScreen->Restart = Screen_NullHandler;
+    pScreen->Update = StandIn_EmptyUpdate;
+    pScreen->Draw = Screen_NullHandler;
+    pScreen->name = name;
+}
+// ---- end empty screens ----
+
+// ---- stand-in: GameScreen ----
+void GameScreen::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "Ingame");
+}
+// ---- end GameScreen ----
+
+// ---- stand-in: Introduction ----
+void Introduction::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "Introduction");
+}
+// ---- end Introduction ----
+
+// ---- stand-in: NameEntry ----
+void NameEntry::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "NameEntry");
+}
+// ---- end NameEntry ----
+
+// ---- stand-in: MainMenu ----
+void MainMenu::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "MainMenu");
+}
+// ---- end MainMenu ----
+
+// ---- stand-in: SelectionMenu ----
+void SelectionMenu::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "SelectionMenu");
+}
+// ---- end SelectionMenu ----
+
+// ---- stand-in: LoadReplay ----
+void LoadReplay::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "LoadReplay");
+}
+// ---- end LoadReplay ----
+
+// ---- stand-in: SaveReplay ----
+void SaveReplay::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "SaveReplay");
+}
+// ---- end SaveReplay ----
+
+// ---- stand-in: Credits ----
+void Credits::Register()
+{
+    StandIn_FillEmptyScreen(&screen, "Credits");
+}
+// ---- end Credits ----

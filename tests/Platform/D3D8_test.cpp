@@ -1,0 +1,382 @@
+// The device's bookkeeping on the null device: no display or GL needed.
+#include <windows.h>
+
+#include "D3D8Test.h"
+#include "Win32Test.h"
+
+#include <d3d8.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+LRESULT CALLBACK PlainProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+D3DPRESENT_PARAMETERS Windowed(HWND hWnd)
+{
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 2;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    pp.hDeviceWindow = hWnd;
+    return pp;
+}
+
+D3DPRESENT_PARAMETERS Fullscreen(HWND hWnd, UINT width, UINT height)
+{
+    D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
+    pp.Windowed = FALSE;
+    pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+    pp.BackBufferWidth = width;
+    pp.BackBufferHeight = height;
+    pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    return pp;
+}
+
+class D3D8Null : public ::testing::Test
+{
+  protected:
+    HWND hWnd = NULL;
+    IDirect3D8* pD3D = NULL;
+    IDirect3DDevice8* pDevice = NULL;
+
+    void SetUp() override
+    {
+        Win32Test_Reset();
+        D3D8Test_Reset();
+        D3D8Test_UseNullDevice(true);
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = "Common Class";
+        RegisterClassA(&wc);
+        hWnd = CreateWindowExA(0, "Common Class", "", WS_POPUP, 0, 0, 640, 480, NULL, NULL, NULL, NULL);
+        ASSERT_NE(hWnd, (HWND)NULL);
+        pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(pD3D, (IDirect3D8*)NULL);
+    }
+    void TearDown() override
+    {
+        if (pDevice)
+            pDevice->Release();
+        if (pD3D)
+            pD3D->Release();
+        EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
+        Win32Test_Reset();
+        D3D8Test_Reset();
+    }
+    HRESULT Create(DWORD flags)
+    {
+        D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
+        return pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, hWnd, flags, &pp, &pDevice);
+    }
+};
+} // namespace
+
+TEST_F(D3D8Null, CreationFailsPerVertexProcessingFlagAndLogsEveryTry)
+{
+    D3D8Test_FailCreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, true);
+    D3D8Test_FailCreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING, true);
+    EXPECT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(pDevice, (IDirect3DDevice8*)NULL);
+    EXPECT_EQ(Create(D3DCREATE_MIXED_VERTEXPROCESSING), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING), D3DERR_INVALIDCALL);
+    ASSERT_EQ(Create(D3DCREATE_SOFTWARE_VERTEXPROCESSING), D3D_OK);
+    EXPECT_EQ(D3D8Test_GetDevice(), pDevice);
+    EXPECT_EQ(D3D8Test_GetCreateDeviceCalls(),
+              (std::vector<DWORD>{D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
+                                  D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING,
+                                  D3DCREATE_SOFTWARE_VERTEXPROCESSING}));
+    EXPECT_EQ(D3D8Test_GetCounters().createDevice, 4);
+}
+
+TEST_F(D3D8Null, CreationNeedsALiveWindowAndFillsInTheWindowSize)
+{
+    D3DPRESENT_PARAMETERS pp = Windowed(NULL);
+    EXPECT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, (HWND)&pp, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &pDevice),
+              D3DERR_INVALIDCALL);
+    pp = Windowed(hWnd);
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_MIXED_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
+    EXPECT_EQ(D3D8Test_GetLastPresentParameters().BackBufferWidth, 0u);
+    EXPECT_EQ(pp.BackBufferWidth, 640u);
+    EXPECT_EQ(pp.BackBufferHeight, 480u);
+    D3DVIEWPORT8 vp;
+    pDevice->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, 640u);
+    EXPECT_EQ(vp.Height, 480u);
+}
+
+TEST_F(D3D8Null, AdapterAnswersFollowTheTestControls)
+{
+    D3DCAPS8 caps;
+    ASSERT_EQ(pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
+    D3D8Test_SetVertexShaderVersion(1, 0);
+    pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
+    EXPECT_EQ(D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion), 1u);
+    EXPECT_EQ(D3DSHADER_VERSION_MINOR(caps.VertexShaderVersion), 0u);
+
+    D3DADAPTER_IDENTIFIER8 id;
+    ASSERT_EQ(pD3D->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &id), D3D_OK);
+    EXPECT_STRNE(id.Description, "");
+    D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset");
+    pD3D->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &id);
+    EXPECT_STREQ(id.Description, "Intel(R) 810 Chipset");
+
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(pD3D->GetAdapterDisplayMode(0, &mode), D3D_OK);
+    EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
+    EXPECT_GT(mode.Width, 0u);
+    D3D8Test_SetDesktopFormat(D3DFMT_R8G8B8);
+    pD3D->GetAdapterDisplayMode(0, &mode);
+    EXPECT_EQ(mode.Format, D3DFMT_R8G8B8);
+
+    EXPECT_EQ(pD3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3D_OK);
+    EXPECT_EQ(pD3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R8G8B8, D3DFMT_R8G8B8, FALSE), D3DERR_NOTAVAILABLE);
+    D3D8Test_SetSupportedFullscreenFormats({D3DFMT_X1R5G5B5});
+    EXPECT_EQ(pD3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(pD3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, FALSE), D3D_OK);
+    EXPECT_EQ(pD3D->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5, FALSE), D3DERR_NOTAVAILABLE);
+}
+
+TEST_F(D3D8Null, StatesReadBackAsSetAndStartAtTheirDefaults)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    struct Default
+    {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+    };
+    const Default defaults[] = {{D3DRS_ZENABLE, D3DZB_TRUE},       {D3DRS_CULLMODE, D3DCULL_CCW},
+                                {D3DRS_LIGHTING, TRUE},            {D3DRS_SRCBLEND, D3DBLEND_ONE},
+                                {D3DRS_DESTBLEND, D3DBLEND_ZERO},  {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                                {D3DRS_ALPHABLENDENABLE, FALSE},   {D3DRS_FILLMODE, D3DFILL_SOLID},
+                                {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}};
+    for (const Default& d : defaults)
+    {
+        DWORD value = 12345;
+        ASSERT_EQ(pDevice->GetRenderState(d.state, &value), D3D_OK);
+        EXPECT_EQ(value, d.value) << d.state;
+        pDevice->SetRenderState(d.state, d.value + 1);
+        pDevice->GetRenderState(d.state, &value);
+        EXPECT_EQ(value, d.value + 1) << d.state;
+    }
+    DWORD value = 0;
+    pDevice->GetTextureStageState(0, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, (DWORD)D3DTOP_MODULATE);
+    pDevice->GetTextureStageState(1, D3DTSS_COLOROP, &value);
+    EXPECT_EQ(value, (DWORD)D3DTOP_DISABLE);
+    pDevice->GetTextureStageState(1, D3DTSS_TEXCOORDINDEX, &value);
+    EXPECT_EQ(value, 1u);
+    pDevice->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE | D3DTA_COMPLEMENT);
+    pDevice->GetTextureStageState(1, D3DTSS_ALPHAARG2, &value);
+    EXPECT_EQ(value, (DWORD)(D3DTA_DIFFUSE | D3DTA_COMPLEMENT));
+    pDevice->GetTextureStageState(0, D3DTSS_ALPHAARG2, &value);
+    EXPECT_EQ(value, (DWORD)D3DTA_CURRENT);
+    EXPECT_EQ(pDevice->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->SetRenderState((D3DRENDERSTATETYPE)4000, 1), D3DERR_INVALIDCALL);
+
+    // Each transform keeps its own matrix.
+    const D3DTRANSFORMSTATETYPE kinds[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0,
+                                           D3DTS_WORLDMATRIX(3)};
+    for (int i = 0; i < 5; i++)
+    {
+        D3DMATRIX m = {};
+        m._41 = (float)i + 0.5f;
+        m._44 = 1.0f;
+        ASSERT_EQ(pDevice->SetTransform(kinds[i], &m), D3D_OK);
+    }
+    for (int i = 0; i < 5; i++)
+    {
+        D3DMATRIX m;
+        pDevice->GetTransform(kinds[i], &m);
+        EXPECT_EQ(m._41, (float)i + 0.5f);
+        EXPECT_EQ(m._11, 0.0f);
+    }
+    D3DMATRIX identity;
+    pDevice->GetTransform(D3DTS_WORLD1, &identity);
+    EXPECT_EQ(identity._11, 1.0f);
+
+    const D3DVIEWPORT8 vp = {10, 20, 91, 31, 0.0f, 1.0f};
+    ASSERT_EQ(pDevice->SetViewport(&vp), D3D_OK);
+    D3DVIEWPORT8 back;
+    pDevice->GetViewport(&back);
+    EXPECT_EQ(std::memcmp(&vp, &back, sizeof(vp)), 0);
+    const D3DVIEWPORT8 outside = {600, 0, 41, 480, 0.0f, 1.0f};
+    EXPECT_EQ(pDevice->SetViewport(&outside), D3DERR_INVALIDCALL);
+    pDevice->GetViewport(&back);
+    EXPECT_EQ(back.X, 10u);
+}
+
+TEST_F(D3D8Null, ResetRestoresDefaultsAndNeedsTheDefaultPoolEmpty)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DVertexBuffer8* pBuffer = NULL;
+    ASSERT_EQ(pDevice->CreateVertexBuffer(49152, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT,
+                                          &pBuffer),
+              D3D_OK);
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DPRESENT_PARAMETERS pp = Fullscreen(hWnd, 640, 480);
+    EXPECT_EQ(pDevice->Reset(&pp), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pBuffer->Release(), 0u);
+    ASSERT_EQ(pDevice->Reset(&pp), D3D_OK);
+    EXPECT_EQ(D3D8Test_GetCounters().reset, 2);
+    EXPECT_FALSE(D3D8Test_GetLastPresentParameters().Windowed);
+    EXPECT_EQ(D3D8Test_GetLastPresentParameters().SwapEffect, D3DSWAPEFFECT_FLIP);
+    DWORD cull = 0;
+    pDevice->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, (DWORD)D3DCULL_CCW);
+    EXPECT_TRUE(Win32Test_IsFullscreen(hWnd));
+    pp = Fullscreen(hWnd, 640, 480);
+    pp.BackBufferFormat = D3DFMT_R8G8B8;
+    EXPECT_EQ(pDevice->Reset(&pp), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D8Null, LostDeviceFailsResetAndPresentUntilItCanBeReset)
+{
+    ASSERT_EQ(Create(D3DCREATE_MIXED_VERTEXPROCESSING), D3D_OK);
+    D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
+    D3D8Test_SetCooperativeLevel(D3DERR_DEVICELOST);
+    EXPECT_EQ(pDevice->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3DERR_DEVICELOST);
+    EXPECT_EQ(pDevice->Reset(&pp), D3DERR_DEVICELOST);
+    D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(pDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(pDevice->Reset(&pp), D3D_OK);
+    EXPECT_EQ(pDevice->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    D3D8Test_FailPresent(true);
+    EXPECT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3DERR_DEVICELOST);
+    EXPECT_EQ(D3D8Test_GetCounters().present, 3);
+    EXPECT_EQ(D3D8Test_GetCounters().reset, 2);
+}
+
+TEST_F(D3D8Null, VertexBufferLocksStayInsideTheBufferAndAreLogged)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    D3D8Test_FailCreateVertexBuffer(true);
+    IDirect3DVertexBuffer8* pBuffer = NULL;
+    EXPECT_EQ(pDevice->CreateVertexBuffer(480, D3DUSAGE_DYNAMIC, 0x142, D3DPOOL_DEFAULT, &pBuffer),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(pBuffer, (IDirect3DVertexBuffer8*)NULL);
+    D3D8Test_FailCreateVertexBuffer(false);
+    ASSERT_EQ(pDevice->CreateVertexBuffer(480, D3DUSAGE_DYNAMIC, 0x142, D3DPOOL_DEFAULT, &pBuffer), D3D_OK);
+
+    BYTE* pData = NULL;
+    ASSERT_EQ(pBuffer->Lock(48, 24, &pData, D3DLOCK_NOOVERWRITE), D3D_OK);
+    BYTE* pAgain = NULL;
+    EXPECT_EQ(pBuffer->Lock(0, 0, &pAgain, 0), D3DERR_INVALIDCALL);
+    pData[0] = 0xAB;
+    pBuffer->Unlock();
+    EXPECT_EQ(D3D8Test_GetVertexBufferData(pBuffer)[48], 0xAB);
+    ASSERT_EQ(pBuffer->Lock(0, 0, &pData, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(pData, D3D8Test_GetVertexBufferData(pBuffer));
+    pBuffer->Unlock();
+    EXPECT_EQ(pBuffer->Lock(464, 24, &pData, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pData, (BYTE*)NULL);
+    D3D8Test_FailVertexBufferLock(true);
+    EXPECT_EQ(pBuffer->Lock(0, 24, &pData, 0), D3DERR_INVALIDCALL);
+    const std::vector<D3D8TestLock>& locks = D3D8Test_GetLocks();
+    ASSERT_EQ(locks.size(), 5u);
+    EXPECT_EQ(locks[0].offset, 48u);
+    EXPECT_EQ(locks[0].size, 24u);
+    EXPECT_EQ(locks[0].flags, (DWORD)D3DLOCK_NOOVERWRITE);
+    EXPECT_EQ(locks[2].flags, (DWORD)D3DLOCK_DISCARD);
+    EXPECT_EQ(pBuffer->Release(), 0u);
+}
+
+TEST_F(D3D8Null, DrawsNeedASceneAndVerticesInsideTheStream)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DVertexBuffer8* pBuffer = NULL;
+    ASSERT_EQ(pDevice->CreateVertexBuffer(24 * 6, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT, &pBuffer), D3D_OK);
+    pDevice->SetStreamSource(0, pBuffer, 24);
+    pDevice->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    ASSERT_EQ(pDevice->BeginScene(), D3D_OK);
+    EXPECT_EQ(pDevice->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
+    EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 4, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 4), D3D_OK);
+    EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_LINESTRIP, 0, 6), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_LINELIST, 2, 2), D3D_OK);
+    EXPECT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3DERR_INVALIDCALL);
+    ASSERT_EQ(pDevice->EndScene(), D3D_OK);
+    const std::vector<D3D8TestDraw>& draws = D3D8Test_GetDraws();
+    ASSERT_EQ(draws.size(), 6u);
+    EXPECT_EQ(draws[1].type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(draws[1].startVertex, 3u);
+    EXPECT_EQ(draws[1].vertexShader, 0x142u);
+    EXPECT_EQ(draws[1].pStream, pBuffer);
+    EXPECT_EQ(draws[1].stride, 24u);
+    EXPECT_EQ(D3D8Test_GetCounters().drawPrimitive, 6);
+    EXPECT_EQ(D3D8Test_GetCounters().beginScene, 2);
+    // The stream's last user keeps the device alive.
+    EXPECT_EQ(pDevice->Release(), 1u);
+    pDevice = NULL;
+    EXPECT_EQ(pBuffer->Release(), 0u);
+}
+
+TEST_F(D3D8Null, ClearFillsTheViewportOfTheNullBackBuffer)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    const D3DVIEWPORT8 vp = {100, 50, 20, 10, 0.0f, 1.0f};
+    pDevice->SetViewport(&vp);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0x00336699, 1.0f, 0);
+    EXPECT_EQ(D3D8Test_ReadPixel(100, 50), 0xFF336699u);
+    EXPECT_EQ(D3D8Test_ReadPixel(119, 59), 0xFF336699u);
+    EXPECT_EQ(D3D8Test_ReadPixel(120, 59), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(100, 60), 0xFF000000u);
+    const D3DRECT part = {110, 0, 200, 55};
+    pDevice->Clear(1, &part, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    EXPECT_EQ(D3D8Test_ReadPixel(110, 54), 0xFFFFFFFFu);
+    EXPECT_EQ(D3D8Test_ReadPixel(109, 54), 0xFF336699u);
+    EXPECT_EQ(D3D8Test_ReadPixel(110, 55), 0xFF336699u);
+    EXPECT_EQ(D3D8Test_ReadPixel(640, 0), 0u);
+    EXPECT_EQ(D3D8Test_GetCounters().clear, 3);
+}
+
+TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
+{
+    D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
+              D3D_OK);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    IDirect3DSurface8* pSurface = NULL;
+    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
+    EXPECT_EQ(locked.Pitch, 640 * 4);
+    EXPECT_EQ(((DWORD*)locked.pBits)[5] & 0xFFFFFF, 0x204060u);
+    ((DWORD*)((BYTE*)locked.pBits + 3 * locked.Pitch))[7] = 0xFF00FF00;
+    pSurface->UnlockRect();
+    EXPECT_EQ(D3D8Test_ReadPixel(7, 3), 0xFF00FF00u);
+    pSurface->Release();
+    pDevice->Release();
+    pDevice = NULL;
+
+    pp = Windowed(hWnd);
+    pp.Flags = 0;
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
+              D3D_OK);
+    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+    EXPECT_EQ(pSurface->LockRect(&locked, NULL, 0), D3DERR_INVALIDCALL);
+    pSurface->Release();
+}
+
+TEST_F(D3D8Null, DeviceOutlivesItsWindowWithoutDrawing)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    DestroyWindow(hWnd);
+    EXPECT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    EXPECT_EQ(pDevice->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+}

@@ -1,0 +1,457 @@
+#include "FakeGame.h"
+#include "SystemTestEnv.h"
+#include "System_local.h"
+
+#include "../../SolvieCommon/PC/StandIns.h"
+
+#include "Heap.h"
+
+#include <D3D8Test.h>
+#include <Win32Test.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+class SystemTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        if (Heap_IsInitialised())
+            System_DeinitModules();
+        SystemTest_ResetAll();
+    }
+};
+
+const std::vector<std::string> startupOrder = {
+    "Camera::Camera",
+    "Debug_Init",
+    "DebugOptions_Init",
+    "DebugOptions_CreateToggle", // "Debug Mode"
+    "DebugOptions_CreateMenu",   // "Debug Mode Menu"
+    "DebugOptions_CreateToggle", // "Show Debug Info"
+    "DebugOptions_CreateToggle", // "Game Paused In Debug Mode"
+    "DebugOptions_Create",       // "Num Frames To Single Step"
+    "FileSys_Init",
+    "System_BuildFileIndex",
+    "FileSys_SetLoadHook",
+    "FileSys_SetExistsHook",
+    "System_InitLanguage",
+    "FileMonitor_Init",
+    "Font_Init",
+    "DirectLight_Init",
+    "View_Init",
+    "Input_Init",
+    "Texture_Init",
+    "Material_InitModule",
+    "Grass_Init",
+    "Model_InitModule",
+    "Animation_Init",
+    "VNAnimScript_InitModule",
+    "Camera::InitControls",
+    "Collision_InitDebug",
+    "Sound_Init",
+    "DebugOptions_CreateList",   // "RenderState FillMode"
+    "DebugOptions_CreateToggle", // "Exit Game"
+    "Font::Create",
+    "Debug_SetFont",
+    "DebugInfo_Init",
+};
+
+const std::vector<std::string> shutdownOrder = {
+    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
+    "Collision_DeinitDebug", "Translation_Deinit",    "Model_DeinitModule", "VNAnimScript_DeinitModule",
+    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
+    "DirectLight_Deinit",    "Font_Deinit",           "FileMonitor_Deinit", "System_FreeFileIndex",
+    "DebugOptions_Deinit",   "Debug_Deinit",
+};
+
+std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
+{
+    if (!calls.empty() && calls[0] == "Game_SetAppInfo")
+        calls.erase(calls.begin());
+    return calls;
+}
+} // namespace
+
+TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
+{
+    SystemTest_Start("-windowed");
+    EXPECT_EQ(WithoutAppInfo(SystemTest_Calls()), startupOrder);
+    EXPECT_TRUE(Heap_IsInitialised());
+    EXPECT_EQ(FileSys_GetLoadHook(), &System_LoadLooseFile);
+    EXPECT_EQ(FileSys_GetExistsHook(), &System_LooseFileExists);
+    ASSERT_NE(gpDebugFont, nullptr);
+    EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
+    EXPECT_NE(pd3dDevice, nullptr);
+    EXPECT_NE(pVerticeList, nullptr);
+    EXPECT_EQ(gLoop.updateCount, 0);
+}
+
+TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
+{
+    SystemTest_Start("-windowed -x");
+    StandIn_ClearCalls();
+    System_DeinitModules();
+    EXPECT_EQ(SystemTest_Calls(), shutdownOrder);
+    EXPECT_FALSE(Heap_IsInitialised());
+    EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
+    EXPECT_EQ(gpDebugFont, nullptr);
+    EXPECT_EQ(pd3dDevice, nullptr);
+    EXPECT_EQ(pVerticeList, nullptr);
+    EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
+}
+
+TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
+{
+    SystemTest_Start("-windowed");
+    DebugMenu* pEngine = DebugOptions_GetEngineMenu();
+    struct Case
+    {
+        const char* description;
+        int32 type;
+        void* pData;
+    } cases[] = {
+        {"Debug Mode", DEBUGOPTION_TOGGLE, &gLoop.bDebugMode},
+        {"Show Debug Info", DEBUGOPTION_TOGGLE, &gLoop.bShowDebugInfo},
+        {"Game Paused In Debug Mode", DEBUGOPTION_TOGGLE, &DisplaySettings.bPauseInDebugMode},
+        {"Num Frames To Single Step", DEBUGOPTION_NUMBER, &DisplaySettings.framesToSingleStep},
+        {"RenderState FillMode", DEBUGOPTION_LIST, &gLoop.fillModeIndex},
+        {"Exit Game", DEBUGOPTION_TOGGLE, &gLoop.bExitGame},
+    };
+    for (const Case& c : cases)
+    {
+        DebugOption* pOption = DebugOptions_Find(pEngine, c.description);
+        ASSERT_NE(pOption, nullptr) << c.description;
+        EXPECT_EQ(pOption->type, c.type) << c.description;
+        EXPECT_EQ(pOption->pData, c.pData) << c.description;
+    }
+    DebugOption* pSub = DebugOptions_Find(pEngine, "Debug Mode Menu");
+    ASSERT_NE(pSub, nullptr);
+    ASSERT_NE(pSub->pSubMenu, nullptr);
+    EXPECT_EQ(pSub->pSubMenu->nmbrOfItems, 3);
+    EXPECT_NE(DebugOptions_Find(pSub->pSubMenu, "Show Debug Info"), nullptr);
+    DebugOption* pFill = DebugOptions_Find(pEngine, "RenderState FillMode");
+    EXPECT_EQ(pFill->strings, gVNDefaults.fillModeNames);
+    EXPECT_STREQ(pFill->strings[3], "Wireframe");
+    EXPECT_EQ(pFill->strings[10], nullptr);
+}
+
+TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
+{
+    struct Case
+    {
+        const char* commandLine;
+        uint8 bDebugMode;
+        int32 stopFrame;
+        int32 repositions;
+    } cases[] = {
+        {"-windowed", 0, -1, 0},
+        {"-windowed -DebugMode", 1, -1, 0},
+        {"-windowed -StopFrame=100", 0, 100, 0},
+        {"-windowed -StopFrame", 0, 0, 0}, // no value reads as 0
+        {"-windowed -DebugModeCamera=1,2,3,4,5,6", 0, -1, 1},
+        {"-windowed -DebugModeCamera=1,2,3", 0, -1, 0}, // fewer than six numbers move nothing
+        {"-windowed -DebugModeCamera", 0, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SystemTest_Start(c.commandLine);
+        EXPECT_EQ(gLoop.bDebugMode, c.bDebugMode) << c.commandLine;
+        EXPECT_EQ(gLoop.bShowDebugInfo, c.bDebugMode) << c.commandLine;
+        EXPECT_EQ(DisplaySettings.stopFrame, c.stopFrame) << c.commandLine;
+        ASSERT_NE(gpDebugCamera, nullptr);
+        EXPECT_EQ(gpDebugCamera->nmbrOfRepositions, c.repositions) << c.commandLine;
+        SystemTest_Stop();
+    }
+}
+
+TEST_F(SystemTest, DebugModeCameraTakesPositionThenTarget)
+{
+    SystemTest_Start("-windowed -DebugModeCamera=1.5,2,-3,4,5e1,6");
+    EXPECT_EQ(gpDebugCamera->mode, 0);
+    EXPECT_FLOAT_EQ(gpDebugCamera->position[0], 1.5f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->position[2], -3.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target[0], 4.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target[1], 50.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target[2], 6.0f);
+}
+
+TEST_F(SystemTest, WindowIsAVisiblePopUpAtTheTopLeftWithTheAppName)
+{
+    SystemTest_Start("-windowed");
+    HWND hWnd = DisplaySettings.hWnd;
+    ASSERT_NE(hWnd, nullptr);
+    EXPECT_EQ(hWnd, gSystem.hWnd);
+    EXPECT_TRUE(Win32Test_IsVisible(hWnd));
+    EXPECT_TRUE(Win32Test_IsAcceptingFiles(hWnd));
+    EXPECT_STREQ(Win32Test_GetWindowTitleUtf8(hWnd), "Vandrel");
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(hWnd, &r));
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 640);
+    EXPECT_EQ(r.bottom - r.top, 480);
+    EXPECT_FALSE(gSystem.bFullscreen);
+}
+
+TEST_F(SystemTest, StartsFullScreenUnlessWindowed)
+{
+    SystemTest_Start("");
+    EXPECT_TRUE(gSystem.bFullscreen);
+    const D3DPRESENT_PARAMETERS& pp = D3D8Test_GetLastPresentParameters();
+    EXPECT_FALSE(pp.Windowed);
+    EXPECT_EQ(pp.BackBufferWidth, 640u);
+    EXPECT_EQ(pp.BackBufferHeight, 480u);
+    EXPECT_EQ(pp.BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(pp.SwapEffect, D3DSWAPEFFECT_FLIP);
+    EXPECT_EQ(pp.BackBufferCount, 2u);
+    EXPECT_EQ(pp.AutoDepthStencilFormat, D3DFMT_D16);
+    EXPECT_EQ(pp.FullScreen_PresentationInterval, (UINT)D3DPRESENT_INTERVAL_ONE);
+    EXPECT_EQ(pp.hDeviceWindow, gSystem.hWnd);
+    EXPECT_NE(pVerticeList, nullptr);
+}
+
+TEST_F(SystemTest, AltEnterTurnsTheWindowFullScreenAndThenDoesNothing)
+{
+    FakeGame_Reset();
+    SystemTest_Start("-windowed");
+    gVNDefaults.bAllowLeaveFullscreen = 0; // as the game sets it
+    HWND hWnd = gSystem.hWnd;
+    EXPECT_TRUE(D3D8Test_GetLastPresentParameters().Windowed);
+
+    Win32Test_PostAltEnterRelease(hWnd);
+    EXPECT_FALSE(System_PumpMessages());
+    EXPECT_TRUE(gSystem.bFullscreen);
+    EXPECT_FALSE(D3D8Test_GetLastPresentParameters().Windowed);
+    int resets = D3D8Test_GetCounters().reset;
+
+    Win32Test_PostAltEnterRelease(hWnd);
+    EXPECT_FALSE(System_PumpMessages());
+    EXPECT_TRUE(gSystem.bFullscreen);
+    EXPECT_EQ(D3D8Test_GetCounters().reset, resets);
+}
+
+TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
+{
+    SystemTest_Start("-windowed"); // the engine's own default allows leaving full screen
+    HWND hWnd = gSystem.hWnd;
+    SetWindowPos(hWnd, HWND_TOP, 30, 40, 640, 480, 0);
+    View_GetDefault()->SetViewport(1, 2, 3, 4);
+
+    System_WindowProc(hWnd, WM_SYSKEYUP, VK_RETURN, 0);
+    ASSERT_TRUE(gSystem.bFullscreen);
+    System_WindowProc(hWnd, WM_SYSKEYUP, VK_RETURN, 0);
+    EXPECT_FALSE(gSystem.bFullscreen);
+
+    const D3DPRESENT_PARAMETERS& pp = D3D8Test_GetLastPresentParameters();
+    EXPECT_TRUE(pp.Windowed);
+    EXPECT_EQ(pp.SwapEffect, D3DSWAPEFFECT_DISCARD);
+    EXPECT_EQ(pp.FullScreen_PresentationInterval, 0u);
+    EXPECT_EQ(pp.BackBufferWidth, 640u); // unchanged from full screen
+    RECT r;
+    GetWindowRect(hWnd, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    const int32* viewport = View_GetDefault()->viewport;
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], 639);
+    EXPECT_EQ(viewport[3], 479);
+    EXPECT_NE(pVerticeList, nullptr);
+}
+
+TEST_F(SystemTest, WindowProcedureAnswersItsTable)
+{
+    SystemTest_Start("-windowed");
+    HWND hWnd = gSystem.hWnd;
+    EXPECT_EQ(System_WindowProc(hWnd, WM_ERASEBKGND, 0, 0), 1);
+
+    const WPARAM swallowed[] = {SC_SIZE, SC_MOVE, SC_MAXIMIZE, SC_KEYMENU, SC_MONITORPOWER};
+    // Windowed: everything reaches the default handling.
+    EXPECT_EQ(System_WindowProc(hWnd, WM_NCHITTEST, 0, 0), DefWindowProcA(hWnd, WM_NCHITTEST, 0, 0));
+    for (WPARAM command : swallowed)
+        EXPECT_EQ(System_WindowProc(hWnd, WM_SYSCOMMAND, command, 0), DefWindowProcA(hWnd, WM_SYSCOMMAND, command, 0))
+            << command;
+
+    gSystem.bFullscreen = 1;
+    EXPECT_EQ(System_WindowProc(hWnd, WM_NCHITTEST, 0, 0), HTCLIENT);
+    for (WPARAM command : swallowed)
+        EXPECT_EQ(System_WindowProc(hWnd, WM_SYSCOMMAND, command, 0), 1) << command;
+    // Compared exactly: a command with extra low bits is not swallowed.
+    EXPECT_EQ(System_WindowProc(hWnd, WM_SYSCOMMAND, SC_MOVE | 2, 0),
+              DefWindowProcA(hWnd, WM_SYSCOMMAND, SC_MOVE | 2, 0));
+    gSystem.bFullscreen = 0;
+
+    // Keys other than Return do not switch.
+    System_WindowProc(hWnd, WM_SYSKEYUP, VK_SPACE, 0);
+    EXPECT_FALSE(gSystem.bFullscreen);
+}
+
+TEST_F(SystemTest, ActivationPausesAndResumesSound)
+{
+    SystemTest_Start("-windowed");
+    HWND hWnd = gSystem.hWnd;
+    System_WindowProc(hWnd, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_TRUE(gSystem.bWindowInactive);
+    EXPECT_TRUE(StandIn_IsSoundPaused());
+    System_WindowProc(hWnd, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_FALSE(gSystem.bWindowInactive);
+    EXPECT_FALSE(StandIn_IsSoundPaused());
+}
+
+TEST_F(SystemTest, InactiveWindowHoldsUpdatesDrawingAndSoundUntilActive)
+{
+    SystemTest_Start("-windowed");
+    HWND hWnd = gSystem.hWnd;
+    System_BeginMainLoop();
+    Win32Test_PostFocusLost(hWnd);
+    Win32Test_PostFocusGained(hWnd);
+    SystemTest_AdvanceTicks(1);
+    StandIn_ClearCalls();
+    EXPECT_FALSE(System_RunFrame());
+    EXPECT_EQ(SystemTest_CallsAmong({"Sound_PauseAll", "Sound_ResumeAll", "Game_Update", "Game_Draw"}),
+              (std::vector<std::string>{"Sound_PauseAll", "Sound_ResumeAll", "Game_Update", "Game_Draw"}));
+}
+
+TEST_F(SystemTest, QuitWhileInactiveEndsTheLoopWithoutUpdating)
+{
+    SystemTest_Start("-windowed");
+    System_BeginMainLoop();
+    Win32Test_PostFocusLost(gSystem.hWnd);
+    Win32Test_PostSdlQuit();
+    SystemTest_AdvanceTicks(1);
+    EXPECT_TRUE(System_RunFrame());
+    EXPECT_TRUE(StandIn_IsSoundPaused());
+    EXPECT_EQ(FakeGame_GetUpdateCount(), 0);
+    EXPECT_EQ(FakeGame_GetDrawCount(), 0);
+}
+
+TEST_F(SystemTest, DestroyPostsQuit)
+{
+    SystemTest_Start("-windowed");
+    System_WindowProc(gSystem.hWnd, WM_DESTROY, 0, 0);
+    EXPECT_TRUE(System_PumpMessages());
+    EXPECT_FALSE(Win32Test_IsAcceptingFiles(gSystem.hWnd));
+}
+
+TEST_F(SystemTest, DroppedFileIsKept)
+{
+    SystemTest_Start("-windowed");
+    Win32Test_PostDropFile(gSystem.hWnd, "/tmp/some file.txt");
+    EXPECT_FALSE(System_PumpMessages());
+    ASSERT_EQ(System_GetDroppedFileCount(), 1);
+    EXPECT_STREQ(System_GetDroppedFile(0), "/tmp/some file.txt");
+}
+
+TEST_F(SystemTest, WinMainRunsGameBetweenStartUpAndShutdownAndReturnsZero)
+{
+    SystemTest_ResetAll();
+    Win32Test_SetClockStepPerRead(16);
+    FakeGame_QuitAtUpdate(1);
+    std::string name = "SystemTest WinMain " + std::to_string(getpid());
+    FakeGame_SetAppTitle(name.c_str());
+    char commandLine[] = "-windowed";
+    EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
+    std::vector<std::string> calls =
+        SystemTest_CallsAmong({"Game_SetAppInfo", "Debug_Init", "DebugInfo_Init", "Game_Init", "Game_Update",
+                               "Game_Draw", "Game_Deinit", "DebugInfo_Deinit", "Debug_Deinit"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"Game_SetAppInfo", "Debug_Init", "DebugInfo_Init", "Game_Init",
+                                               "Game_Update", "Game_Deinit", "DebugInfo_Deinit", "Debug_Deinit"}));
+    EXPECT_FALSE(Heap_IsInitialised());
+    // The mutex was released: it can be taken again.
+    HANDLE hMutex = CreateMutexA(NULL, TRUE, name.c_str());
+    EXPECT_NE(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+    CloseHandle(hMutex);
+}
+
+TEST_F(SystemTest, SecondInstanceReturnsAtOnce)
+{
+    SystemTest_ResetAll();
+    std::string name = "SystemTest second " + std::to_string(getpid());
+    HANDLE hFirst = CreateMutexA(NULL, TRUE, name.c_str());
+    ASSERT_NE(hFirst, nullptr);
+    FakeGame_SetAppTitle(name.c_str());
+    char commandLine[] = "-windowed";
+    EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(SystemTest_Calls(), (std::vector<std::string>{"Game_SetAppInfo"}));
+    EXPECT_EQ(gSystem.hWnd, nullptr);
+    EXPECT_FALSE(Heap_IsInitialised());
+    CloseHandle(hFirst);
+}
+
+// Start-up failures: the box captioned "TEXT_MBoxError" with the failure's text, then exit status 1.
+namespace
+{
+struct FailureCase
+{
+    const char* name;
+    void (*setup)();
+    const char* text;
+};
+
+const FailureCase failureCases[] = {
+    {"desktop below 16 bits", [] { Win32Test_SetDesktopBitsPerPixel(8); }, "TEXT_WrongDesktopBitdepth01"},
+    {"d3d8.dll missing", [] { Win32Test_SetLibraryMissing("d3d8.dll", true); }, "TEXT_DirectXError01"},
+    {"entry point missing", [] { D3D8Test_SetEntryPointMissing(true); }, "TEXT_DirectXError02"},
+    {"Direct3DCreate8 gives NULL", [] { D3D8Test_SetCreateReturnsNull(true); }, "TEXT_DirectXError02"},
+    {"no full-screen format", [] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_A8R8G8B8}); }, "TEXT_DirectXError03"},
+    {"no device at all",
+     []
+     {
+         D3D8Test_FailCreateDevice(D3DCREATE_HARDWARE_VERTEXPROCESSING, true);
+         D3D8Test_FailCreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING, true);
+         D3D8Test_FailCreateDevice(D3DCREATE_SOFTWARE_VERTEXPROCESSING, true);
+     },
+     "TEXT_DirectXError04\nTEXT_DirectXError05"},
+    {"Intel 810 on a 24-bit desktop",
+     []
+     {
+         D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
+         D3D8Test_SetDesktopFormat(D3DFMT_R8G8B8);
+     },
+     "TEXT_Inteli810Warning01"},
+};
+
+void StartWithFailure(const FailureCase& c)
+{
+    SystemTest_ResetAll();
+    c.setup();
+    System_RegisterWindowClass(NULL);
+    Game_SetAppInfo();
+    System_InitModules("-windowed");
+    std::fprintf(stderr, "started\n");
+    _exit(0);
+}
+} // namespace
+
+TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
+{
+    for (const FailureCase& c : failureCases)
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), std::string("TEXT_MBoxError\n") + c.text)
+            << c.name;
+}
+
+TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
+{
+    EXPECT_EXIT(
+        StartWithFailure({"", [] { D3D8Test_FailCreateVertexBuffer(true); }, ""}), ::testing::ExitedWithCode(1),
+        "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
+        "failed");
+}
+
+TEST(SystemDeathTest, Intel810OnOtherDesktopsStarts)
+{
+    EXPECT_EXIT(StartWithFailure({"",
+                                  []
+                                  {
+                                      D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
+                                      D3D8Test_SetDesktopFormat(D3DFMT_X8R8G8B8);
+                                  },
+                                  ""}),
+                ::testing::ExitedWithCode(0), "started");
+}

@@ -1,0 +1,193 @@
+#include "Game.h"
+#include "ScreenManager.h"
+#include "StandIns.h"
+
+#include "../../SolvieCommon/PC/StandIns.h"
+#include "System_local.h"
+
+#include <D3D8Test.h>
+#include <Win32Test.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> CallsAmong(const std::vector<std::string>& names)
+{
+    std::vector<std::string> calls;
+    for (int32 i = 0; i < StandIn_GetCallCount(); i++)
+        if (std::find(names.begin(), names.end(), StandIn_GetCall(i)) != names.end())
+            calls.push_back(StandIn_GetCall(i));
+    return calls;
+}
+
+int32 CountCalls(const char* name)
+{
+    return (int32)CallsAmong({name}).size();
+}
+
+class GameTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
+        Win32Test_Reset();
+        StandIn_ResetAll();
+        System_ResetState();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "GameTest";
+        RegisterClassA(&wc);
+        DisplaySettings.hWnd = CreateWindowExA(0, "GameTest", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
+        cursorCount = Win32Test_GetCursorShowCount();
+        Game_Init();
+    }
+    void TearDown() override
+    {
+        if (ScreenManager::Exists())
+            Game_Deinit();
+        Win32Test_Reset();
+        System_ResetState();
+    }
+    int cursorCount = 0;
+};
+
+const char* const screenOrder[] = {"Ingame",        "Introduction", "NameEntry",  "MainMenu",
+                                   "SelectionMenu", "LoadReplay",   "SaveReplay", "Credits"};
+
+void UpdateRequestingAChange(float dt)
+{
+    (void)dt;
+    // A change that waits (as for a voice line to end): requested but not carried out.
+    GameInterface::SetNextScreen("MainMenu");
+}
+} // namespace
+
+TEST(GameHooks, AppInfoSetsMutexNameEmptyCaptionAndNoLeavingFullScreen)
+{
+    System_ResetState();
+    Game_SetAppInfo();
+    EXPECT_STREQ(gVNDefaults.appTitle, "Solvie(TM) Frostella");
+    EXPECT_STREQ(gVNDefaults.appName, "");
+    EXPECT_EQ(gVNDefaults.bAllowLeaveFullscreen, 0);
+    EXPECT_EQ(gVNDefaults.maxMaterials, 512); // nothing else changes
+    System_ResetState();
+}
+
+TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
+{
+    EXPECT_STREQ(Win32Test_GetWindowTitleUtf8(DisplaySettings.hWnd), "TEXT_WindowTitle");
+    EXPECT_LT(Win32Test_GetCursorShowCount(), cursorCount);
+    EXPECT_EQ(DisplaySettings.bShowFPS, 0);
+    EXPECT_EQ(cullingDisabled, 1);
+    EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
+    EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
+    EXPECT_FALSE(Input_GetKeyboardPad());
+    EXPECT_EQ(CallsAmong({"Material_ResetCurrent", "Video_Init", "GameData::Init", "ParticleSystemManager::Init",
+                          "Replay::Init", "GameInterface::Init"}),
+              (std::vector<std::string>{"Material_ResetCurrent", "Video_Init", "GameData::Init",
+                                        "ParticleSystemManager::Init", "Replay::Init", "GameInterface::Init"}));
+
+    ScreenManager* pManager = ScreenManager::Get();
+    ASSERT_EQ(pManager->screenCount, 8);
+    for (int i = 0; i < 8; i++)
+    {
+        EXPECT_STREQ(pManager->screens[i]->name, screenOrder[i]);
+        EXPECT_EQ(pManager->screens[i]->Restart, &Screen_NullHandler);
+    }
+    ASSERT_NE(pManager->pActiveScreen, nullptr);
+    EXPECT_STREQ(pManager->pActiveScreen->name, "Introduction");
+}
+
+TEST_F(GameTest, UpdateStepsTheScreenSoundAndParticles)
+{
+    StandIn_ClearCalls();
+    EXPECT_FALSE(Game_Update());
+    EXPECT_EQ(CallsAmong({"GameInterface::Update", "Sound_Update", "ParticleSystemManager::Update"}),
+              (std::vector<std::string>{"GameInterface::Update", "Sound_Update", "ParticleSystemManager::Update"}));
+}
+
+TEST_F(GameTest, ParticlesStandStillUnderThePauseOverlayAndWhileAChangeWaits)
+{
+    GameInterface::SetPauseResult(1);
+    StandIn_ClearCalls();
+    Game_Update();
+    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
+    GameInterface::SetPauseResult(2);
+    Game_Update();
+    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 1);
+
+    ScreenManager::Get()->pActiveScreen->Update = UpdateRequestingAChange;
+    StandIn_ClearCalls();
+    Game_Update();
+    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
+    EXPECT_EQ(CountCalls("Sound_Update"), 1);
+}
+
+TEST_F(GameTest, ScreensSwitchAndQuitThroughTheInterfaceShell)
+{
+    GameInterface::SetNextScreen("credits");
+    EXPECT_FALSE(Game_Update());
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "Introduction");
+    EXPECT_FALSE(Game_Update());
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "Credits");
+    GameInterface::SetNextScreen("quit");
+    EXPECT_TRUE(Game_Update());
+    EXPECT_FALSE(Game_PauseUpdate());
+    Game_Draw();
+}
+
+TEST_F(GameTest, DeinitFreesScreensThenTheSingletonsInOrder)
+{
+    StandIn_ClearCalls();
+    Game_Deinit();
+    EXPECT_FALSE(ScreenManager::Exists());
+    EXPECT_EQ(
+        CallsAmong({"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit", "GameData::Deinit"}),
+        (std::vector<std::string>{"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit",
+                                  "GameData::Deinit"}));
+}
+
+// The whole program in this process, on the null device: start-up, the game, a window close, shutdown.
+TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
+{
+    char runtimeDir[] = "/tmp/solvie-game-test-XXXXXX";
+    ASSERT_NE(mkdtemp(runtimeDir), nullptr);
+    setenv("XDG_RUNTIME_DIR", runtimeDir, 1); // a mutex of this test's own
+    setenv("SDL_VIDEODRIVER", "dummy", 1);    // no real window: the focus cannot be taken away
+    Win32Test_Reset();
+    D3D8Test_Reset();
+    D3D8Test_UseNullDevice(true);
+    Win32Test_UseTestClock(true);
+    Win32Test_SetClockStepPerRead(16);
+    StandIn_ResetAll();
+    System_ResetState();
+    for (int run = 0; run < 2; run++)
+    {
+        StandIn_ClearCalls();
+        Win32Test_PostSdlQuit();
+        char commandLine[] = "-windowed";
+        EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
+        EXPECT_EQ(CallsAmong({"DebugInfo_Init", "GameData::Init", "GameInterface::Init", "GameData::Deinit",
+                              "DebugInfo_Deinit"}),
+                  (std::vector<std::string>{"DebugInfo_Init", "GameData::Init", "GameInterface::Init",
+                                            "GameData::Deinit", "DebugInfo_Deinit"}))
+            << "run " << run;
+        EXPECT_FALSE(ScreenManager::Exists());
+        Win32Test_Reset();
+        D3D8Test_Reset();
+        D3D8Test_UseNullDevice(true);
+        Win32Test_UseTestClock(true);
+        Win32Test_SetClockStepPerRead(16);
+        StandIn_ResetAll();
+        System_ResetState();
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::remove_all(runtimeDir);
+}

@@ -1,0 +1,23 @@
+// Start and stop the engine in the test's own process on the null Direct3D device, with every layer and stand-in
+// reset in between.
+#pragma once
+
+#include "Types.h"
+
+#include <string>
+#include <vector>
+
+// Resets the platform layer, the stand-ins, the engine's records and the fake game.
+void SystemTest_ResetAll();
+// WinMain's steps up to and including the module start-up (window class, display settings, app info).
+void SystemTest_Start(const char* commandLine);
+// Module shutdown and a full reset.
+void SystemTest_Stop();
+
+// The stand-in call log, in order.
+std::vector<std::string> SystemTest_Calls();
+// Calls that are one of the names, in order.
+std::vector<std::string> SystemTest_CallsAmong(const std::vector<std::string>& names);
+int32 SystemTest_CountCalls(const char* name);
+// Sets the test clock so that the frame loop's current tick is lastTick + delta (no busy-wait).
+void SystemTest_AdvanceTicks(uint32 delta);
