@@ -1,8 +1,11 @@
 #include "Game.h"
 
 #include "Assert.h"
+#include "GameData.h"
+#include "Replay.h"
 #include "ScreenManager.h"
 #include "StandIns.h"
+#include "Translation.h"
 
 #include "../SolvieCommon/PC/StandIns.h"
 

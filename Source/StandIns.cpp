@@ -2,30 +2,6 @@
 
 #include "../SolvieCommon/PC/StandIns.h"
 
-// ---- stand-in: GameData ----
-void GameData::Init(const char* pFileName)
-{
-    (void)pFileName;
-    StandIn_Record("GameData::Init");
-}
-
-void GameData::Deinit()
-{
-    StandIn_Record("GameData::Deinit");
-}
-// ---- end GameData ----
-
-// ---- stand-in: Replay ----
-void Replay::Init()
-{
-    StandIn_Record("Replay::Init");
-}
-void Replay::Deinit()
-{
-    StandIn_Record("Replay::Deinit");
-}
-// ---- end Replay ----
-
 // ---- stand-in: GameInterface ----
 static int32 gameInterfacePauseResult = 0;
 static const char* pGameInterfaceNextScreen = NULL;

@@ -6,24 +6,6 @@
 #include "ScreenManager.h"
 #include "Types.h"
 
-// ---- stand-in: GameData ----
-class GameData
-{
-  public:
-    static void Init(const char* pFileName);
-    static void Deinit();
-};
-// ---- end GameData ----
-
-// ---- stand-in: Replay ----
-class Replay
-{
-  public:
-    static void Init();
-    static void Deinit();
-};
-// ---- end Replay ----
-
 // ---- stand-in: GameInterface ----
 class GameInterface
 {

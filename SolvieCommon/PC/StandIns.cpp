@@ -115,12 +115,18 @@ DebugMenu* DebugOptions_GetEngineMenu()
     return nmbrOfDebugMenus ? &debugMenus[0] : NULL;
 }
 
+// An option made while the menu is not started (a module's test on its own) is kept nowhere.
 static DebugOption* DebugOptions_Add(DebugMenu* pMenu, int32 type, const char* description)
 {
+    static DebugOption unlisted;
     if (!pMenu)
         pMenu = DebugOptions_GetEngineMenu();
-    ASSERT(pMenu && pMenu->nmbrOfItems < DEBUGMENU_MAX_ITEMS, "debug menu full");
-    DebugOption* pOption = &pMenu->items[pMenu->nmbrOfItems++];
+    DebugOption* pOption = &unlisted;
+    if (pMenu)
+    {
+        ASSERT(pMenu->nmbrOfItems < DEBUGMENU_MAX_ITEMS, "debug menu full");
+        pOption = &pMenu->items[pMenu->nmbrOfItems++];
+    }
     std::memset(pOption, 0, sizeof(DebugOption));
     pOption->type = type;
     pOption->description = description;
@@ -247,103 +253,6 @@ void Camera::InitControls()
     StandIn_Record("Camera::InitControls");
 }
 // ---- end Camera ----
-
-// ---- stand-in: FileSys ----
-static FileSysLoadHook pFileSysLoadHook = NULL;
-static FileSysExistsHook pFileSysExistsHook = NULL;
-
-void FileSys_Init()
-{
-    StandIn_Record("FileSys_Init");
-}
-
-FileSysLoadHook FileSys_SetLoadHook(FileSysLoadHook hook)
-{
-    StandIn_Record("FileSys_SetLoadHook");
-    FileSysLoadHook previous = pFileSysLoadHook;
-    pFileSysLoadHook = hook;
-    return previous;
-}
-
-FileSysExistsHook FileSys_SetExistsHook(FileSysExistsHook hook)
-{
-    StandIn_Record("FileSys_SetExistsHook");
-    FileSysExistsHook previous = pFileSysExistsHook;
-    pFileSysExistsHook = hook;
-    return previous;
-}
-
-FileSysLoadHook FileSys_GetLoadHook()
-{
-    return pFileSysLoadHook;
-}
-FileSysExistsHook FileSys_GetExistsHook()
-{
-    return pFileSysExistsHook;
-}
-
-void System_BuildFileIndex(const char* pRoot)
-{
-    (void)pRoot;
-    StandIn_Record("System_BuildFileIndex");
-}
-void System_FreeFileIndex()
-{
-    StandIn_Record("System_FreeFileIndex");
-}
-
-void* System_LoadLooseFile(const char* pName, int32* pLength, void* pBuffer, int32 space, int32* pFlag)
-{
-    (void)pName;
-    (void)pBuffer;
-    (void)space;
-    (void)pFlag;
-    if (pLength)
-        *pLength = 0;
-    return NULL;
-}
-
-bool System_LooseFileExists(const char* pName, int32* pLength, int32* pFlag)
-{
-    (void)pName;
-    (void)pLength;
-    (void)pFlag;
-    return false;
-}
-
-void FileMonitor_Init()
-{
-    StandIn_Record("FileMonitor_Init");
-}
-void FileMonitor_Deinit()
-{
-    StandIn_Record("FileMonitor_Deinit");
-}
-static void FileSys_StandInReset()
-{
-    pFileSysLoadHook = NULL;
-    pFileSysExistsHook = NULL;
-}
-static const bool FileSys_StandInResetAdded = StandIn_AddReset(FileSys_StandInReset);
-// ---- end FileSys ----
-
-// ---- stand-in: Translation ----
-void System_InitLanguage()
-{
-    StandIn_Record("System_InitLanguage");
-}
-void Translation_Deinit()
-{
-    StandIn_Record("Translation_Deinit");
-}
-
-// The tag itself, so that a text reads as the id it was asked for.
-const char* Translation_GetString(int32 id, const char* pTag)
-{
-    (void)id;
-    return pTag;
-}
-// ---- end Translation ----
 
 // ---- stand-in: Font ----
 #define FONT_MAX_FONTS 4

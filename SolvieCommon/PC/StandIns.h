@@ -92,29 +92,6 @@ class Camera
 };
 // ---- end Camera ----
 
-// ---- stand-in: FileSys ----
-typedef void* (*FileSysLoadHook)(const char* pName, int32* pLength, void* pBuffer, int32 space, int32* pFlag);
-typedef bool (*FileSysExistsHook)(const char* pName, int32* pLength, int32* pFlag);
-void FileSys_Init();
-// Each returns the hook it replaced.
-FileSysLoadHook FileSys_SetLoadHook(FileSysLoadHook hook);
-FileSysExistsHook FileSys_SetExistsHook(FileSysExistsHook hook);
-void System_BuildFileIndex(const char* pRoot = "");
-void System_FreeFileIndex();
-void* System_LoadLooseFile(const char* pName, int32* pLength, void* pBuffer, int32 space, int32* pFlag);
-bool System_LooseFileExists(const char* pName, int32* pLength, int32* pFlag);
-FileSysLoadHook FileSys_GetLoadHook();
-FileSysExistsHook FileSys_GetExistsHook();
-void FileMonitor_Init();
-void FileMonitor_Deinit();
-// ---- end FileSys ----
-
-// ---- stand-in: Translation ----
-void System_InitLanguage();
-void Translation_Deinit();
-const char* Translation_GetString(int32 id, const char* pTag);
-// ---- end Translation ----
-
 // ---- stand-in: Font ----
 void Font_Init();
 void Font_Deinit();

@@ -2,8 +2,12 @@
 
 #include "Assert.h"
 #include "Heap.h"
+#include "File.h"
+#include "FileSys.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "SystemLanguage.h"
+#include "Translation.h"
 
 #include <mmsystem.h>
 #include <shellapi.h>

@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "Translation.h"
 
 #include <d3dx8.h>
 

@@ -4,7 +4,11 @@
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
+#include "File.h"
+#include "FileSys.h"
 #include "Heap.h"
+#include "Translation.h"
+#include "TranslationWriter.h"
 
 #include <D3D8Test.h>
 #include <Win32Test.h>
@@ -36,12 +40,7 @@ const std::vector<std::string> startupOrder = {
     "DebugOptions_CreateToggle", // "Show Debug Info"
     "DebugOptions_CreateToggle", // "Game Paused In Debug Mode"
     "DebugOptions_Create",       // "Num Frames To Single Step"
-    "FileSys_Init",
-    "System_BuildFileIndex",
-    "FileSys_SetLoadHook",
-    "FileSys_SetExistsHook",
-    "System_InitLanguage",
-    "FileMonitor_Init",
+    "DebugOptions_CreateList",   // "Language", by the translation module
     "Font_Init",
     "DirectLight_Init",
     "View_Init",
@@ -64,10 +63,9 @@ const std::vector<std::string> startupOrder = {
 
 const std::vector<std::string> shutdownOrder = {
     "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
-    "Collision_DeinitDebug", "Translation_Deinit",    "Model_DeinitModule", "VNAnimScript_DeinitModule",
+    "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
     "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "FileMonitor_Deinit", "System_FreeFileIndex",
-    "DebugOptions_Deinit",   "Debug_Deinit",
+    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
@@ -83,8 +81,12 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     SystemTest_Start("-windowed");
     EXPECT_EQ(WithoutAppInfo(SystemTest_Calls()), startupOrder);
     EXPECT_TRUE(Heap_IsInitialised());
-    EXPECT_EQ(FileSys_GetLoadHook(), &System_LoadLooseFile);
-    EXPECT_EQ(FileSys_GetExistsHook(), &System_LooseFileExists);
+    // The file system finds the working folder's loose files; English is set.
+    int32 length = 0;
+    EXPECT_GT(System_GetFileIndexCount(), 0);
+    EXPECT_TRUE(FileSys_Exists("LANGUAGE.INI", &length));
+    EXPECT_GT(length, 0);
+    EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
     ASSERT_NE(gpDebugFont, nullptr);
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
     EXPECT_NE(pd3dDevice, nullptr);
@@ -98,6 +100,8 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     StandIn_ClearCalls();
     System_DeinitModules();
     EXPECT_EQ(SystemTest_Calls(), shutdownOrder);
+    EXPECT_FALSE(Translation_IsInitialised());
+    EXPECT_EQ(System_GetFileIndexCount(), 0);
     EXPECT_FALSE(Heap_IsInitialised());
     EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
     EXPECT_EQ(gpDebugFont, nullptr);
@@ -384,7 +388,8 @@ TEST_F(SystemTest, SecondInstanceReturnsAtOnce)
     CloseHandle(hFirst);
 }
 
-// Start-up failures: the box captioned "TEXT_MBoxError" with the failure's text, then exit status 1.
+// Start-up failures: the box captioned with the translated "TEXT_MBoxError" and the failure's translated text,
+// then exit status 1.
 namespace
 {
 struct FailureCase
@@ -417,6 +422,38 @@ const FailureCase failureCases[] = {
      "TEXT_Inteli810Warning01"},
 };
 
+// The sample data's English text of a tag: what the box must show.
+std::string SampleText(const std::string& tag)
+{
+    for (const TranslationSampleString& s : TranslationWriter_SampleStrings())
+        if (tag == s.tag)
+            return s.text;
+    ADD_FAILURE() << "no sample text for " << tag;
+    return "";
+}
+
+// The expected box: caption, then the texts of the tags (two tags joined by "\n").
+std::string ExpectedBox(const std::string& tags)
+{
+    std::string box = SampleText("TEXT_MBoxError") + "\n";
+    size_t newline = tags.find('\n');
+    if (newline == std::string::npos)
+        return box + SampleText(tags);
+    return box + SampleText(tags.substr(0, newline)) + "\n" + SampleText(tags.substr(newline + 1));
+}
+
+std::string RegexQuote(const std::string& text)
+{
+    std::string quoted;
+    for (char c : text)
+    {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
 void StartWithFailure(const FailureCase& c)
 {
     SystemTest_ResetAll();
@@ -432,7 +469,7 @@ void StartWithFailure(const FailureCase& c)
 TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
 {
     for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), std::string("TEXT_MBoxError\n") + c.text)
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text)))
             << c.name;
 }
 

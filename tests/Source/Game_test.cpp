@@ -1,4 +1,10 @@
+#include "File.h"
+#include "FileSys.h"
 #include "Game.h"
+#include "GameData.h"
+#include "SampleDataFolder.h"
+#include "SystemLanguage.h"
+#include "Translation.h"
 #include "ScreenManager.h"
 #include "StandIns.h"
 
@@ -46,12 +52,21 @@ class GameTest : public ::testing::Test
         RegisterClassA(&wc);
         DisplaySettings.hWnd = CreateWindowExA(0, "GameTest", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
         cursorCount = Win32Test_GetCursorShowCount();
+        // What start-up gives the game: the sample data's files and its translation.
+        TestData_EnterSampleDataCopy();
+        FileSys_Init();
+        System_BuildFileIndex();
+        FileSys_SetLoadHook(System_LoadLooseFile);
+        FileSys_SetExistsHook(System_LooseFileExists);
+        System_InitLanguage();
         Game_Init();
     }
     void TearDown() override
     {
         if (ScreenManager::Exists())
             Game_Deinit();
+        Translation_Deinit();
+        System_FreeFileIndex();
         Win32Test_Reset();
         System_ResetState();
     }
@@ -82,17 +97,17 @@ TEST(GameHooks, AppInfoSetsMutexNameEmptyCaptionAndNoLeavingFullScreen)
 
 TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
 {
-    EXPECT_STREQ(Win32Test_GetWindowTitleUtf8(DisplaySettings.hWnd), "TEXT_WindowTitle");
+    EXPECT_STREQ(Win32Test_GetWindowTitleUtf8(DisplaySettings.hWnd), "Frostella"); // the sample data's title
     EXPECT_LT(Win32Test_GetCursorShowCount(), cursorCount);
     EXPECT_EQ(DisplaySettings.bShowFPS, 0);
     EXPECT_EQ(cullingDisabled, 1);
     EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
     EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
     EXPECT_FALSE(Input_GetKeyboardPad());
-    EXPECT_EQ(CallsAmong({"Material_ResetCurrent", "Video_Init", "GameData::Init", "ParticleSystemManager::Init",
-                          "Replay::Init", "GameInterface::Init"}),
-              (std::vector<std::string>{"Material_ResetCurrent", "Video_Init", "GameData::Init",
-                                        "ParticleSystemManager::Init", "Replay::Init", "GameInterface::Init"}));
+    EXPECT_EQ(CallsAmong({"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init", "GameInterface::Init"}),
+              (std::vector<std::string>{"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init",
+                                        "GameInterface::Init"}));
+    EXPECT_EQ(GameData::GetLevelCount(), 5); // "gamedata.ini" of the sample data was read
 
     ScreenManager* pManager = ScreenManager::Get();
     ASSERT_EQ(pManager->screenCount, 8);
@@ -148,10 +163,11 @@ TEST_F(GameTest, DeinitFreesScreensThenTheSingletonsInOrder)
     StandIn_ClearCalls();
     Game_Deinit();
     EXPECT_FALSE(ScreenManager::Exists());
-    EXPECT_EQ(
-        CallsAmong({"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit", "GameData::Deinit"}),
-        (std::vector<std::string>{"Replay::Deinit", "GameInterface::Deinit", "ParticleSystemManager::Deinit",
-                                  "GameData::Deinit"}));
+    EXPECT_EQ(CallsAmong({"GameInterface::Deinit", "ParticleSystemManager::Deinit"}),
+              (std::vector<std::string>{"GameInterface::Deinit", "ParticleSystemManager::Deinit"}));
+    // The replay store and the profiles were written.
+    EXPECT_TRUE(std::filesystem::is_regular_file("Game.dat"));
+    EXPECT_EQ(std::filesystem::file_size("Replays/REPLAY09_09.DAT"), 37116u);
 }
 
 // The whole program in this process, on the null device: start-up, the game, a window close, shutdown.
@@ -168,16 +184,16 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
     Win32Test_SetClockStepPerRead(16);
     StandIn_ResetAll();
     System_ResetState();
+    TestData_EnterSampleDataCopy();
     for (int run = 0; run < 2; run++)
     {
         StandIn_ClearCalls();
         Win32Test_PostSdlQuit();
         char commandLine[] = "-windowed";
         EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-        EXPECT_EQ(CallsAmong({"DebugInfo_Init", "GameData::Init", "GameInterface::Init", "GameData::Deinit",
-                              "DebugInfo_Deinit"}),
-                  (std::vector<std::string>{"DebugInfo_Init", "GameData::Init", "GameInterface::Init",
-                                            "GameData::Deinit", "DebugInfo_Deinit"}))
+        EXPECT_EQ(CallsAmong({"DebugInfo_Init", "GameInterface::Init", "GameInterface::Deinit", "DebugInfo_Deinit"}),
+                  (std::vector<std::string>{"DebugInfo_Init", "GameInterface::Init", "GameInterface::Deinit",
+                                            "DebugInfo_Deinit"}))
             << "run " << run;
         EXPECT_FALSE(ScreenManager::Exists());
         Win32Test_Reset();

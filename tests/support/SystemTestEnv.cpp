@@ -1,6 +1,7 @@
 #include "SystemTestEnv.h"
 
 #include "FakeGame.h"
+#include "SampleDataFolder.h"
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
@@ -17,6 +18,8 @@ void SystemTest_ResetAll()
     // No real windows: on a shared display other programs' windows would take the focus, and an inactive
     // window holds the frame loop until it is active again.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // Start-up reads "language.ini" and the translation file from the working folder.
+    TestData_EnterSampleDataCopy();
     Win32Test_Reset();
     D3D8Test_Reset();
     D3D8Test_UseNullDevice(true);

@@ -1,5 +1,5 @@
-// Weak stand-ins for the two debug-options calls the translation module makes, so the engine tests link
-// before the debug-options module is there; the real module's definitions replace them.
+// Weak no-ops for the two debug-options calls the translation module makes, so the fuzzers link without the
+// debug-options module.
 #include "DebugOptionsLink.h"
 
 __attribute__((weak)) DebugMenu* DebugOptions_GetEngineMenu()
