@@ -177,13 +177,18 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
     ASSERT_NE(mkdtemp(runtimeDir), nullptr);
     setenv("XDG_RUNTIME_DIR", runtimeDir, 1); // a mutex of this test's own
     setenv("SDL_VIDEODRIVER", "dummy", 1);    // no real window: the focus cannot be taken away
-    Win32Test_Reset();
-    D3D8Test_Reset();
-    D3D8Test_UseNullDevice(true);
-    Win32Test_UseTestClock(true);
-    Win32Test_SetClockStepPerRead(16);
-    StandIn_ResetAll();
-    System_ResetState();
+    // Fresh layers and engine records, on the null device and a clock that moves on every read.
+    auto resetAll = []
+    {
+        Win32Test_Reset();
+        D3D8Test_Reset();
+        D3D8Test_UseNullDevice(true);
+        Win32Test_UseTestClock(true);
+        Win32Test_SetClockStepPerRead(16);
+        StandIn_ResetAll();
+        System_ResetState();
+    };
+    resetAll();
     TestData_EnterSampleDataCopy();
     for (int run = 0; run < 2; run++)
     {
@@ -196,13 +201,7 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
                                             "DebugInfo_Deinit"}))
             << "run " << run;
         EXPECT_FALSE(ScreenManager::Exists());
-        Win32Test_Reset();
-        D3D8Test_Reset();
-        D3D8Test_UseNullDevice(true);
-        Win32Test_UseTestClock(true);
-        Win32Test_SetClockStepPerRead(16);
-        StandIn_ResetAll();
-        System_ResetState();
+        resetAll();
     }
     unsetenv("XDG_RUNTIME_DIR");
     std::filesystem::remove_all(runtimeDir);
