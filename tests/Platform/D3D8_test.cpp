@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "D3D8Test.h"
+#include "PlatformTest.h"
 #include "Win32Test.h"
 
 #include <d3d8.h>
@@ -12,23 +13,9 @@
 
 namespace
 {
-LRESULT CALLBACK PlainProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(hWnd, message, wParam, lParam);
-}
-
 D3DPRESENT_PARAMETERS Windowed(HWND hWnd)
 {
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 2;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    pp.hDeviceWindow = hWnd;
-    return pp;
+    return PlatformTest_WindowedParameters(hWnd);
 }
 
 D3DPRESENT_PARAMETERS Fullscreen(HWND hWnd, UINT width, UINT height)
@@ -54,24 +41,14 @@ class D3D8Null : public ::testing::Test
         Win32Test_Reset();
         D3D8Test_Reset();
         D3D8Test_UseNullDevice(true);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = "Common Class";
-        RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, "Common Class", "", WS_POPUP, 0, 0, 640, 480, NULL, NULL, NULL, NULL);
+        hWnd = PlatformTest_CreateWindow(WS_POPUP);
         ASSERT_NE(hWnd, (HWND)NULL);
         pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(pD3D, (IDirect3D8*)NULL);
     }
     void TearDown() override
     {
-        if (pDevice)
-            pDevice->Release();
-        if (pD3D)
-            pD3D->Release();
-        EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
-        Win32Test_Reset();
-        D3D8Test_Reset();
+        PlatformTest_End(pDevice, pD3D);
     }
     HRESULT Create(DWORD flags)
     {

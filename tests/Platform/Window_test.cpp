@@ -25,7 +25,9 @@ bool gbCreatedBeforeReturn = false;
 
 LRESULT CALLBACK RecordingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    gSeen.push_back({message, wParam, lParam});
+    // A real display adds paints and pointer moves of its own.
+    if (message != WM_PAINT && message != WM_MOUSEMOVE)
+        gSeen.push_back({message, wParam, lParam});
     switch (message)
     {
     case WM_CREATE:
@@ -244,20 +246,23 @@ TEST_F(Window, DropQueriesCountNamesAndTruncate)
 
 TEST_F(Window, PeekAndGetFollowQueueOrderFiltersAndRemoval)
 {
+    // A hidden window of its own: nothing but what is posted reaches it.
+    HWND quiet = CreateWindowExA(0, "Common Class", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
     MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
-    PostMessageA(hWnd, WM_USER + 1, 1, 0);
-    PostMessageA(hWnd, WM_USER + 2, 2, 0);
-    ASSERT_TRUE(PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, quiet, 0, 0, PM_NOREMOVE));
+    PostMessageA(quiet, WM_USER + 1, 1, 0);
+    PostMessageA(quiet, WM_USER + 2, 2, 0);
+    ASSERT_TRUE(PeekMessageA(&msg, quiet, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(msg.message, (UINT)WM_USER + 1);
-    ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_USER + 2, WM_USER + 2, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, quiet, WM_USER + 2, WM_USER + 2, PM_REMOVE));
     EXPECT_EQ(msg.wParam, (WPARAM)2);
-    ASSERT_TRUE(GetMessageA(&msg, NULL, 0, 0));
+    ASSERT_TRUE(GetMessageA(&msg, quiet, 0, 0));
     EXPECT_EQ(msg.message, (UINT)WM_USER + 1);
-    EXPECT_EQ(msg.hwnd, hWnd);
-    EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, quiet);
+    EXPECT_FALSE(PeekMessageA(&msg, quiet, 0, 0, PM_REMOVE));
     PostQuitMessage(3);
-    EXPECT_FALSE(GetMessageA(&msg, NULL, 0, 0));
+    EXPECT_FALSE(PeekMessageA(&msg, quiet, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(GetMessageA(&msg, NULL, WM_QUIT, WM_QUIT));
     EXPECT_EQ(msg.wParam, (WPARAM)3);
 }
 
@@ -281,7 +286,7 @@ TEST_F(Window, DestroyingDropsTheWindowsQueuedMessagesButNotQuit)
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, (UINT)WM_QUIT);
-    EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, NULL, WM_USER, WM_USER, PM_REMOVE));
     EXPECT_FALSE(PostMessageA(hWnd, WM_USER, 0, 0));
 }
 
