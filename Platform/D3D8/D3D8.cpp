@@ -857,8 +857,11 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRe
 {
     D3D8Surface* pSurface = Self(this);
     D3D8Device* pDevice = pSurface->pDevice;
-    // The back buffer is always 32 bits a pixel here; only a lockable one can be locked.
-    if (!pLockedRect || pSurface->bLocked || !(pDevice->pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
+    // Only a lockable back buffer of 32 bits a pixel can be locked (the picture is kept at 32 bits whatever the
+    // format, so a 16-bit one has no bytes of its own to hand out).
+    const D3DFORMAT format = pDevice->pp.BackBufferFormat;
+    if (!pLockedRect || pSurface->bLocked || !(pDevice->pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ||
+        (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8))
         return D3DERR_INVALIDCALL;
     RECT r = {0, 0, pDevice->width, pDevice->height};
     if (pRect)

@@ -171,7 +171,8 @@ void Queue(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     msg.lParam = lParam;
     msg.time = SDL_GetTicks();
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_GetGlobalMouseState(&x, &y);
     msg.pt.x = x;
     msg.pt.y = y;
     gQueue.push_back(msg);
@@ -339,7 +340,12 @@ void TranslateEvent(SDL_Event& event)
 void PumpSdl(bool bWait)
 {
     if (!Win32_InitVideo())
+    {
+        // Nothing can arrive: a waiting GetMessageA only spins on what PostMessageA adds.
+        if (bWait)
+            SDL_Delay(10);
         return;
+    }
     SDL_Event event;
     if (bWait)
     {

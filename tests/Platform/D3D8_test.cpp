@@ -348,6 +348,21 @@ TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
     ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
     EXPECT_EQ(pSurface->LockRect(&locked, NULL, 0), D3DERR_INVALIDCALL);
     pSurface->Release();
+    pDevice->Release();
+    pDevice = NULL;
+
+    // A 16-bit desktop gives a 16-bit windowed back buffer, which this layer cannot hand out.
+    D3D8Test_SetDesktopFormat(D3DFMT_R5G6B5);
+    pp = Windowed(hWnd);
+    pp.BackBufferFormat = D3DFMT_R5G6B5;
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
+              D3D_OK);
+    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+    D3DSURFACE_DESC desc;
+    pSurface->GetDesc(&desc);
+    EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+    EXPECT_EQ(pSurface->LockRect(&locked, NULL, 0), D3DERR_INVALIDCALL);
+    pSurface->Release();
 }
 
 TEST_F(D3D8Null, DeviceOutlivesItsWindowWithoutDrawing)
