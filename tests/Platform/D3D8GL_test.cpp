@@ -366,3 +366,42 @@ TEST_F(D3D8Gl, LockedBackBufferReadsAndWritesPixelsTopRowFirst)
     EXPECT_EQ(D3D8Test_ReadPixel(639, 479), 0xFFFF0000u);
     EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu);
 }
+
+TEST_F(D3D8Gl, AppendedVerticesDrawFromTheirOffsetAndKeepEarlierDraws)
+{
+    // The blitter's pattern: a discard at 0, then no-overwrite appends drawn from their own start vertex.
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    pDevice->SetStreamSource(0, pBuffer, 24);
+    ASSERT_EQ(pDevice->BeginScene(), D3D_OK);
+    const std::vector<Vertex> first = Quad(0, 0, 10, 10, 0.5f, 0xFFFF0000);
+    const std::vector<Vertex> second = Quad(20, 0, 30, 10, 0.5f, 0xFF0000FF);
+    BYTE* pData = NULL;
+    ASSERT_EQ(pBuffer->Lock(0, 6 * 24, &pData, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(pData, first.data(), 6 * 24);
+    pBuffer->Unlock();
+    pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    ASSERT_EQ(pBuffer->Lock(6 * 24, 6 * 24, &pData, D3DLOCK_NOOVERWRITE), D3D_OK);
+    std::memcpy(pData, second.data(), 6 * 24);
+    pBuffer->Unlock();
+    pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 2);
+    ASSERT_EQ(pBuffer->Lock(0, 0, &pData, D3DLOCK_DISCARD), D3D_OK);
+    std::memset(pData, 0, 12 * 24);
+    pBuffer->Unlock();
+    pDevice->EndScene();
+    EXPECT_EQ(D3D8Test_ReadPixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(25, 5), 0xFF0000FFu);
+}
+
+TEST_F(D3D8Gl, WireframeFillLeavesTheInsideEmpty)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(10, 10, 100, 100, 0.5f, 0xFFFFFFFF), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(30, 50), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 50), 0xFFFFFFFFu);
+    pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    Draw(D3DPT_TRIANGLELIST, Quad(10, 10, 100, 100, 0.5f, 0xFFFFFFFF), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(30, 50), 0xFFFFFFFFu);
+}
