@@ -89,13 +89,10 @@ class D3D8Gl : public ::testing::Test
     }
     static std::vector<Vertex> Quad(float left, float top, float right, float bottom, float z, D3DCOLOR colour)
     {
-        return {{left, top, z, colour, 0, 0},    {right, top, z, colour, 1, 0},   {left, bottom, z, colour, 0, 1},
-                {left, bottom, z, colour, 0, 1}, {right, top, z, colour, 1, 0},   {right, bottom, z, colour, 1, 1}};
+        return {{left, top, z, colour, 0, 0},    {right, top, z, colour, 1, 0}, {left, bottom, z, colour, 0, 1},
+                {left, bottom, z, colour, 0, 1}, {right, top, z, colour, 1, 0}, {right, bottom, z, colour, 1, 1}};
     }
-    void ClearTo(D3DCOLOR colour)
-    {
-        pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0);
-    }
+    void ClearTo(D3DCOLOR colour) { pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0); }
 };
 } // namespace
 

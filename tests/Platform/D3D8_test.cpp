@@ -46,10 +46,7 @@ class D3D8Null : public ::testing::Test
         pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(pD3D, (IDirect3D8*)NULL);
     }
-    void TearDown() override
-    {
-        PlatformTest_End(pDevice, pD3D);
-    }
+    void TearDown() override { PlatformTest_End(pDevice, pD3D); }
     HRESULT Create(DWORD flags)
     {
         D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
@@ -132,11 +129,11 @@ TEST_F(D3D8Null, StatesReadBackAsSetAndStartAtTheirDefaults)
         D3DRENDERSTATETYPE state;
         DWORD value;
     };
-    const Default defaults[] = {{D3DRS_ZENABLE, D3DZB_TRUE},       {D3DRS_CULLMODE, D3DCULL_CCW},
-                                {D3DRS_LIGHTING, TRUE},            {D3DRS_SRCBLEND, D3DBLEND_ONE},
-                                {D3DRS_DESTBLEND, D3DBLEND_ZERO},  {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-                                {D3DRS_ALPHABLENDENABLE, FALSE},   {D3DRS_FILLMODE, D3DFILL_SOLID},
-                                {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}};
+    const Default defaults[] = {{D3DRS_ZENABLE, D3DZB_TRUE},      {D3DRS_CULLMODE, D3DCULL_CCW},
+                                {D3DRS_LIGHTING, TRUE},           {D3DRS_SRCBLEND, D3DBLEND_ONE},
+                                {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                                {D3DRS_ALPHABLENDENABLE, FALSE},  {D3DRS_FILLMODE, D3DFILL_SOLID},
+                                {D3DRS_COLORWRITEENABLE, 0xF},    {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}};
     for (const Default& d : defaults)
     {
         DWORD value = 12345;
@@ -197,9 +194,9 @@ TEST_F(D3D8Null, ResetRestoresDefaultsAndNeedsTheDefaultPoolEmpty)
 {
     ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
     IDirect3DVertexBuffer8* pBuffer = NULL;
-    ASSERT_EQ(pDevice->CreateVertexBuffer(49152, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT,
-                                          &pBuffer),
-              D3D_OK);
+    ASSERT_EQ(
+        pDevice->CreateVertexBuffer(49152, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT, &pBuffer),
+        D3D_OK);
     pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     D3DPRESENT_PARAMETERS pp = Fullscreen(hWnd, 640, 480);
     EXPECT_EQ(pDevice->Reset(&pp), D3DERR_INVALIDCALL);
@@ -325,8 +322,7 @@ TEST_F(D3D8Null, ClearFillsTheViewportOfTheNullBackBuffer)
 TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
 {
     D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
-    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
-              D3D_OK);
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
     pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
     IDirect3DSurface8* pSurface = NULL;
     ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
@@ -343,8 +339,7 @@ TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
 
     pp = Windowed(hWnd);
     pp.Flags = 0;
-    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
-              D3D_OK);
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
     ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
     EXPECT_EQ(pSurface->LockRect(&locked, NULL, 0), D3DERR_INVALIDCALL);
     pSurface->Release();
@@ -355,8 +350,7 @@ TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
     D3D8Test_SetDesktopFormat(D3DFMT_R5G6B5);
     pp = Windowed(hWnd);
     pp.BackBufferFormat = D3DFMT_R5G6B5;
-    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
-              D3D_OK);
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
     ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
     D3DSURFACE_DESC desc;
     pSurface->GetDesc(&desc);

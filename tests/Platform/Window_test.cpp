@@ -38,7 +38,8 @@ LRESULT CALLBACK RecordingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
         PostQuitMessage(7);
         break;
-    case WM_DROPFILES: {
+    case WM_DROPFILES:
+    {
         HDROP hDrop = (HDROP)wParam;
         const UINT count = DragQueryFileA(hDrop, 0xFFFFFFFFu, NULL, 0);
         for (UINT i = 0; i < count; i++)
@@ -72,8 +73,8 @@ class Window : public ::testing::Test
         wc.lpfnWndProc = RecordingProc;
         wc.lpszClassName = "Common Class";
         ASSERT_NE(RegisterClassA(&wc), 0);
-        hWnd = CreateWindowExA(0, "common class", "Caf\xe9", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                               GetDesktopWindow(), NULL, NULL, NULL);
+        hWnd = CreateWindowExA(0, "common class", "Caf\xe9", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, GetDesktopWindow(),
+                               NULL, NULL, NULL);
         ASSERT_NE(hWnd, (HWND)NULL);
         gSeen.clear();
     }
@@ -141,8 +142,9 @@ TEST_F(Window, KeysBecomeKeyAndSystemKeyMessages)
         UINT message;
     };
     const Case cases[] = {
-        {VK_RETURN, false, true, WM_SYSKEYUP}, {VK_RETURN, true, true, WM_SYSKEYDOWN}, {'A', true, false, WM_KEYDOWN},
-        {'A', false, false, WM_KEYUP},         {VK_ESCAPE, true, false, WM_KEYDOWN},   {VK_F1, false, true, WM_SYSKEYUP},
+        {VK_RETURN, false, true, WM_SYSKEYUP}, {VK_RETURN, true, true, WM_SYSKEYDOWN},
+        {'A', true, false, WM_KEYDOWN},        {'A', false, false, WM_KEYUP},
+        {VK_ESCAPE, true, false, WM_KEYDOWN},  {VK_F1, false, true, WM_SYSKEYUP},
         {VK_SPACE, false, false, WM_KEYUP},
     };
     for (const Case& c : cases)
