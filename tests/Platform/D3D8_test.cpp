@@ -209,6 +209,10 @@ TEST_F(D3D8Null, ResetRestoresDefaultsAndNeedsTheDefaultPoolEmpty)
     pDevice->GetRenderState(D3DRS_CULLMODE, &cull);
     EXPECT_EQ(cull, (DWORD)D3DCULL_CCW);
     EXPECT_TRUE(Win32Test_IsFullscreen(hWnd));
+    RECT window;
+    GetWindowRect(hWnd, &window);
+    EXPECT_EQ(window.right - window.left, GetDeviceCaps(GetDC(NULL), HORZRES));
+    EXPECT_EQ(window.bottom - window.top, GetDeviceCaps(GetDC(NULL), VERTRES));
     pp = Fullscreen(hWnd, 640, 480);
     pp.BackBufferFormat = D3DFMT_R8G8B8;
     EXPECT_EQ(pDevice->Reset(&pp), D3DERR_INVALIDCALL);

@@ -315,3 +315,19 @@ TEST_F(Window, ResetDestroysWindowsAndForgetsClassesAndMessages)
     EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
     EXPECT_EQ(CreateWindowExA(0, "Common Class", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL), (HWND)NULL);
 }
+
+TEST_F(Window, SetWindowPosMovesAndSizesTheWindow)
+{
+    ASSERT_TRUE(SetWindowPos(hWnd, HWND_NOTOPMOST, 10, 20, 320, 240, SWP_FRAMECHANGED));
+    RECT r;
+    GetWindowRect(hWnd, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 330);
+    EXPECT_EQ(r.bottom, 260);
+    SetWindowPos(hWnd, NULL, 0, 0, 64, 48, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(hWnd, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right - r.left, 64);
+    EXPECT_EQ(r.bottom - r.top, 48);
+}
