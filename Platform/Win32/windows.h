@@ -2,6 +2,7 @@
 // engine expects of Windows; only what the engine calls exists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 typedef int BOOL;
@@ -46,10 +47,6 @@ typedef void (*FARPROC)(void);
 #ifndef TRUE
 #define TRUE 1
 #define FALSE 0
-#endif
-
-#ifndef NULL
-#define NULL 0
 #endif
 
 #define WINAPI
