@@ -359,8 +359,8 @@ HRESULT IDirect3D8::CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMA
         return D3DERR_INVALIDCALL;
     if (CheckType != D3DDEVTYPE_HAL)
         return D3DERR_NOTAVAILABLE;
-    const bool bSameFamily = BackBufferFormat == DisplayFormat ||
-                             (DisplayFormat == D3DFMT_X8R8G8B8 && BackBufferFormat == D3DFMT_A8R8G8B8);
+    const bool bSameFamily =
+        BackBufferFormat == DisplayFormat || (DisplayFormat == D3DFMT_X8R8G8B8 && BackBufferFormat == D3DFMT_A8R8G8B8);
     if (!bSameFamily)
         return D3DERR_NOTAVAILABLE;
     if (Windowed)
@@ -492,8 +492,8 @@ HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const RGNDATA*
     if (pDevice->bNull)
         gTest.presentRect = {0, 0, pDevice->width, pDevice->height};
     else
-        gTest.presentRect = D3D8Gl_Present(pDevice, gTest.bCaptureWindow, &gTest.windowPixels, &gTest.windowWidth,
-                                           &gTest.windowHeight);
+        gTest.presentRect =
+            D3D8Gl_Present(pDevice, gTest.bCaptureWindow, &gTest.windowPixels, &gTest.windowWidth, &gTest.windowHeight);
     return D3D_OK;
 }
 
@@ -740,8 +740,8 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
 {
     D3D8Device* pDevice = Self(this);
     gTest.counters.drawPrimitive++;
-    gTest.draws.push_back({PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream,
-                           pDevice->stride});
+    gTest.draws.push_back(
+        {PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream, pDevice->stride});
     const UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     D3D8VertexBuffer* pStream = pDevice->pStream;
     // Every vertex drawn must lie inside the stream's buffer.
@@ -809,8 +809,8 @@ HRESULT IDirect3DVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
     if (!pDesc)
         return D3DERR_INVALIDCALL;
     D3D8VertexBuffer* pBuffer = Self(this);
-    *pDesc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, pBuffer->usage, pBuffer->pool, (UINT)pBuffer->data.size(),
-              pBuffer->fvf};
+    *pDesc = {D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER,      pBuffer->usage,
+              pBuffer->pool,     (UINT)pBuffer->data.size(), pBuffer->fvf};
     return D3D_OK;
 }
 
@@ -857,8 +857,11 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRe
 {
     D3D8Surface* pSurface = Self(this);
     D3D8Device* pDevice = pSurface->pDevice;
-    // The back buffer is always 32 bits a pixel here; only a lockable one can be locked.
-    if (!pLockedRect || pSurface->bLocked || !(pDevice->pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
+    // Only a lockable back buffer of 32 bits a pixel can be locked (the picture is kept at 32 bits whatever the
+    // format, so a 16-bit one has no bytes of its own to hand out).
+    const D3DFORMAT format = pDevice->pp.BackBufferFormat;
+    if (!pLockedRect || pSurface->bLocked || !(pDevice->pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ||
+        (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8))
         return D3DERR_INVALIDCALL;
     RECT r = {0, 0, pDevice->width, pDevice->height};
     if (pRect)

@@ -60,8 +60,8 @@ void MakeBackBuffer(D3D8Device* pDevice)
         glGenRenderbuffers(1, &gl.depthBuffer);
     }
     glBindTexture(GL_TEXTURE_2D, gl.colourTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pDevice->width, pDevice->height, 0, GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, NULL);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pDevice->width, pDevice->height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 NULL);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindRenderbuffer(GL_RENDERBUFFER, gl.depthBuffer);
@@ -96,13 +96,14 @@ void ShowBlack(D3D8Device* pDevice)
 
 void SetSwapInterval(const D3D8Device* pDevice)
 {
-    const bool bSync = !pDevice->pp.Windowed && pDevice->pp.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    const bool bSync =
+        !pDevice->pp.Windowed && pDevice->pp.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
     SDL_GL_SetSwapInterval(bSync ? 1 : 0);
 }
 
 GLenum CompareFunc(DWORD func)
 {
-    static const GLenum table[] = {GL_NEVER, GL_NEVER,   GL_LESS,   GL_EQUAL,  GL_LEQUAL,
+    static const GLenum table[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return func < 9 ? table[func] : GL_ALWAYS;
 }
@@ -270,7 +271,8 @@ Combiner CombinerOf(DWORD op, DWORD arg0, DWORD arg1, DWORD arg2, bool bAlpha)
     case D3DTOP_BLENDDIFFUSEALPHA:
     case D3DTOP_BLENDTEXTUREALPHA:
     case D3DTOP_BLENDFACTORALPHA:
-    case D3DTOP_BLENDCURRENTALPHA: {
+    case D3DTOP_BLENDCURRENTALPHA:
+    {
         const DWORD from = op == D3DTOP_BLENDDIFFUSEALPHA   ? D3DTA_DIFFUSE
                            : op == D3DTOP_BLENDTEXTUREALPHA ? D3DTA_TEXTURE
                            : op == D3DTOP_BLENDFACTORALPHA  ? D3DTA_TFACTOR
@@ -385,10 +387,10 @@ void ApplyStages(D3D8Device* pDevice)
         // No texture samples as opaque white.
         glBindTexture(GL_TEXTURE_2D, pDevice->gl.whiteTexture);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-        const Combiner rgb = CombinerOf(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1],
-                                        ts[D3DTSS_COLORARG2], false);
-        const Combiner alpha = CombinerOf(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG0], ts[D3DTSS_ALPHAARG1],
-                                          ts[D3DTSS_ALPHAARG2], true);
+        const Combiner rgb =
+            CombinerOf(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false);
+        const Combiner alpha =
+            CombinerOf(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG0], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true);
         const bool bCombine4 = pDevice->gl.bCombine4 && !rgb.bSubtract && !rgb.bDot3 && !alpha.bSubtract;
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, bCombine4 ? GL_COMBINE4_NV : GL_COMBINE);
         SetCombiner(rgb, false, bCombine4);

@@ -10,8 +10,7 @@
 #define MAX_DEVICE_IDENTIFIER_STRING 512
 
 typedef DWORD D3DCOLOR;
-#define D3DCOLOR_ARGB(a, r, g, b)                                                                                      \
-    ((D3DCOLOR)((((a) & 0xff) << 24) | (((r) & 0xff) << 16) | (((g) & 0xff) << 8) | ((b) & 0xff)))
+#define D3DCOLOR_ARGB(a, r, g, b) ((D3DCOLOR)((((a)&0xff) << 24) | (((r)&0xff) << 16) | (((g)&0xff) << 8) | ((b)&0xff)))
 #define D3DCOLOR_RGBA(r, g, b, a) D3DCOLOR_ARGB(a, r, g, b)
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
 
@@ -494,7 +493,8 @@ typedef enum _D3DMATERIALCOLORSOURCE
 
 typedef struct _D3DMATRIX
 {
-    union {
+    union
+    {
         struct
         {
             float _11, _12, _13, _14;

@@ -83,8 +83,8 @@ std::string MutexPath(const char* name)
     for (const unsigned char* p = (const unsigned char*)name; *p; p++)
     {
         hash = (hash ^ *p) * 16777619u;
-        const bool bSafe = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
-                           *p == '-' || *p == '.';
+        const bool bSafe =
+            (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '-' || *p == '.';
         if (safe.size() < 128)
             safe += bSafe ? (char)*p : '_';
     }

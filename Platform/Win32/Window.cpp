@@ -102,40 +102,74 @@ const struct
     SDL_Keycode key;
     int vk;
 } keyTable[] = {
-    {SDLK_BACKSPACE, VK_BACK},     {SDLK_TAB, VK_TAB},
-    {SDLK_RETURN, VK_RETURN},      {SDLK_KP_ENTER, VK_RETURN},
-    {SDLK_LSHIFT, VK_SHIFT},       {SDLK_RSHIFT, VK_SHIFT},
-    {SDLK_LCTRL, VK_CONTROL},      {SDLK_RCTRL, VK_CONTROL},
-    {SDLK_LALT, VK_MENU},          {SDLK_RALT, VK_MENU},
-    {SDLK_PAUSE, VK_PAUSE},        {SDLK_CAPSLOCK, VK_CAPITAL},
-    {SDLK_ESCAPE, VK_ESCAPE},      {SDLK_SPACE, VK_SPACE},
-    {SDLK_PAGEUP, VK_PRIOR},       {SDLK_PAGEDOWN, VK_NEXT},
-    {SDLK_END, VK_END},            {SDLK_HOME, VK_HOME},
-    {SDLK_LEFT, VK_LEFT},          {SDLK_UP, VK_UP},
-    {SDLK_RIGHT, VK_RIGHT},        {SDLK_DOWN, VK_DOWN},
-    {SDLK_PRINTSCREEN, VK_SNAPSHOT}, {SDLK_INSERT, VK_INSERT},
-    {SDLK_DELETE, VK_DELETE},      {SDLK_LGUI, VK_LWIN},
-    {SDLK_RGUI, VK_RWIN},          {SDLK_APPLICATION, VK_APPS},
-    {SDLK_KP_0, VK_NUMPAD0},       {SDLK_KP_1, VK_NUMPAD1},
-    {SDLK_KP_2, VK_NUMPAD2},       {SDLK_KP_3, VK_NUMPAD3},
-    {SDLK_KP_4, VK_NUMPAD4},       {SDLK_KP_5, VK_NUMPAD5},
-    {SDLK_KP_6, VK_NUMPAD6},       {SDLK_KP_7, VK_NUMPAD7},
-    {SDLK_KP_8, VK_NUMPAD8},       {SDLK_KP_9, VK_NUMPAD9},
-    {SDLK_KP_MULTIPLY, VK_MULTIPLY}, {SDLK_KP_PLUS, VK_ADD},
-    {SDLK_KP_MINUS, VK_SUBTRACT},  {SDLK_KP_PERIOD, VK_DECIMAL},
-    {SDLK_KP_DIVIDE, VK_DIVIDE},   {SDLK_F1, VK_F1},
-    {SDLK_F2, VK_F2},              {SDLK_F3, VK_F3},
-    {SDLK_F4, VK_F4},              {SDLK_F5, VK_F5},
-    {SDLK_F6, VK_F6},              {SDLK_F7, VK_F7},
-    {SDLK_F8, VK_F8},              {SDLK_F9, VK_F9},
-    {SDLK_F10, VK_F10},            {SDLK_F11, VK_F11},
-    {SDLK_F12, VK_F12},            {SDLK_NUMLOCKCLEAR, VK_NUMLOCK},
-    {SDLK_SCROLLLOCK, VK_SCROLL},  {SDLK_SEMICOLON, VK_OEM_1},
-    {SDLK_EQUALS, VK_OEM_PLUS},    {SDLK_COMMA, VK_OEM_COMMA},
-    {SDLK_MINUS, VK_OEM_MINUS},    {SDLK_PERIOD, VK_OEM_PERIOD},
-    {SDLK_SLASH, VK_OEM_2},        {SDLK_BACKQUOTE, VK_OEM_3},
-    {SDLK_LEFTBRACKET, VK_OEM_4},  {SDLK_BACKSLASH, VK_OEM_5},
-    {SDLK_RIGHTBRACKET, VK_OEM_6}, {SDLK_QUOTE, VK_OEM_7},
+    {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_TAB, VK_TAB},
+    {SDLK_RETURN, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_LSHIFT, VK_SHIFT},
+    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},
+    {SDLK_PAUSE, VK_PAUSE},
+    {SDLK_CAPSLOCK, VK_CAPITAL},
+    {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_SPACE, VK_SPACE},
+    {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_END, VK_END},
+    {SDLK_HOME, VK_HOME},
+    {SDLK_LEFT, VK_LEFT},
+    {SDLK_UP, VK_UP},
+    {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN},
+    {SDLK_PRINTSCREEN, VK_SNAPSHOT},
+    {SDLK_INSERT, VK_INSERT},
+    {SDLK_DELETE, VK_DELETE},
+    {SDLK_LGUI, VK_LWIN},
+    {SDLK_RGUI, VK_RWIN},
+    {SDLK_APPLICATION, VK_APPS},
+    {SDLK_KP_0, VK_NUMPAD0},
+    {SDLK_KP_1, VK_NUMPAD1},
+    {SDLK_KP_2, VK_NUMPAD2},
+    {SDLK_KP_3, VK_NUMPAD3},
+    {SDLK_KP_4, VK_NUMPAD4},
+    {SDLK_KP_5, VK_NUMPAD5},
+    {SDLK_KP_6, VK_NUMPAD6},
+    {SDLK_KP_7, VK_NUMPAD7},
+    {SDLK_KP_8, VK_NUMPAD8},
+    {SDLK_KP_9, VK_NUMPAD9},
+    {SDLK_KP_MULTIPLY, VK_MULTIPLY},
+    {SDLK_KP_PLUS, VK_ADD},
+    {SDLK_KP_MINUS, VK_SUBTRACT},
+    {SDLK_KP_PERIOD, VK_DECIMAL},
+    {SDLK_KP_DIVIDE, VK_DIVIDE},
+    {SDLK_F1, VK_F1},
+    {SDLK_F2, VK_F2},
+    {SDLK_F3, VK_F3},
+    {SDLK_F4, VK_F4},
+    {SDLK_F5, VK_F5},
+    {SDLK_F6, VK_F6},
+    {SDLK_F7, VK_F7},
+    {SDLK_F8, VK_F8},
+    {SDLK_F9, VK_F9},
+    {SDLK_F10, VK_F10},
+    {SDLK_F11, VK_F11},
+    {SDLK_F12, VK_F12},
+    {SDLK_NUMLOCKCLEAR, VK_NUMLOCK},
+    {SDLK_SCROLLLOCK, VK_SCROLL},
+    {SDLK_SEMICOLON, VK_OEM_1},
+    {SDLK_EQUALS, VK_OEM_PLUS},
+    {SDLK_COMMA, VK_OEM_COMMA},
+    {SDLK_MINUS, VK_OEM_MINUS},
+    {SDLK_PERIOD, VK_OEM_PERIOD},
+    {SDLK_SLASH, VK_OEM_2},
+    {SDLK_BACKQUOTE, VK_OEM_3},
+    {SDLK_LEFTBRACKET, VK_OEM_4},
+    {SDLK_BACKSLASH, VK_OEM_5},
+    {SDLK_RIGHTBRACKET, VK_OEM_6},
+    {SDLK_QUOTE, VK_OEM_7},
 };
 
 int VkFromKey(SDL_Keycode key)
@@ -171,7 +205,8 @@ void Queue(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     msg.lParam = lParam;
     msg.time = SDL_GetTicks();
     int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_GetGlobalMouseState(&x, &y);
     msg.pt.x = x;
     msg.pt.y = y;
     gQueue.push_back(msg);
@@ -227,7 +262,8 @@ void TranslateEvent(SDL_Event& event)
         for (Window* p : gWindows)
             Queue((HWND)p, WM_CLOSE, 0, 0);
         break;
-    case SDL_WINDOWEVENT: {
+    case SDL_WINDOWEVENT:
+    {
         HWND hWnd = FindBySdlId(event.window.windowID);
         if (!hWnd)
             break;
@@ -250,7 +286,8 @@ void TranslateEvent(SDL_Event& event)
         case SDL_WINDOWEVENT_CLOSE:
             Queue(hWnd, WM_CLOSE, 0, 0);
             break;
-        case SDL_WINDOWEVENT_EXPOSED: {
+        case SDL_WINDOWEVENT_EXPOSED:
+        {
             bool bQueued = false;
             for (const MSG& msg : gQueue)
                 bQueued = bQueued || (msg.hwnd == hWnd && msg.message == WM_PAINT);
@@ -267,7 +304,8 @@ void TranslateEvent(SDL_Event& event)
     case SDL_KEYUP:
         TranslateKey(event.key);
         break;
-    case SDL_TEXTINPUT: {
+    case SDL_TEXTINPUT:
+    {
         HWND hWnd = FindBySdlId(event.text.windowID);
         const char* p = event.text.text;
         while (hWnd && *p)
@@ -278,14 +316,16 @@ void TranslateEvent(SDL_Event& event)
         }
         break;
     }
-    case SDL_MOUSEMOTION: {
+    case SDL_MOUSEMOTION:
+    {
         HWND hWnd = FindBySdlId(event.motion.windowID);
         if (hWnd)
             Queue(hWnd, WM_MOUSEMOVE, 0, MAKELONG(event.motion.x, event.motion.y));
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
+    case SDL_MOUSEBUTTONUP:
+    {
         HWND hWnd = FindBySdlId(event.button.windowID);
         const bool bDown = event.type == SDL_MOUSEBUTTONDOWN;
         UINT message = 0;
@@ -299,7 +339,8 @@ void TranslateEvent(SDL_Event& event)
             Queue(hWnd, message, 0, MAKELONG(event.button.x, event.button.y));
         break;
     }
-    case SDL_MOUSEWHEEL: {
+    case SDL_MOUSEWHEEL:
+    {
         HWND hWnd = FindBySdlId(event.wheel.windowID);
         if (hWnd)
             Queue(hWnd, WM_MOUSEWHEEL, (WPARAM)((DWORD)(WORD)(short)(event.wheel.y * 120) << 16), 0);
@@ -309,7 +350,8 @@ void TranslateEvent(SDL_Event& event)
         FlushDrop();
         gbInDrop = true;
         break;
-    case SDL_DROPFILE: {
+    case SDL_DROPFILE:
+    {
         HWND hWnd = FindBySdlId(event.drop.windowID);
         if (!hWnd && !gWindows.empty())
             hWnd = (HWND)gWindows.front();
@@ -339,7 +381,12 @@ void TranslateEvent(SDL_Event& event)
 void PumpSdl(bool bWait)
 {
     if (!Win32_InitVideo())
+    {
+        // Nothing can arrive: a waiting GetMessageA only spins on what PostMessageA adds.
+        if (bWait)
+            SDL_Delay(10);
         return;
+    }
     SDL_Event event;
     if (bWait)
     {
@@ -498,8 +545,8 @@ BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE)
     return FALSE;
 }
 
-HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                     int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
+HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y, int nWidth,
+                     int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
     const WindowClass* pClass = NULL;
     for (const WindowClass& c : gClasses)

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "D3D8Test.h"
+#include "PlatformTest.h"
 #include "Win32Test.h"
 
 #include <d3d8.h>
@@ -12,23 +13,9 @@
 
 namespace
 {
-LRESULT CALLBACK PlainProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(hWnd, message, wParam, lParam);
-}
-
 D3DPRESENT_PARAMETERS Windowed(HWND hWnd)
 {
-    D3DPRESENT_PARAMETERS pp = {};
-    pp.Windowed = TRUE;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 2;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
-    pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    pp.hDeviceWindow = hWnd;
-    return pp;
+    return PlatformTest_WindowedParameters(hWnd);
 }
 
 D3DPRESENT_PARAMETERS Fullscreen(HWND hWnd, UINT width, UINT height)
@@ -54,25 +41,12 @@ class D3D8Null : public ::testing::Test
         Win32Test_Reset();
         D3D8Test_Reset();
         D3D8Test_UseNullDevice(true);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = PlainProc;
-        wc.lpszClassName = "Common Class";
-        RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, "Common Class", "", WS_POPUP, 0, 0, 640, 480, NULL, NULL, NULL, NULL);
+        hWnd = PlatformTest_CreateWindow(WS_POPUP);
         ASSERT_NE(hWnd, (HWND)NULL);
         pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(pD3D, (IDirect3D8*)NULL);
     }
-    void TearDown() override
-    {
-        if (pDevice)
-            pDevice->Release();
-        if (pD3D)
-            pD3D->Release();
-        EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
-        Win32Test_Reset();
-        D3D8Test_Reset();
-    }
+    void TearDown() override { PlatformTest_End(pDevice, pD3D); }
     HRESULT Create(DWORD flags)
     {
         D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
@@ -155,11 +129,11 @@ TEST_F(D3D8Null, StatesReadBackAsSetAndStartAtTheirDefaults)
         D3DRENDERSTATETYPE state;
         DWORD value;
     };
-    const Default defaults[] = {{D3DRS_ZENABLE, D3DZB_TRUE},       {D3DRS_CULLMODE, D3DCULL_CCW},
-                                {D3DRS_LIGHTING, TRUE},            {D3DRS_SRCBLEND, D3DBLEND_ONE},
-                                {D3DRS_DESTBLEND, D3DBLEND_ZERO},  {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-                                {D3DRS_ALPHABLENDENABLE, FALSE},   {D3DRS_FILLMODE, D3DFILL_SOLID},
-                                {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}};
+    const Default defaults[] = {{D3DRS_ZENABLE, D3DZB_TRUE},      {D3DRS_CULLMODE, D3DCULL_CCW},
+                                {D3DRS_LIGHTING, TRUE},           {D3DRS_SRCBLEND, D3DBLEND_ONE},
+                                {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                                {D3DRS_ALPHABLENDENABLE, FALSE},  {D3DRS_FILLMODE, D3DFILL_SOLID},
+                                {D3DRS_COLORWRITEENABLE, 0xF},    {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}};
     for (const Default& d : defaults)
     {
         DWORD value = 12345;
@@ -220,9 +194,9 @@ TEST_F(D3D8Null, ResetRestoresDefaultsAndNeedsTheDefaultPoolEmpty)
 {
     ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
     IDirect3DVertexBuffer8* pBuffer = NULL;
-    ASSERT_EQ(pDevice->CreateVertexBuffer(49152, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT,
-                                          &pBuffer),
-              D3D_OK);
+    ASSERT_EQ(
+        pDevice->CreateVertexBuffer(49152, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT, &pBuffer),
+        D3D_OK);
     pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     D3DPRESENT_PARAMETERS pp = Fullscreen(hWnd, 640, 480);
     EXPECT_EQ(pDevice->Reset(&pp), D3DERR_INVALIDCALL);
@@ -235,6 +209,10 @@ TEST_F(D3D8Null, ResetRestoresDefaultsAndNeedsTheDefaultPoolEmpty)
     pDevice->GetRenderState(D3DRS_CULLMODE, &cull);
     EXPECT_EQ(cull, (DWORD)D3DCULL_CCW);
     EXPECT_TRUE(Win32Test_IsFullscreen(hWnd));
+    RECT window;
+    GetWindowRect(hWnd, &window);
+    EXPECT_EQ(window.right - window.left, GetDeviceCaps(GetDC(NULL), HORZRES));
+    EXPECT_EQ(window.bottom - window.top, GetDeviceCaps(GetDC(NULL), VERTRES));
     pp = Fullscreen(hWnd, 640, 480);
     pp.BackBufferFormat = D3DFMT_R8G8B8;
     EXPECT_EQ(pDevice->Reset(&pp), D3DERR_INVALIDCALL);
@@ -348,8 +326,7 @@ TEST_F(D3D8Null, ClearFillsTheViewportOfTheNullBackBuffer)
 TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
 {
     D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
-    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
-              D3D_OK);
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
     pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
     IDirect3DSurface8* pSurface = NULL;
     ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
@@ -366,9 +343,22 @@ TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
 
     pp = Windowed(hWnd);
     pp.Flags = 0;
-    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
-              D3D_OK);
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
     ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+    EXPECT_EQ(pSurface->LockRect(&locked, NULL, 0), D3DERR_INVALIDCALL);
+    pSurface->Release();
+    pDevice->Release();
+    pDevice = NULL;
+
+    // A 16-bit desktop gives a 16-bit windowed back buffer, which this layer cannot hand out.
+    D3D8Test_SetDesktopFormat(D3DFMT_R5G6B5);
+    pp = Windowed(hWnd);
+    pp.BackBufferFormat = D3DFMT_R5G6B5;
+    ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
+    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+    D3DSURFACE_DESC desc;
+    pSurface->GetDesc(&desc);
+    EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
     EXPECT_EQ(pSurface->LockRect(&locked, NULL, 0), D3DERR_INVALIDCALL);
     pSurface->Release();
 }

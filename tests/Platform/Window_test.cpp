@@ -25,7 +25,9 @@ bool gbCreatedBeforeReturn = false;
 
 LRESULT CALLBACK RecordingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    gSeen.push_back({message, wParam, lParam});
+    // A real display adds paints and pointer moves of its own.
+    if (message != WM_PAINT && message != WM_MOUSEMOVE)
+        gSeen.push_back({message, wParam, lParam});
     switch (message)
     {
     case WM_CREATE:
@@ -36,7 +38,8 @@ LRESULT CALLBACK RecordingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
         PostQuitMessage(7);
         break;
-    case WM_DROPFILES: {
+    case WM_DROPFILES:
+    {
         HDROP hDrop = (HDROP)wParam;
         const UINT count = DragQueryFileA(hDrop, 0xFFFFFFFFu, NULL, 0);
         for (UINT i = 0; i < count; i++)
@@ -70,8 +73,8 @@ class Window : public ::testing::Test
         wc.lpfnWndProc = RecordingProc;
         wc.lpszClassName = "Common Class";
         ASSERT_NE(RegisterClassA(&wc), 0);
-        hWnd = CreateWindowExA(0, "common class", "Caf\xe9", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                               GetDesktopWindow(), NULL, NULL, NULL);
+        hWnd = CreateWindowExA(0, "common class", "Caf\xe9", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, GetDesktopWindow(),
+                               NULL, NULL, NULL);
         ASSERT_NE(hWnd, (HWND)NULL);
         gSeen.clear();
     }
@@ -139,8 +142,9 @@ TEST_F(Window, KeysBecomeKeyAndSystemKeyMessages)
         UINT message;
     };
     const Case cases[] = {
-        {VK_RETURN, false, true, WM_SYSKEYUP}, {VK_RETURN, true, true, WM_SYSKEYDOWN}, {'A', true, false, WM_KEYDOWN},
-        {'A', false, false, WM_KEYUP},         {VK_ESCAPE, true, false, WM_KEYDOWN},   {VK_F1, false, true, WM_SYSKEYUP},
+        {VK_RETURN, false, true, WM_SYSKEYUP}, {VK_RETURN, true, true, WM_SYSKEYDOWN},
+        {'A', true, false, WM_KEYDOWN},        {'A', false, false, WM_KEYUP},
+        {VK_ESCAPE, true, false, WM_KEYDOWN},  {VK_F1, false, true, WM_SYSKEYUP},
         {VK_SPACE, false, false, WM_KEYUP},
     };
     for (const Case& c : cases)
@@ -244,20 +248,23 @@ TEST_F(Window, DropQueriesCountNamesAndTruncate)
 
 TEST_F(Window, PeekAndGetFollowQueueOrderFiltersAndRemoval)
 {
+    // A hidden window of its own: nothing but what is posted reaches it.
+    HWND quiet = CreateWindowExA(0, "Common Class", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
     MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
-    PostMessageA(hWnd, WM_USER + 1, 1, 0);
-    PostMessageA(hWnd, WM_USER + 2, 2, 0);
-    ASSERT_TRUE(PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, quiet, 0, 0, PM_NOREMOVE));
+    PostMessageA(quiet, WM_USER + 1, 1, 0);
+    PostMessageA(quiet, WM_USER + 2, 2, 0);
+    ASSERT_TRUE(PeekMessageA(&msg, quiet, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(msg.message, (UINT)WM_USER + 1);
-    ASSERT_TRUE(PeekMessageA(&msg, NULL, WM_USER + 2, WM_USER + 2, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, quiet, WM_USER + 2, WM_USER + 2, PM_REMOVE));
     EXPECT_EQ(msg.wParam, (WPARAM)2);
-    ASSERT_TRUE(GetMessageA(&msg, NULL, 0, 0));
+    ASSERT_TRUE(GetMessageA(&msg, quiet, 0, 0));
     EXPECT_EQ(msg.message, (UINT)WM_USER + 1);
-    EXPECT_EQ(msg.hwnd, hWnd);
-    EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, quiet);
+    EXPECT_FALSE(PeekMessageA(&msg, quiet, 0, 0, PM_REMOVE));
     PostQuitMessage(3);
-    EXPECT_FALSE(GetMessageA(&msg, NULL, 0, 0));
+    EXPECT_FALSE(PeekMessageA(&msg, quiet, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(GetMessageA(&msg, NULL, WM_QUIT, WM_QUIT));
     EXPECT_EQ(msg.wParam, (WPARAM)3);
 }
 
@@ -281,7 +288,7 @@ TEST_F(Window, DestroyingDropsTheWindowsQueuedMessagesButNotQuit)
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, (UINT)WM_QUIT);
-    EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, NULL, WM_USER, WM_USER, PM_REMOVE));
     EXPECT_FALSE(PostMessageA(hWnd, WM_USER, 0, 0));
 }
 
@@ -307,4 +314,20 @@ TEST_F(Window, ResetDestroysWindowsAndForgetsClassesAndMessages)
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
     EXPECT_EQ(CreateWindowExA(0, "Common Class", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL), (HWND)NULL);
+}
+
+TEST_F(Window, SetWindowPosMovesAndSizesTheWindow)
+{
+    ASSERT_TRUE(SetWindowPos(hWnd, HWND_NOTOPMOST, 10, 20, 320, 240, SWP_FRAMECHANGED));
+    RECT r;
+    GetWindowRect(hWnd, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 330);
+    EXPECT_EQ(r.bottom, 260);
+    SetWindowPos(hWnd, NULL, 0, 0, 64, 48, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(hWnd, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right - r.left, 64);
+    EXPECT_EQ(r.bottom - r.top, 48);
 }

@@ -1,0 +1,404 @@
+// Pictures drawn by the OpenGL device, read back. Needs a display (the tests run under Xvfb); skipped without one.
+#include <windows.h>
+
+#include "D3D8Test.h"
+#include "PlatformTest.h"
+#include "Win32Test.h"
+
+#include <d3d8.h>
+#include <d3dx8.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+struct Vertex
+{
+    float x, y, z;
+    D3DCOLOR colour;
+    float u, v;
+};
+static_assert(sizeof(Vertex) == 24, "the engine's 24-byte vertex");
+const DWORD FVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+int Channel(DWORD pixel, int shift)
+{
+    return (int)((pixel >> shift) & 0xFF);
+}
+
+class D3D8Gl : public ::testing::Test
+{
+  protected:
+    HWND hWnd = NULL;
+    IDirect3D8* pD3D = NULL;
+    IDirect3DDevice8* pDevice = NULL;
+    IDirect3DVertexBuffer8* pBuffer = NULL;
+    D3DPRESENT_PARAMETERS pp = {};
+
+    void SetUp() override
+    {
+        Win32Test_Reset();
+        D3D8Test_Reset();
+        if (!Win32Test_HaveDisplay())
+            GTEST_SKIP() << "no display";
+        hWnd = PlatformTest_CreateWindow(WS_POPUP | WS_VISIBLE);
+        ASSERT_NE(hWnd, (HWND)NULL);
+        pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(pD3D, (IDirect3D8*)NULL);
+        pp = PlatformTest_WindowedParameters(hWnd);
+        D3DPRESENT_PARAMETERS given = pp;
+        ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &given, &pDevice),
+                  D3D_OK);
+        CreateBuffer();
+        // One unit a pixel of the back buffer, (0, 0) the top left, depth 0..1.
+        D3DXMATRIX projection, identity;
+        D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+        D3DXMatrixIdentity(&identity);
+        pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+        pDevice->SetTransform(D3DTS_VIEW, &identity);
+        pDevice->SetTransform(D3DTS_WORLD, &identity);
+        pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+        pDevice->SetVertexShader(FVF);
+    }
+    void TearDown() override
+    {
+        if (pBuffer)
+            pBuffer->Release();
+        PlatformTest_End(pDevice, pD3D);
+    }
+    void CreateBuffer()
+    {
+        ASSERT_EQ(pDevice->CreateVertexBuffer(2048 * 24, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, FVF, D3DPOOL_DEFAULT,
+                                              &pBuffer),
+                  D3D_OK);
+    }
+    void Draw(D3DPRIMITIVETYPE type, const std::vector<Vertex>& vertices, UINT primitives)
+    {
+        BYTE* pData = NULL;
+        ASSERT_EQ(pBuffer->Lock(0, (UINT)(vertices.size() * 24), &pData, D3DLOCK_DISCARD), D3D_OK);
+        std::memcpy(pData, vertices.data(), vertices.size() * 24);
+        pBuffer->Unlock();
+        pDevice->SetStreamSource(0, pBuffer, 24);
+        ASSERT_EQ(pDevice->BeginScene(), D3D_OK);
+        EXPECT_EQ(pDevice->DrawPrimitive(type, 0, primitives), D3D_OK);
+        pDevice->EndScene();
+    }
+    static std::vector<Vertex> Quad(float left, float top, float right, float bottom, float z, D3DCOLOR colour)
+    {
+        return {{left, top, z, colour, 0, 0},    {right, top, z, colour, 1, 0}, {left, bottom, z, colour, 0, 1},
+                {left, bottom, z, colour, 0, 1}, {right, top, z, colour, 1, 0}, {right, bottom, z, colour, 1, 1}};
+    }
+    void ClearTo(D3DCOLOR colour) { pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0); }
+};
+} // namespace
+
+TEST_F(D3D8Gl, ClearedColourReadsBackInPlace)
+{
+    ClearTo(0xFF102030);
+    EXPECT_EQ(D3D8Test_ReadPixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(D3D8Test_ReadPixel(639, 479), 0xFF102030u);
+    const D3DVIEWPORT8 vp = {0, 0, 320, 10, 0.0f, 1.0f};
+    pDevice->SetViewport(&vp);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    EXPECT_EQ(D3D8Test_ReadPixel(319, 9), 0xFFFFFFFFu);
+    EXPECT_EQ(D3D8Test_ReadPixel(320, 9), 0xFF102030u);
+    EXPECT_EQ(D3D8Test_ReadPixel(319, 10), 0xFF102030u);
+}
+
+TEST_F(D3D8Gl, ClockwiseTriangleAtTheTopLeftIsDrawnThereAndCulledByCullCw)
+{
+    // On screen (y downwards) these corners run clockwise.
+    const std::vector<Vertex> triangle = {
+        {0, 0, 0.5f, 0xFF00FF00, 0, 0}, {100, 0, 0.5f, 0xFF00FF00, 0, 0}, {0, 100, 0.5f, 0xFF00FF00, 0, 0}};
+    ClearTo(0xFF000080);
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    Draw(D3DPT_TRIANGLELIST, triangle, 1);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(D3D8Test_ReadPixel(90, 90), 0xFF000080u);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 470), 0xFF000080u);
+    EXPECT_EQ(D3D8Test_ReadPixel(630, 10), 0xFF000080u);
+
+    ClearTo(0xFF000080);
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    Draw(D3DPT_TRIANGLELIST, triangle, 1);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 10), 0xFF000080u);
+}
+
+TEST_F(D3D8Gl, PixelCentresAreAtIntegerCoordinates)
+{
+    // A quad from x = 0.25 to 10.25 covers the pixels whose centres 1..10 it holds.
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0.25f, 0.25f, 10.25f, 10.25f, 0.5f, 0xFFFFFFFF), 2);
+    for (int along = 0; along < 12; along++)
+    {
+        const DWORD expected = along >= 1 && along <= 10 ? 0xFFFFFFFFu : 0xFF000000u;
+        EXPECT_EQ(D3D8Test_ReadPixel(along, 5), expected) << "x " << along;
+        EXPECT_EQ(D3D8Test_ReadPixel(5, along), expected) << "y " << along;
+    }
+}
+
+TEST_F(D3D8Gl, VertexColourChannelsKeepTheirOrder)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0x80FF8040), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(5, 5), 0xFFFF8040u);
+}
+
+TEST_F(D3D8Gl, DepthTestKeepsTheNearerQuadUnlessTurnedOff)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 50, 50, 0.2f, 0xFF00FF00), 2);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 50, 50, 0.8f, 0xFFFF0000), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(25, 25), 0xFF00FF00u);
+    pDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 50, 50, 0.8f, 0xFFFF0000), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(25, 25), 0xFFFF0000u);
+    // Without depth writes the far quad leaves the depth of the near one in place.
+    pDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    ClearTo(0xFF000000);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 50, 50, 0.2f, 0xFF00FF00), 2);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 50, 50, 0.8f, 0xFFFF0000), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(25, 25), 0xFFFF0000u);
+}
+
+TEST_F(D3D8Gl, StageOperationsCombineTextureDiffuseAndFactor)
+{
+    // With no texture set, the texture argument is opaque white.
+    struct Case
+    {
+        DWORD stage0Op, stage0Arg1, stage0Arg2;
+        DWORD stage1Op, stage1Arg1, stage1Arg2;
+        DWORD expected;
+    };
+    const DWORD diffuse = 0xFF604020, factor = 0xFF808080;
+    const Case cases[] = {
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, 0xFF604020},
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, 0xFFFFFFFF},
+        {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0, 0xFF604020},
+        {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TFACTOR, 0, 0xFF604020},
+        {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TFACTOR, 0xFF302010},
+        {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_ADD, D3DTA_CURRENT, D3DTA_TFACTOR, 0xFFE0C0A0},
+        {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE | D3DTA_COMPLEMENT, 0, 0xFF9FBFDF},
+    };
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+    for (const Case& c : cases)
+    {
+        pDevice->SetTextureStageState(0, D3DTSS_COLOROP, c.stage0Op);
+        pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, c.stage0Arg1);
+        pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, c.stage0Arg2);
+        pDevice->SetTextureStageState(1, D3DTSS_COLOROP, c.stage1Op);
+        pDevice->SetTextureStageState(1, D3DTSS_COLORARG1, c.stage1Arg1);
+        pDevice->SetTextureStageState(1, D3DTSS_COLORARG2, c.stage1Arg2);
+        ClearTo(0xFF000000);
+        Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, diffuse), 2);
+        const DWORD pixel = D3D8Test_ReadPixel(5, 5);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(Channel(pixel, shift), Channel(c.expected, shift), 1)
+                << std::hex << c.stage0Op << " " << c.stage1Op << " pixel " << pixel;
+    }
+}
+
+TEST_F(D3D8Gl, ThreeArgumentOperationsUseTheFirstArgument)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF404040);
+    // diffuse + factor * factor, then a lerp by the factor between white and diffuse.
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_DIFFUSE);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF200000), 2);
+    DWORD pixel = D3D8Test_ReadPixel(5, 5);
+    EXPECT_NEAR(Channel(pixel, 16), 0x20 + 0x10, 1);
+    EXPECT_NEAR(Channel(pixel, 0), 0x10, 1);
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_LERP);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_TFACTOR);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF000000), 2);
+    pixel = D3D8Test_ReadPixel(5, 5);
+    EXPECT_NEAR(Channel(pixel, 8), 0x40, 1);
+}
+
+TEST_F(D3D8Gl, AlphaBlendAndAlphaTestFollowTheirStates)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0x80FFFFFF), 2);
+    EXPECT_NEAR(Channel(D3D8Test_ReadPixel(5, 5), 8), 0x80, 1);
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    pDevice->SetRenderState(D3DRS_ALPHAREF, 0x90);
+    pDevice->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0x80FFFFFF), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(5, 5), 0xFF000000u);
+}
+
+TEST_F(D3D8Gl, WorldAndViewTransformsMoveTheGeometry)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DXMATRIX world, view;
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixIdentity(&view);
+    world._41 = 100.0f;
+    view._42 = 50.0f;
+    pDevice->SetTransform(D3DTS_WORLD, &world);
+    pDevice->SetTransform(D3DTS_VIEW, &view);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 10, 10, 0.5f, 0xFFFFFFFF), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(5, 5), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(105, 55), 0xFFFFFFFFu);
+}
+
+TEST_F(D3D8Gl, WindowedPresentShowsTheBackBufferOneToOne)
+{
+    D3D8Test_CaptureWindow(true);
+    ClearTo(0xFF203040);
+    const D3DRECT corner = {600, 440, 640, 480};
+    pDevice->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFFFF00, 1.0f, 0);
+    ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    const RECT target = D3D8Test_GetPresentRect();
+    EXPECT_EQ(target.left, 0);
+    EXPECT_EQ(target.top, 0);
+    EXPECT_EQ(target.right, 640);
+    EXPECT_EQ(target.bottom, 480);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(10, 10), 0xFF203040u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(620, 460), 0xFFFFFF00u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(599, 460), 0xFF203040u);
+}
+
+TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
+{
+    pBuffer->Release();
+    pBuffer = NULL;
+    RECT saved;
+    GetWindowRect(hWnd, &saved);
+    D3DPRESENT_PARAMETERS full = pp;
+    full.Windowed = FALSE;
+    full.SwapEffect = D3DSWAPEFFECT_FLIP;
+    full.BackBufferWidth = 640;
+    full.BackBufferHeight = 400;
+    full.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    ASSERT_EQ(pDevice->Reset(&full), D3D_OK);
+    EXPECT_TRUE(Win32Test_IsFullscreen(hWnd));
+    int desktopWidth = 0, desktopHeight = 0;
+    Win32Test_GetWindowSize(hWnd, &desktopWidth, &desktopHeight);
+    EXPECT_EQ(desktopWidth, GetDeviceCaps(GetDC(NULL), HORZRES));
+    EXPECT_EQ(desktopHeight, GetDeviceCaps(GetDC(NULL), VERTRES));
+    RECT client;
+    GetClientRect(hWnd, &client);
+    EXPECT_EQ(client.right, desktopWidth);
+    EXPECT_EQ(client.bottom, desktopHeight);
+
+    D3D8Test_CaptureWindow(true);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    // 640 x 400 scaled by the smaller ratio fills the width; the bands above and below stay black.
+    const float scale = std::min(desktopWidth / 640.0f, desktopHeight / 400.0f);
+    const int shownHeight = (int)(400 * scale + 0.5f);
+    const RECT target = D3D8Test_GetPresentRect();
+    EXPECT_EQ(target.right - target.left, (int)(640 * scale + 0.5f));
+    EXPECT_EQ(target.bottom - target.top, shownHeight);
+    EXPECT_EQ(target.top, (desktopHeight - shownHeight) / 2);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(desktopWidth / 2, desktopHeight / 2), 0xFF00FF00u);
+    if (target.top > 1)
+    {
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(desktopWidth / 2, target.top / 2), 0xFF000000u);
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(desktopWidth / 2, desktopHeight - 1 - target.top / 2), 0xFF000000u);
+    }
+    EXPECT_EQ(D3D8Test_ReadPixel(639, 399), 0xFF00FF00u);
+
+    // Back to a window, placed where it was as the engine does.
+    D3DPRESENT_PARAMETERS windowed = pp;
+    windowed.BackBufferWidth = 640;
+    windowed.BackBufferHeight = 480;
+    ASSERT_EQ(pDevice->Reset(&windowed), D3D_OK);
+    EXPECT_FALSE(Win32Test_IsFullscreen(hWnd));
+    SetWindowPos(hWnd, HWND_NOTOPMOST, saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top,
+                 SWP_FRAMECHANGED);
+    ShowWindow(hWnd, SW_RESTORE);
+    RECT back;
+    GetWindowRect(hWnd, &back);
+    EXPECT_EQ(back.right - back.left, 640);
+    EXPECT_EQ(back.bottom - back.top, 480);
+    CreateBuffer();
+}
+
+TEST_F(D3D8Gl, LockedBackBufferReadsAndWritesPixelsTopRowFirst)
+{
+    ClearTo(0xFF000000);
+    const D3DRECT top = {0, 0, 640, 1};
+    pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    IDirect3DSurface8* pSurface = NULL;
+    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+    D3DSURFACE_DESC desc;
+    pSurface->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 640u);
+    EXPECT_EQ(desc.Height, 480u);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
+    EXPECT_EQ(((DWORD*)locked.pBits)[3] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(((DWORD*)((BYTE*)locked.pBits + locked.Pitch))[3] & 0xFFFFFF, 0u);
+    ((DWORD*)((BYTE*)locked.pBits + 479 * locked.Pitch))[639] = 0xFFFF0000;
+    pSurface->UnlockRect();
+    pSurface->Release();
+    EXPECT_EQ(D3D8Test_ReadPixel(639, 479), 0xFFFF0000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu);
+}
+
+TEST_F(D3D8Gl, AppendedVerticesDrawFromTheirOffsetAndKeepEarlierDraws)
+{
+    // The blitter's pattern: a discard at 0, then no-overwrite appends drawn from their own start vertex.
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    pDevice->SetStreamSource(0, pBuffer, 24);
+    ASSERT_EQ(pDevice->BeginScene(), D3D_OK);
+    const std::vector<Vertex> first = Quad(0, 0, 10, 10, 0.5f, 0xFFFF0000);
+    const std::vector<Vertex> second = Quad(20, 0, 30, 10, 0.5f, 0xFF0000FF);
+    BYTE* pData = NULL;
+    ASSERT_EQ(pBuffer->Lock(0, 6 * 24, &pData, D3DLOCK_DISCARD), D3D_OK);
+    std::memcpy(pData, first.data(), 6 * 24);
+    pBuffer->Unlock();
+    pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    ASSERT_EQ(pBuffer->Lock(6 * 24, 6 * 24, &pData, D3DLOCK_NOOVERWRITE), D3D_OK);
+    std::memcpy(pData, second.data(), 6 * 24);
+    pBuffer->Unlock();
+    pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 6, 2);
+    ASSERT_EQ(pBuffer->Lock(0, 0, &pData, D3DLOCK_DISCARD), D3D_OK);
+    std::memset(pData, 0, 12 * 24);
+    pBuffer->Unlock();
+    pDevice->EndScene();
+    EXPECT_EQ(D3D8Test_ReadPixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(25, 5), 0xFF0000FFu);
+}
+
+TEST_F(D3D8Gl, WireframeFillLeavesTheInsideEmpty)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(10, 10, 100, 100, 0.5f, 0xFFFFFFFF), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(30, 50), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 50), 0xFFFFFFFFu);
+    pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    Draw(D3DPT_TRIANGLELIST, Quad(10, 10, 100, 100, 0.5f, 0xFFFFFFFF), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(30, 50), 0xFFFFFFFFu);
+}
