@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ class Window : public ::testing::Test
 
     void SetUp() override
     {
+        // Only injected events: on a shared display another program's window could take the focus mid-test.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         Win32Test_Reset();
         D3D8Test_Reset();
         gSeen.clear();
