@@ -12,11 +12,12 @@ run() {
   fi
 }
 status=0
-run ctest --test-dir "$top/build" --output-on-failure -j"$jobs" || status=1
-# Further suites with builds of their own (sanitizers, optimisation levels, fuzzers' smoke runs).
+# Suites with builds of their own (sanitizers, other compilers and optimisation levels) first, so that the
+# main suite's summary closes the output.
 for extra in "$top"/scripts/tests.d/*.sh; do
   [ -e "$extra" ] || continue
   echo "== $(basename "$extra")"
-  run bash "$extra" || status=1
+  run bash "$extra" || { echo "FAILED: $(basename "$extra")"; status=1; }
 done
+run ctest --test-dir "$top/build" --output-on-failure -j"$jobs" || status=1
 exit $status
