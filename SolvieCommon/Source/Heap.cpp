@@ -39,7 +39,8 @@ void Heap_MemFree(void* ptr)
 void* Heap_MemAllocAligned(size_t sz, size_t alignment)
 {
     (void)alignment; // the runtime's own alignment serves every caller
-    ASSERT(sz, "Heap trying to allocate zero sized block");
+    // No size check here: only running out of memory is reported (one byte stands in for none, so that an
+    // empty request still gives a block to free).
     void* pMem = std::malloc(sz ? sz : 1);
     ASSERT(pMem != NULL, Str_Printf("Out of memory allocating %dbytes", (int)sz));
     return pMem;

@@ -30,3 +30,11 @@ TEST(Heap, AllocatesWhetherOrNotInitialised)
     ASSERT_NE(nullptr, q);
     Heap_MemFreeAligned(q);
 }
+
+TEST(Heap, AlignedAllocationTakesAnySizeWithoutTheZeroSizeCheck)
+{
+    // Only the plain allocation refuses an empty block; the aligned one gives a block that can be freed.
+    void* p = Heap_MemAllocAligned(0, 64);
+    ASSERT_NE(nullptr, p);
+    Heap_MemFreeAligned(p);
+}
