@@ -9,7 +9,6 @@
 #include "SystemLanguage.h"
 #include "Translation.h"
 
-#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <climits>
@@ -140,7 +139,7 @@ static void System_CreateWindow()
 
 void System_InitModules(const char* commandLine)
 {
-    gLoop.lastTick = timeGetTime() >> 4;
+    gLoop.lastTick = System_GetTick();
     gLoop.fillModeIndex = 0;
     cullingDisabled = 0;
 

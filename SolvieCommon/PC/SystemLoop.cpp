@@ -21,7 +21,7 @@ void System_ResetLoopState()
     bDebugTargetFlag = 0;
 }
 
-static uint32 System_GetTick()
+uint32 System_GetTick()
 {
     return timeGetTime() >> 4;
 }

@@ -91,6 +91,8 @@ void System_UpdatePaused();
 void System_DrawFrame();
 void System_SwapDisplayBuffers();
 uint32 System_GetStepCount(uint32 h0, uint32 h1, uint32 d);
+// The frame loop's clock: timeGetTime in units of 16 ms.
+uint32 System_GetTick();
 void System_ResetLoopState();
 
 // The debug camera built at start-up.

@@ -309,6 +309,48 @@ TEST_F(SystemLoopTest, DebugStepModeRunsSingleStepsOnRequest)
     EXPECT_EQ(Frame(40), 1);
 }
 
+namespace
+{
+bool bPadDuringStep = true;
+void NoteKeyboardPad(int32 n)
+{
+    (void)n;
+    bPadDuringStep = Input_GetKeyboardPad();
+}
+} // namespace
+
+TEST_F(SystemLoopTest, DebugStepDrivesThePadAsSetAndReadsTheKeysAfterItWhenAsked)
+{
+    gLoop.bDebugMode = 1;
+    DisplaySettings.bPauseInDebugMode = 0;
+    DisplaySettings.bStepKeyboardPad = 0;
+    FakeGame_SetUpdateCallback(NoteKeyboardPad);
+    EXPECT_EQ(Frame(1), 1);
+    EXPECT_FALSE(bPadDuringStep);        // the step runs with the step's own pad setting
+    EXPECT_TRUE(Input_GetKeyboardPad()); // and the keyboard drives the pad again afterwards
+    // By default the frame of a step reads neither the camera nor the keys.
+    EXPECT_EQ(FakeGame_GetPauseUpdateCount(), 0);
+
+    DisplaySettings.bSkipPadAfterStep = 0;
+    EXPECT_EQ(Frame(1), 1);
+    EXPECT_EQ(FakeGame_GetPauseUpdateCount(), 1);
+    FakeGame_SetUpdateCallback(NULL);
+}
+
+TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
+{
+    gLoop.bDebugMode = 1;
+    DisplaySettings.framesToSingleStep = 3;
+    StandIn_SetInput(8, 15, 1.0f, false); // held, not newly pressed
+    EXPECT_EQ(Frame(1), 0);
+    EXPECT_EQ(gLoop.stepsLeft, 3);
+    StandIn_SetInput(8, 15, 0.0f, false);
+    std::vector<int32> steps;
+    for (int i = 0; i < 4; i++)
+        steps.push_back(Frame(1));
+    EXPECT_EQ(steps, (std::vector<int32>{1, 1, 1, 0}));
+}
+
 TEST_F(SystemLoopTest, LeavingDebugStepModeCatchesNothingUp)
 {
     gLoop.bDebugMode = 1;
