@@ -240,13 +240,26 @@ void Camera::Reposition(int32 newMode, const float* pPosition, const float* pTar
     nmbrOfRepositions++;
 }
 
+static bool bCameraModifierHeld = false;
+
+void StandIn_SetCameraModifierHeld(bool bHeld)
+{
+    bCameraModifierHeld = bHeld;
+}
+
 bool Camera::Update(int32 port, const float* pTargetPosition)
 {
     (void)port;
     (void)pTargetPosition;
     StandIn_Record("Camera::Update");
-    return false;
+    return bCameraModifierHeld;
 }
+
+static void Camera_StandInReset()
+{
+    bCameraModifierHeld = false;
+}
+static const bool Camera_StandInResetAdded = StandIn_AddReset(Camera_StandInReset);
 
 void Camera::InitControls()
 {

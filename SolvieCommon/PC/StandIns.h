@@ -90,6 +90,8 @@ class Camera
     float target[3];
     int32 nmbrOfRepositions;
 };
+// Test control: whether Camera::Update reports the modifier button held (it starts not held).
+void StandIn_SetCameraModifierHeld(bool bHeld);
 // ---- end Camera ----
 
 // ---- stand-in: Font ----

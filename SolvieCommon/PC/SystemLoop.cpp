@@ -95,10 +95,14 @@ bool System_UpdateDebugStep()
     }
 
     // No debug target exists in this system.
+    // The debug keys are the modifier's combinations; without the modifier the game's pause hook runs.
     if (!gpDebugCamera->Update(DisplaySettings.debugPort, NULL))
     {
         if (Game_PauseUpdate())
             return true;
+    }
+    else
+    {
         int32 port = DisplaySettings.debugPort;
         if (Input_Pressed(port, 14) || Input_GetValue(port, 15) != 0.0f)
             gLoop.stepsLeft = DisplaySettings.framesToSingleStep;

@@ -295,8 +295,16 @@ TEST_F(SystemLoopTest, DebugStepModeRunsSingleStepsOnRequest)
 {
     gLoop.bDebugMode = 1;
     EXPECT_EQ(Frame(10), 0);
-    StandIn_SetInput(8, 14, 1.0f, true); // single step
-    EXPECT_EQ(Frame(10), 0);             // the request is read after this frame's step decision
+    // Without the camera's modifier the step key is the game's: the pause hook runs, no step is asked for.
+    StandIn_SetInput(8, 14, 1.0f, true);
+    int32 pauseUpdates = FakeGame_GetPauseUpdateCount();
+    EXPECT_EQ(Frame(10), 0);
+    EXPECT_EQ(gLoop.stepsLeft, 0);
+    EXPECT_EQ(FakeGame_GetPauseUpdateCount(), pauseUpdates + 1);
+    StandIn_SetCameraModifierHeld(true);
+    StandIn_SetInput(8, 14, 1.0f, true);
+    EXPECT_EQ(Frame(10), 0); // the request is read after this frame's step decision
+    EXPECT_EQ(FakeGame_GetPauseUpdateCount(), pauseUpdates + 1);
     EXPECT_EQ(gLoop.stepsLeft, 1);
     StandIn_SetInput(8, 14, 0.0f, false);
     EXPECT_EQ(Frame(10), 1);
@@ -341,6 +349,7 @@ TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
 {
     gLoop.bDebugMode = 1;
     DisplaySettings.framesToSingleStep = 3;
+    StandIn_SetCameraModifierHeld(true);
     StandIn_SetInput(8, 15, 1.0f, false); // held, not newly pressed
     EXPECT_EQ(Frame(1), 0);
     EXPECT_EQ(gLoop.stepsLeft, 3);
