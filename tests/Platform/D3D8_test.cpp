@@ -393,7 +393,8 @@ TEST(D3D8TestLog, KeptOnlyOnceATestHasResetTheControls)
                                             &pDevice) != D3D_OK)
                 _exit(4);
             IDirect3DVertexBuffer8* pBuffer = NULL;
-            pDevice->CreateVertexBuffer(24 * 3, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT, &pBuffer);
+            pDevice->CreateVertexBuffer(24 * 3, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT,
+                                        &pBuffer);
             BYTE* pData = NULL;
             pBuffer->Lock(0, 0, &pData, D3DLOCK_DISCARD);
             pBuffer->Unlock();
