@@ -28,6 +28,9 @@ struct TestState
     bool bFailCreateVertexBuffer = false;
     bool bFailLock = false;
     bool bCaptureWindow = false;
+    // Draws and locks are logged only for tests: the game never resets the controls, and a log kept for it would
+    // grow with every frame.
+    bool bLog = false;
     D3D8TestCounters counters = {};
     D3DPRESENT_PARAMETERS lastPresentParameters = {};
     std::vector<D3D8TestDraw> draws;
@@ -740,8 +743,9 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
 {
     D3D8Device* pDevice = Self(this);
     gTest.counters.drawPrimitive++;
-    gTest.draws.push_back(
-        {PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream, pDevice->stride});
+    if (gTest.bLog)
+        gTest.draws.push_back(
+            {PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream, pDevice->stride});
     const UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     D3D8VertexBuffer* pStream = pDevice->pStream;
     // Every vertex drawn must lie inside the stream's buffer.
@@ -782,7 +786,8 @@ ULONG IDirect3DVertexBuffer8::Release()
 HRESULT IDirect3DVertexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
 {
     D3D8VertexBuffer* pBuffer = Self(this);
-    gTest.locks.push_back({this, OffsetToLock, SizeToLock, Flags});
+    if (gTest.bLog)
+        gTest.locks.push_back({this, OffsetToLock, SizeToLock, Flags});
     if (!ppbData)
         return D3DERR_INVALIDCALL;
     *ppbData = NULL;
@@ -896,6 +901,7 @@ HRESULT IDirect3DSurface8::UnlockRect()
 void D3D8Test_Reset()
 {
     gTest = TestState();
+    gTest.bLog = true;
 }
 
 void D3D8Test_UseNullDevice(bool bOn)

@@ -59,7 +59,8 @@ const D3D8TestCounters& D3D8Test_GetCounters();
 // The present parameters last given to CreateDevice or Reset, as given.
 const D3DPRESENT_PARAMETERS& D3D8Test_GetLastPresentParameters();
 
-// Every DrawPrimitive and vertex-buffer Lock since the last reset, in order.
+// Every DrawPrimitive and vertex-buffer Lock since the last reset, in order. Nothing is logged before the first
+// D3D8Test_Reset, so that the game, which never calls it, keeps no log.
 struct D3D8TestDraw
 {
     D3DPRIMITIVETYPE type;

@@ -31,6 +31,7 @@ void Win32Test_PostWindowClose(HWND hWnd);
 void Win32Test_PostKey(HWND hWnd, int vk, bool bDown, bool bAlt);
 void Win32Test_PostAltEnterRelease(HWND hWnd);
 void Win32Test_PostDropFile(HWND hWnd, const char* path);
+void Win32Test_PostDropText(HWND hWnd, const char* text);
 void Win32Test_PostSdlQuit();
 
 // The window as SDL sees it.

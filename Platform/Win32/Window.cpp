@@ -373,6 +373,10 @@ void TranslateEvent(SDL_Event& event)
         gbInDrop = false;
         FlushDrop();
         break;
+    case SDL_DROPTEXT:
+        // Only files are dropped on a window; the text's copy is ours to free all the same.
+        SDL_free(event.drop.file);
+        break;
     default:
         break;
     }
@@ -432,6 +436,19 @@ void PushWindowEvent(HWND hWnd, Uint8 windowEvent)
     event.window.timestamp = SDL_GetTicks();
     event.window.windowID = SDL_GetWindowID(pSdl);
     event.window.event = windowEvent;
+    SDL_PushEvent(&event);
+}
+
+void PushDrop(HWND hWnd, Uint32 type, const char* data)
+{
+    SDL_Window* pSdl = Win32_GetSdlWindow(hWnd);
+    if (!pSdl || !data)
+        return;
+    SDL_Event event = {};
+    event.type = type;
+    event.drop.timestamp = SDL_GetTicks();
+    event.drop.windowID = SDL_GetWindowID(pSdl);
+    event.drop.file = SDL_strdup(data);
     SDL_PushEvent(&event);
 }
 } // namespace
@@ -910,7 +927,7 @@ void Win32_ResetWindows()
     {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (event.type == SDL_DROPFILE)
+            if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
                 SDL_free(event.drop.file);
     }
     gQueue.clear();
@@ -976,15 +993,12 @@ void Win32Test_PostAltEnterRelease(HWND hWnd)
 
 void Win32Test_PostDropFile(HWND hWnd, const char* path)
 {
-    SDL_Window* pSdl = Win32_GetSdlWindow(hWnd);
-    if (!pSdl || !path)
-        return;
-    SDL_Event event = {};
-    event.type = SDL_DROPFILE;
-    event.drop.timestamp = SDL_GetTicks();
-    event.drop.windowID = SDL_GetWindowID(pSdl);
-    event.drop.file = SDL_strdup(path);
-    SDL_PushEvent(&event);
+    PushDrop(hWnd, SDL_DROPFILE, path);
+}
+
+void Win32Test_PostDropText(HWND hWnd, const char* text)
+{
+    PushDrop(hWnd, SDL_DROPTEXT, text);
 }
 
 void Win32Test_PostSdlQuit()

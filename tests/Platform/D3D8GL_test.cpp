@@ -142,6 +142,27 @@ TEST_F(D3D8Gl, PixelCentresAreAtIntegerCoordinates)
     }
 }
 
+TEST_F(D3D8Gl, ViewportPlacesDrawsFromTheTopLeftWithItsOwnPixelCentres)
+{
+    // A viewport off the corner: its (0, 0) is pixel (100, 50), and half a pixel there is half of its own pixel.
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    const D3DVIEWPORT8 vp = {100, 50, 200, 100, 0.0f, 1.0f};
+    ASSERT_EQ(pDevice->SetViewport(&vp), D3D_OK);
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, 200.0f, 100.0f, 0.0f, 0.0f, 1.0f);
+    pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+    Draw(D3DPT_TRIANGLELIST, Quad(0.25f, 0.25f, 10.25f, 10.25f, 0.5f, 0xFFFFFFFF), 2);
+    for (int along = 0; along < 12; along++)
+    {
+        const DWORD expected = along >= 1 && along <= 10 ? 0xFFFFFFFFu : 0xFF000000u;
+        EXPECT_EQ(D3D8Test_ReadPixel(100 + along, 55), expected) << "x " << along;
+        EXPECT_EQ(D3D8Test_ReadPixel(105, 50 + along), expected) << "y " << along;
+    }
+    EXPECT_EQ(D3D8Test_ReadPixel(5, 5), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadPixel(105, 480 - 55), 0xFF000000u);
+}
+
 TEST_F(D3D8Gl, VertexColourChannelsKeepTheirOrder)
 {
     pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);

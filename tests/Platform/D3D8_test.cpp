@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -369,4 +372,44 @@ TEST_F(D3D8Null, DeviceOutlivesItsWindowWithoutDrawing)
     DestroyWindow(hWnd);
     EXPECT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
     EXPECT_EQ(pDevice->SetRenderState(D3DRS_ZENABLE, FALSE), D3D_OK);
+}
+
+TEST(D3D8TestLog, KeptOnlyOnceATestHasResetTheControls)
+{
+    // A child started afresh, as the game is: it never resets the controls, so its frames must leave no record
+    // that grows with every draw and lock.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            D3D8Test_UseNullDevice(true);
+            HWND hWnd = PlatformTest_CreateWindow(WS_POPUP);
+            IDirect3D8* pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+            IDirect3DDevice8* pDevice = NULL;
+            D3DPRESENT_PARAMETERS pp = PlatformTest_WindowedParameters(hWnd);
+            // Exit statuses 1 to 3 say what was logged; 4, that the device could not be made.
+            if (!pD3D || pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                            &pDevice) != D3D_OK)
+                _exit(4);
+            IDirect3DVertexBuffer8* pBuffer = NULL;
+            pDevice->CreateVertexBuffer(24 * 3, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT,
+                                        &pBuffer);
+            BYTE* pData = NULL;
+            pBuffer->Lock(0, 0, &pData, D3DLOCK_DISCARD);
+            pBuffer->Unlock();
+            pDevice->SetStreamSource(0, pBuffer, 24);
+            pDevice->SetVertexShader(0x142);
+            pDevice->BeginScene();
+            pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+            pDevice->EndScene();
+            const int logged = (D3D8Test_GetDraws().empty() ? 0 : 1) | (D3D8Test_GetLocks().empty() ? 0 : 2);
+            pBuffer->Release();
+            pDevice->Release();
+            pD3D->Release();
+            Win32Test_Reset();
+            _exit(logged);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }

@@ -230,6 +230,19 @@ TEST_F(Window, DroppedFilesReachOnlyAWindowThatAcceptsThem)
     EXPECT_TRUE(gSeen.empty());
 }
 
+TEST_F(Window, DroppedTextIsNoFileAndLeavesNothingBehind)
+{
+    // The text's copy must be freed, whether the pump or a reset takes it (the leak checker of the sanitizer build
+    // sees it otherwise).
+    Win32Test_PostDropText(hWnd, "some words");
+    Win32Test_PostDropFile(hWnd, "/tmp/one.rpl");
+    Pump();
+    EXPECT_EQ(gDropped, (std::vector<std::string>{"/tmp/one.rpl"}));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_DROPFILES}));
+    Win32Test_PostDropText(hWnd, "left in the queue");
+    Win32Test_Reset();
+}
+
 TEST_F(Window, DropQueriesCountNamesAndTruncate)
 {
     DragAcceptFiles(hWnd, FALSE);
