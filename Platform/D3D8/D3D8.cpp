@@ -28,8 +28,8 @@ struct TestState
     bool bFailCreateVertexBuffer = false;
     bool bFailLock = false;
     bool bCaptureWindow = false;
-    // Draws and locks are logged only for tests: the game never resets the controls, and a log kept for it would
-    // grow with every frame.
+    // Draws and locks are logged, and calls counted, only for tests: the game never resets the controls, and a log
+    // or a count kept for it would grow with every frame.
     bool bLog = false;
     D3D8TestCounters counters = {};
     D3DPRESENT_PARAMETERS lastPresentParameters = {};
@@ -406,7 +406,8 @@ HRESULT IDirect3D8::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocu
                                  IDirect3DDevice8** ppReturnedDeviceInterface)
 {
     gTest.createDeviceCalls.push_back(BehaviorFlags);
-    gTest.counters.createDevice++;
+    if (gTest.bLog)
+        gTest.counters.createDevice++;
     if (pPresentationParameters)
         gTest.lastPresentParameters = *pPresentationParameters;
     if (!ppReturnedDeviceInterface)
@@ -465,7 +466,8 @@ HRESULT IDirect3DDevice8::TestCooperativeLevel()
 HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
 {
     D3D8Device* pDevice = Self(this);
-    gTest.counters.reset++;
+    if (gTest.bLog)
+        gTest.counters.reset++;
     if (pPresentationParameters)
         gTest.lastPresentParameters = *pPresentationParameters;
     if (gTest.cooperativeLevel == D3DERR_DEVICELOST)
@@ -487,7 +489,8 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
 HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
 {
     D3D8Device* pDevice = Self(this);
-    gTest.counters.present++;
+    if (gTest.bLog)
+        gTest.counters.present++;
     if (gTest.bFailPresent || gTest.cooperativeLevel != D3D_OK)
         return D3DERR_DEVICELOST;
     if (pDevice->bInScene)
@@ -514,7 +517,8 @@ HRESULT IDirect3DDevice8::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type
 
 HRESULT IDirect3DDevice8::ResourceManagerDiscardBytes(DWORD)
 {
-    gTest.counters.discardBytes++;
+    if (gTest.bLog)
+        gTest.counters.discardBytes++;
     return D3D_OK;
 }
 
@@ -535,7 +539,8 @@ HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* pMode)
 HRESULT IDirect3DDevice8::BeginScene()
 {
     D3D8Device* pDevice = Self(this);
-    gTest.counters.beginScene++;
+    if (gTest.bLog)
+        gTest.counters.beginScene++;
     if (pDevice->bInScene)
         return D3DERR_INVALIDCALL;
     pDevice->bInScene = true;
@@ -545,7 +550,8 @@ HRESULT IDirect3DDevice8::BeginScene()
 HRESULT IDirect3DDevice8::EndScene()
 {
     D3D8Device* pDevice = Self(this);
-    gTest.counters.endScene++;
+    if (gTest.bLog)
+        gTest.counters.endScene++;
     if (!pDevice->bInScene)
         return D3DERR_INVALIDCALL;
     pDevice->bInScene = false;
@@ -555,7 +561,8 @@ HRESULT IDirect3DDevice8::EndScene()
 HRESULT IDirect3DDevice8::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z, DWORD)
 {
     D3D8Device* pDevice = Self(this);
-    gTest.counters.clear++;
+    if (gTest.bLog)
+        gTest.counters.clear++;
     if ((Count > 0 && !pRects) || (Flags & ~(DWORD)(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return D3DERR_INVALIDCALL;
     if ((Flags & D3DCLEAR_ZBUFFER) && !pDevice->pp.EnableAutoDepthStencil)
@@ -683,7 +690,8 @@ HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF
                                              IDirect3DVertexBuffer8** ppVertexBuffer)
 {
     D3D8Device* pDevice = Self(this);
-    gTest.counters.createVertexBuffer++;
+    if (gTest.bLog)
+        gTest.counters.createVertexBuffer++;
     if (!ppVertexBuffer)
         return D3DERR_INVALIDCALL;
     *ppVertexBuffer = NULL;
@@ -742,7 +750,8 @@ HRESULT IDirect3DDevice8::GetVertexShader(DWORD* pHandle)
 HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
 {
     D3D8Device* pDevice = Self(this);
-    gTest.counters.drawPrimitive++;
+    if (gTest.bLog)
+        gTest.counters.drawPrimitive++;
     if (gTest.bLog)
         gTest.draws.push_back(
             {PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream, pDevice->stride});

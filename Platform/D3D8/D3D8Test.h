@@ -42,6 +42,7 @@ void D3D8Test_FailCreateVertexBuffer(bool bFail);
 // IDirect3DVertexBuffer8::Lock returns D3DERR_INVALIDCALL while set.
 void D3D8Test_FailVertexBufferLock(bool bFail);
 
+// Calls counted since the last D3D8Test_Reset (nothing is counted before a test first resets the controls).
 struct D3D8TestCounters
 {
     int createDevice;
