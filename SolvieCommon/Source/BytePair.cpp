@@ -21,6 +21,15 @@ static uint32 BytePair_ReadWord(const uint8* p)
     return (uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24);
 }
 
+// A packet may decode to at most 2,048 bytes; more is the decoder's fatal check, wherever the header is read.
+static bool BytePair_CheckDecodedLength(int32 decodedLength)
+{
+    if (decodedLength <= BYTEPAIR_PACKET_SIZE)
+        return true;
+    Assert_Fail("packetHdr.decompressedLength <= BYTEPAIR_PACKET_SIZE", "Oversized packet", __FILE__, __LINE__);
+    return false;
+}
+
 bool BytePair_ReadHeader(const uint8* pSrc, int32 srcSize, int32* pPacketLength, int32* pDecodedLength, int32* pForm,
                          bool* pbLast)
 {
@@ -92,11 +101,8 @@ bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32
 {
     int32 packetLength, decodedLength, form;
     bool bLast;
-    if (!BytePair_ReadHeader(pSrc, srcSize, &packetLength, &decodedLength, &form, &bLast))
-        return false;
-    if (decodedLength > BYTEPAIR_PACKET_SIZE)
-        Assert_Fail("packetHdr.decompressedLength <= BYTEPAIR_PACKET_SIZE", "Oversized packet", __FILE__, __LINE__);
-    if (decodedLength > BYTEPAIR_PACKET_SIZE || decodedLength > destSize)
+    if (!BytePair_ReadHeader(pSrc, srcSize, &packetLength, &decodedLength, &form, &bLast) ||
+        !BytePair_CheckDecodedLength(decodedLength) || decodedLength > destSize)
         return false;
     const uint8* p = pSrc + BYTEPAIR_HEADER_SIZE;
     const uint8* pEnd = pSrc + packetLength;
@@ -156,9 +162,8 @@ static bool BytePair_Measure(const uint8* pSrc, int32 srcSize, int32* pPacked, i
     {
         int32 packetLength, decodedLength, form;
         bool bLast;
-        if (!BytePair_ReadHeader(pSrc + offset, srcSize - offset, &packetLength, &decodedLength, &form, &bLast))
-            return false;
-        if (decodedLength > BYTEPAIR_PACKET_SIZE)
+        if (!BytePair_ReadHeader(pSrc + offset, srcSize - offset, &packetLength, &decodedLength, &form, &bLast) ||
+            !BytePair_CheckDecodedLength(decodedLength))
             return false;
         offset += packetLength;
         decoded += decodedLength;

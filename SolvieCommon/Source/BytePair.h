@@ -28,7 +28,8 @@ bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32
 
 // Decodes a whole member of srcSize packed bytes into exactly destSize bytes: the packets' decoded lengths
 // must add up to destSize and the last packet must be marked. pSrc may equal pDest (in place; the buffer then
-// holds destSize bytes and the packed bytes may not be more than that).
+// holds destSize bytes and the packed bytes may not be more than that). A packet claiming more than 2,048
+// decoded bytes is the same fatal check as in BytePair_DecodePacket; any other fault gives false.
 bool BytePair_Decode(const void* pSrc, int32 srcSize, void* pDest, int32 destSize);
 
 // Reads a packet header: false when fewer than 4 bytes are there or the packet length is below 4 or past srcSize.

@@ -71,7 +71,8 @@ bool FileSys_Exists(const char* pName, int32* pLength);
 // Loads a whole file. pBuffer NULL: a new heap block (free it with Heap_MemFree). With a buffer,
 // spaceAllocated is its size; negative means the size FileSys_Exists reports. *pLength (when given) receives
 // the bytes loaded, which may be fewer than that size when a loose file shrank. A name found nowhere, a member
-// larger than the buffer, a short read or a damaged packed member is a fatal check naming the file.
+// larger than the buffer, a short read or a damaged packed member is a fatal check naming the file (a packet
+// claiming more than 2,048 decoded bytes is the decoder's own check).
 void* FileSys_Load(const char* pName, int32* pLength, void* pBuffer, int32 spaceAllocated);
 
 // Install a hook (NULL for none); each returns the hook it replaced.

@@ -240,7 +240,6 @@ TEST(BytePair, MalformedMembersGiveFalse)
          3},
         {"total below the destination", abc, 4},
         {"total above the destination", abc, 2},
-        {"oversized packet", BytePairTest_WithHeader(Bytes(8, 0), BytePairPacker_Header(8, 2049, 3, true)), 2049},
         {"stored copy past its packet",
          BytePairTest_WithHeader({0, 0, 0, 0, 'a', 'b'}, BytePairPacker_Header(6, 5, 0, true)), 5},
         {"bitmap past its packet", bitmapTruncated, 2},
@@ -289,8 +288,17 @@ TEST(BytePair, PackedSizeAboveTheDecodedSizeCannotDecodeInPlace)
 
 TEST(BytePair, OversizedPacketIsTheDecodersFatalCheck)
 {
+    const char* pCheck = "decompressedLength <= BYTEPAIR_PACKET_SIZE.*Oversized packet";
     Bytes packet = BytePairTest_WithHeader(Bytes(8, 0), BytePairPacker_Header(8, 2049, 3, true));
     Bytes out(4096);
     EXPECT_EXIT(BytePair_DecodePacket(packet.data(), (int32)packet.size(), out.data(), (int32)out.size()),
-                ::testing::ExitedWithCode(1), "decompressedLength <= BYTEPAIR_PACKET_SIZE.*Oversized packet");
+                ::testing::ExitedWithCode(1), pCheck);
+    // A whole member holding such a packet after a good one, decoded apart and in place.
+    Bytes member = BytePairTest_Join({BytePairPacker_Packet(BYTEPAIR_PACK_PLAIN, {}, {'a'}, 1, false), packet});
+    const int32 size = 1 + 2049;
+    EXPECT_EXIT(BytePairTest_Decode(member, (size_t)size, &out), ::testing::ExitedWithCode(1), pCheck);
+    Bytes buffer((size_t)size, 0);
+    std::memcpy(buffer.data(), member.data(), member.size());
+    EXPECT_EXIT(BytePair_Decode(buffer.data(), (int32)member.size(), buffer.data(), size),
+                ::testing::ExitedWithCode(1), pCheck);
 }

@@ -277,12 +277,19 @@ TEST(FileSys, DamagedPackedMemberIsAFatalCheckNamingTheFile)
     data.AddRaw("unmarked.bin", unmarked, 3000, (int32)unmarked.size());
     data.AddRaw("wrong_total.bin", packed, 2999, (int32)packed.size());
     data.AddRaw("packed_above_size.bin", packed, 16, (int32)packed.size());
+    // A packet that claims more than 2,048 decoded bytes is the decoder's own check.
+    std::vector<uint8_t> oversized = BytePairPacker_Packet(BYTEPAIR_PACK_PLAIN, {}, {'a'}, 1, false);
+    std::vector<uint8_t> bigPacket = BytePairPacker_Packet(BYTEPAIR_PACK_PLAIN, {}, {'b', 'c'}, 2049, true);
+    oversized.insert(oversized.end(), bigPacket.begin(), bigPacket.end());
+    data.AddRaw("oversized.bin", oversized, 2050, (int32)oversized.size());
     ASSERT_TRUE(data.Write("Data_PC.vfa"));
     scratch.Start();
     EXPECT_EXIT(DataScratch_Load("unmarked.bin"), ::testing::ExitedWithCode(1), "unmarked.bin");
     EXPECT_EXIT(DataScratch_Load("wrong_total.bin"), ::testing::ExitedWithCode(1),
                 "damaged packed data.*wrong_total.bin|wrong_total.bin");
     EXPECT_EXIT(DataScratch_Load("packed_above_size.bin"), ::testing::ExitedWithCode(1), "packed_above_size.bin");
+    EXPECT_EXIT(DataScratch_Load("oversized.bin"), ::testing::ExitedWithCode(1),
+                "decompressedLength <= BYTEPAIR_PACKET_SIZE.*Oversized packet");
 }
 
 TEST(FileSys, MissingFileIsAFatalCheck)

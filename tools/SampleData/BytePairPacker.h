@@ -25,7 +25,7 @@ struct BytePairCode
 };
 
 // Packs data into packets of at most packetSize (1..2,048) decoded bytes; the last packet is marked. An empty
-// input gives one empty stored packet.
+// input gives one empty packet of the form asked for (stored for the smallest).
 std::vector<uint8_t> BytePairPacker_Pack(const uint8_t* pData, size_t size, int form = BYTEPAIR_PACK_BEST,
                                          size_t packetSize = 2048);
 std::vector<uint8_t> BytePairPacker_Pack(const std::vector<uint8_t>& data, int form = BYTEPAIR_PACK_BEST,
