@@ -52,24 +52,6 @@ DWORD gTestClock = 0;
 DWORD gTestClockStep = 0;
 std::string gMutexPath;
 
-bool NameEquals(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; b[i]; i++)
-    {
-        if (i >= a.size())
-            return false;
-        int ca = (unsigned char)a[i], cb = (unsigned char)b[i];
-        if (ca >= 'a' && ca <= 'z')
-            ca -= 32;
-        if (cb >= 'a' && cb <= 'z')
-            cb -= 32;
-        if (ca != cb)
-            return false;
-    }
-    return i == a.size();
-}
-
 // One lock file per user and name: unsafe characters become '_', and a hash of the whole name keeps names apart
 // that differ only in those characters.
 std::string MutexPath(const char* name)
@@ -165,12 +147,12 @@ HMODULE LoadLibraryA(LPCSTR lpLibFileName)
         return NULL;
     }
     for (const std::string& missing : gMissingLibraries)
-        if (NameEquals(missing, lpLibFileName))
+        if (Win32_NameEquals(missing.c_str(), lpLibFileName))
         {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return NULL;
         }
-    if (NameEquals(d3d8Module.name, lpLibFileName) || NameEquals("d3d8", lpLibFileName))
+    if (Win32_NameEquals(d3d8Module.name, lpLibFileName) || Win32_NameEquals("d3d8", lpLibFileName))
         return (HMODULE)&d3d8Module;
     SetLastError(ERROR_MOD_NOT_FOUND);
     return NULL;
@@ -195,7 +177,7 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName)
 {
     if (!lpModuleName)
         return &gProgramInstance;
-    return NameEquals(d3d8Module.name, lpModuleName) ? (HMODULE)&d3d8Module : NULL;
+    return Win32_NameEquals(d3d8Module.name, lpModuleName) ? (HMODULE)&d3d8Module : NULL;
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR)
@@ -255,7 +237,7 @@ void Win32Test_SetLibraryMissing(const char* name, bool bMissing)
     if (!name)
         return;
     auto it = std::find_if(gMissingLibraries.begin(), gMissingLibraries.end(),
-                           [name](const std::string& s) { return NameEquals(s, name); });
+                           [name](const std::string& s) { return Win32_NameEquals(s.c_str(), name); });
     if (bMissing && it == gMissingLibraries.end())
         gMissingLibraries.push_back(name);
     if (!bMissing && it != gMissingLibraries.end())

@@ -15,6 +15,8 @@ bool Win32_HaveDisplay();
 // has no such character).
 std::string Win32_ToUtf8(const char* text);
 int Win32_FromUtf8Char(const char** ppText);
+// Names of classes, libraries and the like compare as Windows does: ASCII letters without regard to case.
+bool Win32_NameEquals(const char* a, const char* b);
 
 // Starts SDL's video (a real driver when a display can be opened, else "dummy"); false when even that fails.
 bool Win32_InitVideo();

@@ -68,3 +68,19 @@ int Win32_FromUtf8Char(const char** ppText)
             return 0x80 + i;
     return 0;
 }
+
+bool Win32_NameEquals(const char* a, const char* b)
+{
+    for (;; a++, b++)
+    {
+        int ca = (unsigned char)*a, cb = (unsigned char)*b;
+        if (ca >= 'a' && ca <= 'z')
+            ca -= 32;
+        if (cb >= 'a' && cb <= 'z')
+            cb -= 32;
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}

@@ -63,22 +63,6 @@ int gCursorShowCount = 0;
 int gDesktopBitsOverride = 0;
 Desktop gDesktop;
 
-bool NameEquals(const char* a, const char* b)
-{
-    for (;; a++, b++)
-    {
-        int ca = (unsigned char)*a, cb = (unsigned char)*b;
-        if (ca >= 'a' && ca <= 'z')
-            ca -= 32;
-        if (cb >= 'a' && cb <= 'z')
-            cb -= 32;
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-}
-
 Window* FindWindow(HWND hWnd)
 {
     Window* pWindow = (Window*)hWnd;
@@ -541,7 +525,7 @@ ATOM RegisterClassA(const WNDCLASSA* lpWndClass)
         return 0;
     }
     for (const WindowClass& c : gClasses)
-        if (NameEquals(c.name.c_str(), lpWndClass->lpszClassName))
+        if (Win32_NameEquals(c.name.c_str(), lpWndClass->lpszClassName))
         {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
@@ -553,7 +537,7 @@ ATOM RegisterClassA(const WNDCLASSA* lpWndClass)
 BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE)
 {
     for (auto it = gClasses.begin(); it != gClasses.end(); ++it)
-        if (lpClassName && NameEquals(it->name.c_str(), lpClassName))
+        if (lpClassName && Win32_NameEquals(it->name.c_str(), lpClassName))
         {
             gClasses.erase(it);
             return TRUE;
@@ -567,7 +551,7 @@ HWND CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, D
 {
     const WindowClass* pClass = NULL;
     for (const WindowClass& c : gClasses)
-        if (lpClassName && NameEquals(c.name.c_str(), lpClassName))
+        if (lpClassName && Win32_NameEquals(c.name.c_str(), lpClassName))
             pClass = &c;
     if (!pClass)
     {
