@@ -104,6 +104,19 @@ class GameProgramTest : public ::testing::Test
         return waitpid(child.pid, &status, WNOHANG) == 0;
     }
 
+    // Lets the game run frames for two seconds, then sends SIGTERM (SDL's quit): it must end with status 0 and
+    // no box (every box writes its caption and text to standard error, so a clean run writes nothing there).
+    void RunThenTerminate(const Child& game)
+    {
+        sleep(2);
+        ASSERT_TRUE(Running(game)) << ReadFile(game.stderrPath);
+        kill(game.pid, SIGTERM);
+        bool bExited = false;
+        EXPECT_EQ(Wait(game, 30, &bExited), 0);
+        EXPECT_TRUE(bExited);
+        EXPECT_EQ(ReadFile(game.stderrPath), "");
+    }
+
     std::string ReadFile(const std::string& path)
     {
         std::ifstream in(path);
@@ -119,26 +132,12 @@ class GameProgramTest : public ::testing::Test
 
 TEST_F(GameProgramTest, RunsFramesAndEndsCleanlyOnTerminate)
 {
-    Child game = Start("first", "-windowed");
-    sleep(2);
-    ASSERT_TRUE(Running(game)) << ReadFile(game.stderrPath);
-    kill(game.pid, SIGTERM);
-    bool bExited = false;
-    EXPECT_EQ(Wait(game, 30, &bExited), 0);
-    EXPECT_TRUE(bExited);
-    EXPECT_EQ(ReadFile(game.stderrPath).find("TEXT_MBoxError"), std::string::npos) << ReadFile(game.stderrPath);
-    EXPECT_EQ(ReadFile(game.stderrPath).find("Assertion Failure"), std::string::npos) << ReadFile(game.stderrPath);
+    RunThenTerminate(Start("first", "-windowed"));
 }
 
 TEST_F(GameProgramTest, RunsFullScreenByDefault)
 {
-    Child game = Start("fullscreen");
-    sleep(2);
-    ASSERT_TRUE(Running(game)) << ReadFile(game.stderrPath);
-    kill(game.pid, SIGTERM);
-    bool bExited = false;
-    EXPECT_EQ(Wait(game, 30, &bExited), 0);
-    EXPECT_TRUE(bExited);
+    RunThenTerminate(Start("fullscreen"));
 }
 
 TEST_F(GameProgramTest, SecondInstanceExitsAtOnceAndAKilledOneLeavesNoLock)
