@@ -126,6 +126,7 @@ TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
         {"Num Frames To Single Step", DEBUGOPTION_NUMBER, &DisplaySettings.framesToSingleStep},
         {"RenderState FillMode", DEBUGOPTION_LIST, &gLoop.fillModeIndex},
         {"Exit Game", DEBUGOPTION_TOGGLE, &gLoop.bExitGame},
+        {"Language", DEBUGOPTION_LIST, Translation_GetLanguageOption()},
     };
     for (const Case& c : cases)
     {
@@ -143,6 +144,12 @@ TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
     EXPECT_EQ(pFill->strings, gVNDefaults.fillModeNames);
     EXPECT_STREQ(pFill->strings[3], "Wireframe");
     EXPECT_EQ(pFill->strings[10], nullptr);
+    // The languages found at start-up (the sample data has English only), switched by the option's callback.
+    DebugOption* pLanguage = DebugOptions_Find(pEngine, "Language");
+    EXPECT_EQ(pLanguage->strings, Translation_GetLanguageList());
+    EXPECT_STREQ(pLanguage->strings[0], "English");
+    EXPECT_EQ(pLanguage->strings[1], nullptr);
+    EXPECT_EQ(pLanguage->callback, &Translation_OnLanguageChosen);
 }
 
 TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
