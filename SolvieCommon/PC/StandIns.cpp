@@ -116,7 +116,8 @@ DebugMenu* DebugOptions_GetEngineMenu()
 }
 
 // An option made while the menu is not started (a module's test on its own) is kept nowhere.
-static DebugOption* DebugOptions_Add(DebugMenu* pMenu, int32 type, const char* description)
+static DebugOption* DebugOptions_Add(DebugMenu* pMenu, int32 type, const char* description,
+                                     void (*callback)(void*) = NULL, void* pData = NULL, void* pData2 = NULL)
 {
     static DebugOption unlisted;
     if (!pMenu)
@@ -130,6 +131,9 @@ static DebugOption* DebugOptions_Add(DebugMenu* pMenu, int32 type, const char* d
     std::memset(pOption, 0, sizeof(DebugOption));
     pOption->type = type;
     pOption->description = description;
+    pOption->callback = callback;
+    pOption->pData = pData;
+    pOption->pData2 = pData2;
     return pOption;
 }
 
@@ -149,32 +153,21 @@ void DebugOptions_Create(DebugMenu* pMenu, const char* description, void (*callb
                          void* pData2)
 {
     StandIn_Record("DebugOptions_Create");
-    DebugOption* pOption = DebugOptions_Add(pMenu, DEBUGOPTION_NUMBER, description);
-    pOption->callback = callback;
-    pOption->pData = pData;
-    pOption->step = step;
-    pOption->pData2 = pData2;
+    DebugOptions_Add(pMenu, DEBUGOPTION_NUMBER, description, callback, pData, pData2)->step = step;
 }
 
 void DebugOptions_CreateToggle(DebugMenu* pMenu, const char* description, void (*callback)(void*), uint8* pData,
                                void* pData2)
 {
     StandIn_Record("DebugOptions_CreateToggle");
-    DebugOption* pOption = DebugOptions_Add(pMenu, DEBUGOPTION_TOGGLE, description);
-    pOption->callback = callback;
-    pOption->pData = pData;
-    pOption->pData2 = pData2;
+    DebugOptions_Add(pMenu, DEBUGOPTION_TOGGLE, description, callback, pData, pData2);
 }
 
 void DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
                              const char** strings, void* pData2)
 {
     StandIn_Record("DebugOptions_CreateList");
-    DebugOption* pOption = DebugOptions_Add(pMenu, DEBUGOPTION_LIST, description);
-    pOption->callback = callback;
-    pOption->pData = pIndex;
-    pOption->strings = strings;
-    pOption->pData2 = pData2;
+    DebugOptions_Add(pMenu, DEBUGOPTION_LIST, description, callback, pIndex, pData2)->strings = strings;
 }
 
 DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description)
