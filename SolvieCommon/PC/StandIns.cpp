@@ -141,6 +141,8 @@ DebugMenu* DebugOptions_CreateMenu(DebugMenu* pParent, const char* title)
 {
     StandIn_Record("DebugOptions_CreateMenu");
     ASSERT(nmbrOfDebugMenus > 0 && nmbrOfDebugMenus < DEBUGOPTIONS_MAX_MENUS, "too many debug menus");
+    if (nmbrOfDebugMenus <= 0 || nmbrOfDebugMenus >= DEBUGOPTIONS_MAX_MENUS)
+        return NULL; // the check returned: its options go to the engine menu
     DebugMenu* pMenu = &debugMenus[nmbrOfDebugMenus++];
     std::memset(pMenu, 0, sizeof(DebugMenu));
     pMenu->title = title;
