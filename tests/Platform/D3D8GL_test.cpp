@@ -33,6 +33,17 @@ int Channel(DWORD pixel, int shift)
     return (int)((pixel >> shift) & 0xFF);
 }
 
+// The back buffer's pixel has the expected colour, each channel within 1 (blending rounds either way).
+::testing::AssertionResult PixelIs(int x, int y, DWORD expected)
+{
+    const DWORD pixel = D3D8Test_ReadPixel(x, y);
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(Channel(pixel, shift) - Channel(expected, shift)) > 1)
+            return ::testing::AssertionFailure()
+                   << "pixel " << x << ", " << y << " is " << std::hex << pixel << ", not " << expected;
+    return ::testing::AssertionSuccess();
+}
+
 class D3D8Gl : public ::testing::Test
 {
   protected:
@@ -245,10 +256,7 @@ TEST_F(D3D8Gl, StageOperationsCombineTextureDiffuseAndFactor)
         pDevice->SetTextureStageState(1, D3DTSS_COLORARG2, c.stage1Arg2);
         ClearTo(0xFF000000);
         Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, diffuse), 2);
-        const DWORD pixel = D3D8Test_ReadPixel(5, 5);
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(Channel(pixel, shift), Channel(c.expected, shift), 1)
-                << std::hex << c.stage0Op << " " << c.stage1Op << " pixel " << pixel;
+        EXPECT_TRUE(PixelIs(5, 5, c.expected)) << c.stage0Op << " " << c.stage1Op;
     }
 }
 
@@ -605,11 +613,97 @@ TEST_F(D3D8Gl, EachStateDrawsItsExpectedPixels)
         ClearTo(row.background);
         row.draw();
         for (const Probe& probe : row.probes)
-        {
-            const DWORD pixel = D3D8Test_ReadPixel(probe.x, probe.y);
-            for (int shift = 0; shift < 32; shift += 8)
-                EXPECT_NEAR(Channel(pixel, shift), Channel(probe.expected, shift), 1)
-                    << row.name << " at " << probe.x << ", " << probe.y << ": " << std::hex << pixel;
-        }
+            EXPECT_TRUE(PixelIs(probe.x, probe.y, probe.expected)) << row.name;
+    }
+}
+
+TEST_F(D3D8Gl, ClearLeavesDepthWritesOffWhenTheStateSaysSo)
+{
+    // Clear writes depth with GL's depth mask on; the next draw must switch it off again.
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF0000FF), 2);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.2f, 0xFF00FF00), 2);
+    // The depth is still 1.0, so a farther quad passes.
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.9f, 0xFFFF0000), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 10), 0xFFFF0000u);
+}
+
+TEST_F(D3D8Gl, StateThatDoesNotChangeIsNotIssuedAgain)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF), 2);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        int groups;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"the same values",
+         [&]
+         {
+             pDevice->SetVertexShader(FVF);
+             pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+             pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+             pDevice->SetTexture(0, NULL);
+             D3DMATRIX projection;
+             pDevice->GetTransform(D3DTS_PROJECTION, &projection);
+             pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+         },
+         0},
+        {"a blend factor", [&] { pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE); }, 1},
+        {"depth and fog",
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+             pDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFF102030);
+         },
+         2},
+        // States no draw of this layer reads.
+        {"lighting and a later world matrix",
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+             D3DMATRIX m = {};
+             pDevice->SetTransform(D3DTS_WORLD1, &m);
+         },
+         0},
+        // Stage 1 is off: its state waits until it draws.
+        {"a stage past the first disabled one",
+         [&] { pDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_DIFFUSE); }, 0},
+        {"a stage's sampler", [&] { pDevice->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        c.set();
+        D3D8Test_Reset();
+        Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF), 2);
+        EXPECT_EQ(D3D8Test_GetCounters().stateGroupsIssued, c.groups) << c.name;
+    }
+}
+
+TEST_F(D3D8Gl, StageSwitchedOffAfterDrawingPassesNothingOn)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF808080);
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    pDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    pDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    pDevice->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    const DWORD expected[] = {0xFF402010, 0xFF804020, 0xFF402010};
+    const DWORD stage1[] = {D3DTOP_MODULATE, D3DTOP_DISABLE, D3DTOP_MODULATE};
+    for (int i = 0; i < 3; i++)
+    {
+        pDevice->SetTextureStageState(1, D3DTSS_COLOROP, stage1[i]);
+        ClearTo(0xFF000000);
+        Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF804020), 2);
+        EXPECT_TRUE(PixelIs(5, 5, expected[i])) << i;
     }
 }
