@@ -337,6 +337,29 @@ TEST_F(D3D8Gl, WindowedPresentShowsTheBackBufferOneToOne)
     EXPECT_EQ(D3D8Test_ReadWindowPixel(599, 460), 0xFF203040u);
 }
 
+TEST_F(D3D8Gl, WindowedPresentOfASmallerPictureLeavesTheRestBlack)
+{
+    pBuffer->Release();
+    pBuffer = NULL;
+    D3DPRESENT_PARAMETERS small = pp;
+    small.BackBufferWidth = 320;
+    small.BackBufferHeight = 200;
+    ASSERT_EQ(pDevice->Reset(&small), D3D_OK);
+    D3D8Test_CaptureWindow(true);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF408020, 1.0f, 0);
+    ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    // The black bands right of and below the picture reach neither into it nor short of the window's edge.
+    const RECT target = D3D8Test_GetPresentRect();
+    EXPECT_EQ(target.right, 320);
+    EXPECT_EQ(target.bottom, 200);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF408020u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(319, 199), 0xFF408020u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(320, 100), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(100, 200), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF000000u);
+    CreateBuffer();
+}
+
 TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
 {
     pBuffer->Release();
