@@ -5,8 +5,8 @@
 // clip-space y points up as in Direct3D and a triangle's winding on screen is the same in both; only the viewport
 // and scissor rectangles flip their y. Direct3D puts pixel centres at integer coordinates and OpenGL at
 // half-integers: every draw is shifted by half a pixel right and down (D3D8Gl_HalfPixel) so that both sample the
-// same spot. State goes to GL by groups, each only when a change has made it dirty; the back buffer's framebuffer
-// stays bound but inside Present.
+// same spot. State goes to GL by groups, each only when a change has made it dirty; the framebuffer that draws go
+// to (ChooseTarget) stays bound but inside Present.
 #define GL_GLEXT_PROTOTYPES
 #include "D3D8Local.h"
 
@@ -83,6 +83,22 @@ void MakeBackBuffer(D3D8Device* pDevice)
     pDevice->dirty = D3D8_DIRTY_ALL;
 }
 
+// Where draws go until the next Present: straight into the window while the picture is exactly the window's
+// drawable (a windowed device at the window's size, with a window depth buffer and no alpha to keep, which the
+// window has not), so that Present only swaps; else into the back buffer's framebuffer, which Present copies. A
+// change between frames is free: after a Present the back buffer's content is undefined, as Direct3D has it.
+void ChooseTarget(D3D8Device* pDevice)
+{
+    D3D8Gl& gl = pDevice->gl;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(Win32_GetSdlWindow(pDevice->hWnd), &windowWidth, &windowHeight);
+    const D3DFORMAT format = pDevice->pp.BackBufferFormat;
+    gl.bDirect = windowWidth == pDevice->width && windowHeight == pDevice->height &&
+                 (gl.bWindowDepth || !pDevice->pp.EnableAutoDepthStencil) && format != D3DFMT_A8R8G8B8 &&
+                 format != D3DFMT_A1R5G5B5;
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.bDirect ? 0 : gl.framebuffer);
+}
+
 // A black frame in the window so that the window's own buffers take its new size before the first real Present.
 void ShowBlack(D3D8Device* pDevice)
 {
@@ -90,11 +106,13 @@ void ShowBlack(D3D8Device* pDevice)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | (pDevice->gl.bWindowDepth ? GL_DEPTH_BUFFER_BIT : 0));
     SDL_GL_SwapWindow(pWindow);
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
-    pDevice->dirty |= D3D8_DIRTY_BLEND;
+    ChooseTarget(pDevice);
+    pDevice->dirty |= D3D8_DIRTY_BLEND | D3D8_DIRTY_DEPTH;
 }
 
 void SetSwapInterval(const D3D8Device* pDevice)
@@ -675,12 +693,17 @@ bool D3D8Gl_Create(D3D8Device* pDevice)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // Depth in the window too, for drawing straight into it (where the visual was chosen with the window, as on
+    // X11, the window has what it has: it is asked below).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GLContext context = SDL_GL_CreateContext(pWindow);
     if (!context)
         return false;
     pDevice->gl.context = context;
     gpCurrent = pDevice;
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    pDevice->gl.bWindowDepth = depthBits >= 16;
     pDevice->gl.bCombine4 = SDL_GL_ExtensionSupported("GL_NV_texture_env_combine4") == SDL_TRUE;
 
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
@@ -781,6 +804,24 @@ void D3D8Gl_HalfPixel(const D3DVIEWPORT8& viewport, float shift[2])
     shift[1] = -1.0f / (float)viewport.Height;
 }
 
+namespace
+{
+// The window's picture as it is about to be shown (the window's framebuffer bound), rows top first.
+void Capture(bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth, int* pCaptureHeight, int windowWidth,
+             int windowHeight)
+{
+    if (!bCapture)
+        return;
+    std::vector<DWORD> rows((size_t)windowWidth * windowHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    pCapture->resize(rows.size());
+    D3D8_FlipRows(rows.data(), pCapture->data(), windowWidth, windowHeight);
+    *pCaptureWidth = windowWidth;
+    *pCaptureHeight = windowHeight;
+}
+} // namespace
+
 RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth,
                     int* pCaptureHeight)
 {
@@ -802,6 +843,14 @@ RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCap
         target.top = (windowHeight - scaledHeight) / 2;
         target.right = target.left + scaledWidth;
         target.bottom = target.top + scaledHeight;
+    }
+    if (pDevice->gl.bDirect)
+    {
+        // The picture is in the window already.
+        Capture(bCapture, pCapture, pCaptureWidth, pCaptureHeight, windowWidth, windowHeight);
+        SDL_GL_SwapWindow(pWindow);
+        ChooseTarget(pDevice);
+        return target;
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, pDevice->gl.framebuffer);
@@ -833,19 +882,10 @@ RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCap
     const bool bSameSize = target.right - target.left == w && target.bottom - target.top == h;
     glBlitFramebuffer(0, 0, w, h, target.left, windowHeight - target.bottom, target.right, windowHeight - target.top,
                       GL_COLOR_BUFFER_BIT, bSameSize ? GL_NEAREST : GL_LINEAR);
-    if (bCapture)
-    {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        std::vector<DWORD> rows((size_t)windowWidth * windowHeight);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-        pCapture->resize(rows.size());
-        D3D8_FlipRows(rows.data(), pCapture->data(), windowWidth, windowHeight);
-        *pCaptureWidth = windowWidth;
-        *pCaptureHeight = windowHeight;
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Capture(bCapture, pCapture, pCaptureWidth, pCaptureHeight, windowWidth, windowHeight);
     SDL_GL_SwapWindow(pWindow);
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
+    ChooseTarget(pDevice);
     return target;
 }
 
@@ -870,6 +910,15 @@ void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixel
     D3D8_FlipRows(pixels.data(), rows.data(), w, h);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTextureSubImage2D(pDevice->gl.colourTexture, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    if (pDevice->gl.bDirect)
+    {
+        // Drawn into the window: the pixels go there through the back buffer's framebuffer.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, pDevice->gl.framebuffer);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        pDevice->dirty |= D3D8_DIRTY_BLEND;
+    }
 }
 
 DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y)

@@ -128,6 +128,9 @@ struct D3D8Gl
     // Sampler state is per stage in Direct3D: one sampler object a texture unit.
     unsigned int samplers[D3D8_MAX_TEXTURESTAGES] = {};
     bool bCombine4 = false;
+    // The window's own framebuffer has a depth buffer; draws go straight into it (see ChooseTarget in D3D8GL.cpp).
+    bool bWindowDepth = false;
+    bool bDirect = false;
     // Texture units [0, this) have texturing on: those of the stages before the first disabled one.
     int enabledStages = 0;
 };

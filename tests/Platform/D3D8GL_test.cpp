@@ -360,6 +360,31 @@ TEST_F(D3D8Gl, WindowedPresentOfASmallerPictureLeavesTheRestBlack)
     CreateBuffer();
 }
 
+TEST_F(D3D8Gl, WindowThatChangesSizeStillShowsThePictureAtItsTopLeft)
+{
+    // Drawn straight into the window while it is the picture's size; once it is not, the next frames are copied.
+    D3D8Test_CaptureWindow(true);
+    SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 800, 600, 0);
+    for (D3DCOLOR colour : {0xFF102030u, 0xFF405060u})
+    {
+        pDevice->Clear(0, NULL, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    }
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF405060u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF405060u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(700, 100), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(100, 550), 0xFF000000u);
+    // And straight into it again once the sizes match.
+    SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 640, 480, 0);
+    for (D3DCOLOR colour : {0xFF708090u, 0xFFA0B0C0u})
+    {
+        pDevice->Clear(0, NULL, D3DCLEAR_TARGET, colour, 1.0f, 0);
+        ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    }
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFFA0B0C0u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFFA0B0C0u);
+}
+
 TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
 {
     pBuffer->Release();
@@ -419,24 +444,37 @@ TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
 
 TEST_F(D3D8Gl, LockedBackBufferReadsAndWritesPixelsTopRowFirst)
 {
-    ClearTo(0xFF000000);
-    const D3DRECT top = {0, 0, 640, 1};
-    pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-    IDirect3DSurface8* pSurface = NULL;
-    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
-    D3DSURFACE_DESC desc;
-    pSurface->GetDesc(&desc);
-    EXPECT_EQ(desc.Width, 640u);
-    EXPECT_EQ(desc.Height, 480u);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
-    EXPECT_EQ(((DWORD*)locked.pBits)[3] & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(((DWORD*)((BYTE*)locked.pBits + locked.Pitch))[3] & 0xFFFFFF, 0u);
-    ((DWORD*)((BYTE*)locked.pBits + 479 * locked.Pitch))[639] = 0xFFFF0000;
-    pSurface->UnlockRect();
-    pSurface->Release();
-    EXPECT_EQ(D3D8Test_ReadPixel(639, 479), 0xFFFF0000u);
-    EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu);
+    // At the window's size the picture is drawn in the window itself; smaller, in a buffer of its own.
+    pBuffer->Release();
+    pBuffer = NULL;
+    const int sizes[2][2] = {{640, 480}, {320, 240}};
+    for (const auto& size : sizes)
+    {
+        const int w = size[0], h = size[1];
+        D3DPRESENT_PARAMETERS sized = pp;
+        sized.BackBufferWidth = (UINT)w;
+        sized.BackBufferHeight = (UINT)h;
+        ASSERT_EQ(pDevice->Reset(&sized), D3D_OK);
+        ClearTo(0xFF000000);
+        const D3DRECT top = {0, 0, w, 1};
+        pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        IDirect3DSurface8* pSurface = NULL;
+        ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+        D3DSURFACE_DESC desc;
+        pSurface->GetDesc(&desc);
+        EXPECT_EQ(desc.Width, (UINT)w);
+        EXPECT_EQ(desc.Height, (UINT)h);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
+        EXPECT_EQ(((DWORD*)locked.pBits)[3] & 0xFFFFFF, 0x0000FFu) << w;
+        EXPECT_EQ(((DWORD*)((BYTE*)locked.pBits + locked.Pitch))[3] & 0xFFFFFF, 0u) << w;
+        ((DWORD*)((BYTE*)locked.pBits + (h - 1) * locked.Pitch))[w - 1] = 0xFFFF0000;
+        pSurface->UnlockRect();
+        pSurface->Release();
+        EXPECT_EQ(D3D8Test_ReadPixel(w - 1, h - 1), 0xFFFF0000u) << w;
+        EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu) << w;
+    }
+    CreateBuffer();
 }
 
 TEST_F(D3D8Gl, AppendedVerticesDrawFromTheirOffsetAndKeepEarlierDraws)
