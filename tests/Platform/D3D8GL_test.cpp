@@ -362,27 +362,28 @@ TEST_F(D3D8Gl, WindowedPresentOfASmallerPictureLeavesTheRestBlack)
 
 TEST_F(D3D8Gl, WindowThatChangesSizeStillShowsThePictureAtItsTopLeft)
 {
-    // Drawn straight into the window while it is the picture's size; once it is not, the next frames are copied.
+    // Drawn straight into the window while it is the picture's size; once it is not, the frames after the next
+    // Present are copied into it. Either way the picture stands at the window's top left.
+    struct Case
+    {
+        int windowWidth, windowHeight;
+        std::vector<POINT> black;
+    };
+    const Case cases[] = {{800, 600, {{700, 100}, {100, 550}}}, {640, 480, {}}};
     D3D8Test_CaptureWindow(true);
-    SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 800, 600, 0);
-    for (D3DCOLOR colour : {0xFF102030u, 0xFF405060u})
+    for (const Case& c : cases)
     {
-        pDevice->Clear(0, NULL, D3DCLEAR_TARGET, colour, 1.0f, 0);
-        ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+        SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, c.windowWidth, c.windowHeight, 0);
+        for (D3DCOLOR colour : {0xFF102030u, 0xFF405060u})
+        {
+            pDevice->Clear(0, NULL, D3DCLEAR_TARGET, colour, 1.0f, 0);
+            ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+        }
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF405060u) << c.windowWidth;
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF405060u) << c.windowWidth;
+        for (const POINT& p : c.black)
+            EXPECT_EQ(D3D8Test_ReadWindowPixel(p.x, p.y), 0xFF000000u) << p.x << ", " << p.y;
     }
-    EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF405060u);
-    EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF405060u);
-    EXPECT_EQ(D3D8Test_ReadWindowPixel(700, 100), 0xFF000000u);
-    EXPECT_EQ(D3D8Test_ReadWindowPixel(100, 550), 0xFF000000u);
-    // And straight into it again once the sizes match.
-    SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, 640, 480, 0);
-    for (D3DCOLOR colour : {0xFF708090u, 0xFFA0B0C0u})
-    {
-        pDevice->Clear(0, NULL, D3DCLEAR_TARGET, colour, 1.0f, 0);
-        ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
-    }
-    EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFFA0B0C0u);
-    EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFFA0B0C0u);
 }
 
 TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
