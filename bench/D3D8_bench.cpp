@@ -202,6 +202,40 @@ static void BM_D3D8_ClearPresent(benchmark::State& state)
 }
 BENCHMARK(BM_D3D8_ClearPresent)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same in full screen: the 640 x 480 picture scaled into the desktop-sized window, as the game runs by default.
+static void BM_D3D8_ClearPresentFullScreen(benchmark::State& state)
+{
+    if (!SharedDevice(state))
+        return;
+    gDevice.pBuffer->Release();
+    gDevice.pBuffer = NULL;
+    D3DPRESENT_PARAMETERS full = PlatformTest_WindowedParameters(gDevice.hWnd);
+    full.Windowed = FALSE;
+    full.SwapEffect = D3DSWAPEFFECT_FLIP;
+    full.BackBufferWidth = 640;
+    full.BackBufferHeight = 480;
+    full.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (gDevice.pDevice->Reset(&full) != D3D_OK ||
+        gDevice.pDevice->CreateVertexBuffer(BUFFER_VERTICES * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                            FVF, D3DPOOL_DEFAULT, &gDevice.pBuffer) != D3D_OK)
+    {
+        state.SkipWithError("no full-screen device");
+        return;
+    }
+    // The first frame compiles the scaled copy; it is not the figure.
+    gDevice.Frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        gDevice.Frame();
+    ReportFrameShare(state, MsSince(start));
+    int desktopWidth = 0, desktopHeight = 0;
+    Win32Test_GetWindowSize(gDevice.hWnd, &desktopWidth, &desktopHeight);
+    state.counters["desktop_width"] = desktopWidth;
+    // The windowed benches after this one start from a fresh device.
+    gDevice.Destroy();
+}
+BENCHMARK(BM_D3D8_ClearPresentFullScreen)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Args: draws a frame; whether each draw is preceded by a SetVertexShader of the format already set, as the
 // blitter's are; whether a blend factor really changes before each draw. The frame's Clear + Present are in the
 // figure too.
