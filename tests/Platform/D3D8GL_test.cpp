@@ -88,21 +88,30 @@ class D3D8Gl : public ::testing::Test
         pd3dDevice = NULL;
         PlatformTest_End(pDevice, pD3D);
     }
-    // A texture of one level holding the texels, rows top first (16-bit formats take each texel's low half).
-    IDirect3DTexture8* MakeTexture(D3DFORMAT format, UINT width, UINT height, const std::vector<DWORD>& texels)
+    // A texture of one level holding the texels, rows top first (16-bit formats take each texel's low half); or of
+    // as many levels as colours, each level of that one colour.
+    IDirect3DTexture8* MakeTexture(D3DFORMAT format, UINT width, UINT height, const std::vector<DWORD>& texels,
+                                   const std::vector<DWORD>& levelColours = {})
     {
         IDirect3DTexture8* pTexture = NULL;
-        EXPECT_EQ(pDevice->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &pTexture), D3D_OK);
+        const UINT levels = levelColours.empty() ? 1 : (UINT)levelColours.size();
+        EXPECT_EQ(pDevice->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &pTexture), D3D_OK);
         if (!pTexture)
             return NULL;
         textures.push_back(pTexture);
         const UINT pixelSize = format == D3DFMT_A8R8G8B8 ? 4 : 2;
-        D3DLOCKED_RECT locked;
-        EXPECT_EQ(pTexture->LockRect(0, &locked, NULL, 0), D3D_OK);
-        for (UINT y = 0; y < height; y++)
-            for (UINT x = 0; x < width; x++)
-                std::memcpy((BYTE*)locked.pBits + y * locked.Pitch + x * pixelSize, &texels[y * width + x], pixelSize);
-        EXPECT_EQ(pTexture->UnlockRect(0), D3D_OK);
+        for (UINT level = 0; level < levels; level++)
+        {
+            D3DSURFACE_DESC desc;
+            pTexture->GetLevelDesc(level, &desc);
+            D3DLOCKED_RECT locked;
+            EXPECT_EQ(pTexture->LockRect(level, &locked, NULL, 0), D3D_OK);
+            for (UINT y = 0; y < desc.Height; y++)
+                for (UINT x = 0; x < desc.Width; x++)
+                    std::memcpy((BYTE*)locked.pBits + y * locked.Pitch + x * pixelSize,
+                                levelColours.empty() ? &texels[y * width + x] : &levelColours[level], pixelSize);
+            EXPECT_EQ(pTexture->UnlockRect(level), D3D_OK);
+        }
         return pTexture;
     }
     void CreateBuffer()
@@ -641,6 +650,17 @@ TEST_F(D3D8Gl, EachStateDrawsItsExpectedPixels)
              whole(Quad(0, 0, 2, 2, 0.5f, 0xFFFFFFFF));
          },
          {{1, 1, 0xFF336699}}},
+        // 4 x 4 texels over one pixel is level 2's texel, over two pixels level 1's.
+        {"each level's own texels under a point mip filter",
+         0xFF000000,
+         [&]
+         {
+             pDevice->SetTexture(0, MakeTexture(D3DFMT_A8R8G8B8, 4, 4, {}, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+             pDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+             whole(Quad(EdgeX(-0.5f), EdgeY(-0.5f), EdgeX(0.5f), EdgeY(0.5f), 0.5f, 0xFFFFFFFF));
+             whole(Quad(EdgeX(9.5f), EdgeY(-0.5f), EdgeX(11.5f), EdgeY(1.5f), 0.5f, 0xFFFFFFFF));
+         },
+         {{0, 0, 0xFF0000FF}, {10, 0, 0xFF00FF00}, {11, 1, 0xFF00FF00}}},
         {"2 x 2 texels over 4 x 4 pixels, wrapped", 0xFF000000, [&] { texelQuad(D3DTADDRESS_WRAP); },
          texelGrid(wrapped)},
         {"2 x 2 texels over 4 x 4 pixels, clamped", 0xFF000000, [&] { texelQuad(D3DTADDRESS_CLAMP); },
