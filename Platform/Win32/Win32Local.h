@@ -34,6 +34,9 @@ void Win32_GetDesktopMode(int* pWidth, int* pHeight, int* pBitsPerPixel, int* pR
 
 // Called by DestroyWindow before the SDL window goes, so that a device on it can let go of its GL context.
 void D3D8_OnWindowDestroyed(HWND hWnd);
+// Where the last Present of the full-screen device on that window put its back buffer (client coordinates), and
+// the back buffer's size; false when the window has no full-screen device.
+bool D3D8_GetFullscreenPresent(HWND hWnd, RECT* pTarget, int* pWidth, int* pHeight);
 // The exports of the built-in "d3d8.dll" (NULL for unknown names and while the test control hides them).
 FARPROC D3D8_GetExport(const char* name);
 
