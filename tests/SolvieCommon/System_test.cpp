@@ -44,7 +44,6 @@ const std::vector<std::string> startupOrder = {
     "Font_Init",
     "DirectLight_Init",
     "View_Init",
-    "Input_Init",
     "Texture_Init",
     "Material_InitModule",
     "Grass_Init",

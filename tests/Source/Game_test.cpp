@@ -2,6 +2,7 @@
 #include "FileSys.h"
 #include "Game.h"
 #include "GameData.h"
+#include "Input.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
