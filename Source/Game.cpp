@@ -7,6 +7,7 @@
 #include "ScreenManager.h"
 #include "StandIns.h"
 #include "Translation.h"
+#include "VNSound_FMod.h"
 
 #include "../SolvieCommon/PC/StandIns.h"
 

@@ -472,45 +472,6 @@ void Collision_DrawDebugRays()
 }
 // ---- end Collision ----
 
-// ---- stand-in: Sound ----
-static bool bSoundPaused = false;
-
-void Sound_Init()
-{
-    StandIn_Record("Sound_Init");
-}
-void Sound_Deinit()
-{
-    StandIn_Record("Sound_Deinit");
-}
-void Sound_Update()
-{
-    StandIn_Record("Sound_Update");
-}
-
-void Sound_PauseAll()
-{
-    StandIn_Record("Sound_PauseAll");
-    bSoundPaused = true;
-}
-
-void Sound_ResumeAll()
-{
-    StandIn_Record("Sound_ResumeAll");
-    bSoundPaused = false;
-}
-
-bool StandIn_IsSoundPaused()
-{
-    return bSoundPaused;
-}
-static void Sound_StandInReset()
-{
-    bSoundPaused = false;
-}
-static const bool Sound_StandInResetAdded = StandIn_AddReset(Sound_StandInReset);
-// ---- end Sound ----
-
 // ---- stand-in: Video ----
 void Video_Init()
 {

@@ -169,15 +169,6 @@ void Collision_DeinitDebug();
 void Collision_DrawDebugRays();
 // ---- end Collision ----
 
-// ---- stand-in: Sound ----
-void Sound_Init();
-void Sound_Deinit();
-void Sound_Update();
-void Sound_PauseAll();
-void Sound_ResumeAll();
-bool StandIn_IsSoundPaused();
-// ---- end Sound ----
-
 // ---- stand-in: Video ----
 void Video_Init();
 // ---- end Video ----

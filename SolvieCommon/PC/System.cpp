@@ -9,6 +9,7 @@
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
+#include "VNSound_FMod.h"
 
 #include <shellapi.h>
 

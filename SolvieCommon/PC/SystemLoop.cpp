@@ -4,6 +4,7 @@
 #include "Input.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "VNSound_FMod.h"
 
 #include <mmsystem.h>
 
