@@ -1377,6 +1377,19 @@ DWORD D3D8Test_ReadPixel(int x, int y)
     return pDevice->pp.BackBufferFormat == D3DFMT_A8R8G8B8 ? pixel : pixel | 0xFF000000u;
 }
 
+bool D3D8_GetFullscreenPresent(HWND hWnd, RECT* pTarget, int* pWidth, int* pHeight)
+{
+    for (const D3D8Device* pDevice : gDevices)
+        if (pDevice->hWnd == hWnd && !pDevice->pp.Windowed)
+        {
+            *pTarget = gTest.presentRect;
+            *pWidth = pDevice->width;
+            *pHeight = pDevice->height;
+            return true;
+        }
+    return false;
+}
+
 RECT D3D8Test_GetPresentRect()
 {
     return gTest.presentRect;

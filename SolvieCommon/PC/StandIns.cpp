@@ -380,65 +380,6 @@ static void View_StandInReset()
 static const bool View_StandInResetAdded = StandIn_AddReset(View_StandInReset);
 // ---- end View ----
 
-// ---- stand-in: Input ----
-#define INPUT_PORTS 11
-#define INPUT_IDS 26
-static float inputValues[INPUT_PORTS][INPUT_IDS];
-static bool inputPressed[INPUT_PORTS][INPUT_IDS];
-static bool inputPressedNext[INPUT_PORTS][INPUT_IDS];
-static bool bKeyboardPad = true;
-
-void Input_Init()
-{
-    StandIn_Record("Input_Init");
-}
-
-void Input_Update()
-{
-    StandIn_Record("Input_Update");
-    std::memcpy(inputPressed, inputPressedNext, sizeof(inputPressed));
-    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
-}
-
-static bool Input_InRange(int32 port, int32 id)
-{
-    return port >= 0 && port < INPUT_PORTS && id >= 0 && id < INPUT_IDS;
-}
-
-float Input_GetValue(int32 port, int32 id)
-{
-    return Input_InRange(port, id) ? inputValues[port][id] : 0.0f;
-}
-bool Input_Pressed(int32 port, int32 id)
-{
-    return Input_InRange(port, id) && inputPressed[port][id];
-}
-void Input_SetKeyboardPad(bool bOn)
-{
-    bKeyboardPad = bOn;
-}
-bool Input_GetKeyboardPad()
-{
-    return bKeyboardPad;
-}
-
-void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed)
-{
-    if (!Input_InRange(port, id))
-        return;
-    inputValues[port][id] = value;
-    inputPressedNext[port][id] = bPressed;
-}
-static void Input_StandInReset()
-{
-    std::memset(inputValues, 0, sizeof(inputValues));
-    std::memset(inputPressed, 0, sizeof(inputPressed));
-    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
-    bKeyboardPad = true;
-}
-static const bool Input_StandInResetAdded = StandIn_AddReset(Input_StandInReset);
-// ---- end Input ----
-
 // ---- stand-in: Texture ----
 void Texture_Init()
 {
@@ -530,45 +471,6 @@ void Collision_DrawDebugRays()
     StandIn_Record("Collision_DrawDebugRays");
 }
 // ---- end Collision ----
-
-// ---- stand-in: Sound ----
-static bool bSoundPaused = false;
-
-void Sound_Init()
-{
-    StandIn_Record("Sound_Init");
-}
-void Sound_Deinit()
-{
-    StandIn_Record("Sound_Deinit");
-}
-void Sound_Update()
-{
-    StandIn_Record("Sound_Update");
-}
-
-void Sound_PauseAll()
-{
-    StandIn_Record("Sound_PauseAll");
-    bSoundPaused = true;
-}
-
-void Sound_ResumeAll()
-{
-    StandIn_Record("Sound_ResumeAll");
-    bSoundPaused = false;
-}
-
-bool StandIn_IsSoundPaused()
-{
-    return bSoundPaused;
-}
-static void Sound_StandInReset()
-{
-    bSoundPaused = false;
-}
-static const bool Sound_StandInResetAdded = StandIn_AddReset(Sound_StandInReset);
-// ---- end Sound ----
 
 // ---- stand-in: Video ----
 void Video_Init()

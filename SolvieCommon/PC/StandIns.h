@@ -131,17 +131,6 @@ View* View_GetDefault();
 View* View_GetCurrent();
 // ---- end View ----
 
-// ---- stand-in: Input ----
-void Input_Init();
-void Input_Update();
-float Input_GetValue(int32 port, int32 id);
-bool Input_Pressed(int32 port, int32 id);
-void Input_SetKeyboardPad(bool bOn);
-bool Input_GetKeyboardPad();
-// Test control: what a button reads until the next Input_Update (pressed) or until changed (value).
-void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
-// ---- end Input ----
-
 // ---- stand-in: Texture ----
 void Texture_Init();
 void Texture_Deinit();
@@ -179,15 +168,6 @@ void Collision_InitDebug();
 void Collision_DeinitDebug();
 void Collision_DrawDebugRays();
 // ---- end Collision ----
-
-// ---- stand-in: Sound ----
-void Sound_Init();
-void Sound_Deinit();
-void Sound_Update();
-void Sound_PauseAll();
-void Sound_ResumeAll();
-bool StandIn_IsSoundPaused();
-// ---- end Sound ----
 
 // ---- stand-in: Video ----
 void Video_Init();

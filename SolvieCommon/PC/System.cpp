@@ -4,10 +4,12 @@
 #include "Heap.h"
 #include "File.h"
 #include "FileSys.h"
+#include "Input.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
+#include "VNSound_FMod.h"
 
 #include <shellapi.h>
 

@@ -1,8 +1,10 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "Input.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "VNSound_FMod.h"
 
 #include <mmsystem.h>
 
@@ -104,7 +106,7 @@ bool System_UpdateDebugStep()
     else
     {
         int32 port = DisplaySettings.debugPort;
-        if (Input_Pressed(port, 14) || Input_GetValue(port, 15) != 0.0f)
+        if (Input_Pressed(port, 14) || Input_GetValue(port, 15) != 0)
             gLoop.stepsLeft = DisplaySettings.framesToSingleStep;
         else if (Input_Pressed(port, 12))
             bDebugTargetFlag = !bDebugTargetFlag;
@@ -219,8 +221,8 @@ bool System_RunFrame()
         gLoop.bDebugMode = 1;
     }
 
-    if ((Input_GetValue(DEBUG_MENU_PORT, 2) != 0.0f && Input_Pressed(DEBUG_MENU_PORT, 1)) ||
-        (Input_GetValue(DEBUG_MENU_PORT, 1) != 0.0f && Input_Pressed(DEBUG_MENU_PORT, 2)))
+    if ((Input_GetValue(DEBUG_MENU_PORT, 2) != 0 && Input_Pressed(DEBUG_MENU_PORT, 1)) ||
+        (Input_GetValue(DEBUG_MENU_PORT, 1) != 0 && Input_Pressed(DEBUG_MENU_PORT, 2)))
         gLoop.bDebugMenuOpen = !gLoop.bDebugMenuOpen;
 
     if (gLoop.bDebugMenuOpen)

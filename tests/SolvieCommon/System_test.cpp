@@ -7,10 +7,13 @@
 #include "File.h"
 #include "FileSys.h"
 #include "Heap.h"
+#include "Input.h"
 #include "Translation.h"
 #include "TranslationWriter.h"
+#include "VNSound_FMod.h"
 
 #include <D3D8Test.h>
+#include <FSoundTest.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
@@ -44,7 +47,6 @@ const std::vector<std::string> startupOrder = {
     "Font_Init",
     "DirectLight_Init",
     "View_Init",
-    "Input_Init",
     "Texture_Init",
     "Material_InitModule",
     "Grass_Init",
@@ -53,7 +55,6 @@ const std::vector<std::string> startupOrder = {
     "VNAnimScript_InitModule",
     "Camera::InitControls",
     "Collision_InitDebug",
-    "Sound_Init",
     "DebugOptions_CreateList",   // "RenderState FillMode"
     "DebugOptions_CreateToggle", // "Exit Game"
     "Font::Create",
@@ -62,11 +63,18 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
+    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",
     "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
     "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
     "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
 };
+
+bool bPausedAtUpdate = true;
+void NotePausedAtUpdate(int32 n)
+{
+    (void)n;
+    bPausedAtUpdate = FSOUND_GetPaused(FSOUND_ALL);
+}
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
 {
@@ -92,6 +100,8 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_NE(pd3dDevice, nullptr);
     EXPECT_NE(pVerticeList, nullptr);
     EXPECT_EQ(gLoop.updateCount, 0);
+    EXPECT_TRUE(Sound_IsInitialised());
+    EXPECT_EQ(Input_GetPortStatus(INPUT_PORT_KEYBOARD), 0);
 }
 
 TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
@@ -105,6 +115,7 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     EXPECT_FALSE(Heap_IsInitialised());
     EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
     EXPECT_EQ(gpDebugFont, nullptr);
+    EXPECT_FALSE(Sound_IsInitialised());
     EXPECT_EQ(pd3dDevice, nullptr);
     EXPECT_EQ(pVerticeList, nullptr);
     EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
@@ -309,10 +320,10 @@ TEST_F(SystemTest, ActivationPausesAndResumesSound)
     HWND hWnd = gSystem.hWnd;
     System_WindowProc(hWnd, WM_ACTIVATEAPP, 0, 0);
     EXPECT_TRUE(gSystem.bWindowInactive);
-    EXPECT_TRUE(StandIn_IsSoundPaused());
+    EXPECT_TRUE(FSOUND_GetPaused(FSOUND_ALL));
     System_WindowProc(hWnd, WM_ACTIVATEAPP, 1, 0);
     EXPECT_FALSE(gSystem.bWindowInactive);
-    EXPECT_FALSE(StandIn_IsSoundPaused());
+    EXPECT_FALSE(FSOUND_GetPaused(FSOUND_ALL));
 }
 
 TEST_F(SystemTest, InactiveWindowHoldsUpdatesDrawingAndSoundUntilActive)
@@ -324,9 +335,16 @@ TEST_F(SystemTest, InactiveWindowHoldsUpdatesDrawingAndSoundUntilActive)
     Win32Test_PostFocusGained(hWnd);
     SystemTest_AdvanceTicks(1);
     StandIn_ClearCalls();
+    const FSoundTestCounters before = FSoundTest_GetCounters();
+    bPausedAtUpdate = true;
+    FakeGame_SetUpdateCallback(NotePausedAtUpdate);
     EXPECT_FALSE(System_RunFrame());
-    EXPECT_EQ(SystemTest_CallsAmong({"Sound_PauseAll", "Sound_ResumeAll", "Game_Update", "Game_Draw"}),
-              (std::vector<std::string>{"Sound_PauseAll", "Sound_ResumeAll", "Game_Update", "Game_Draw"}));
+    FakeGame_SetUpdateCallback(NULL);
+    // Paused while inactive, resumed before the game goes on.
+    EXPECT_EQ(FSoundTest_GetCounters().pauseAll, before.pauseAll + 1);
+    EXPECT_EQ(FSoundTest_GetCounters().resumeAll, before.resumeAll + 1);
+    EXPECT_FALSE(bPausedAtUpdate);
+    EXPECT_EQ(SystemTest_CallsAmong({"Game_Update", "Game_Draw"}), (std::vector<std::string>{"Game_Update", "Game_Draw"}));
 }
 
 TEST_F(SystemTest, QuitWhileInactiveEndsTheLoopWithoutUpdating)
@@ -337,7 +355,7 @@ TEST_F(SystemTest, QuitWhileInactiveEndsTheLoopWithoutUpdating)
     Win32Test_PostSdlQuit();
     SystemTest_AdvanceTicks(1);
     EXPECT_TRUE(System_RunFrame());
-    EXPECT_TRUE(StandIn_IsSoundPaused());
+    EXPECT_TRUE(FSOUND_GetPaused(FSOUND_ALL));
     EXPECT_EQ(FakeGame_GetUpdateCount(), 0);
     EXPECT_EQ(FakeGame_GetDrawCount(), 0);
 }

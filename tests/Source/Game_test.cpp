@@ -2,16 +2,19 @@
 #include "FileSys.h"
 #include "Game.h"
 #include "GameData.h"
+#include "Input.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
 #include "ScreenManager.h"
+#include "VNSound_FMod.h"
 #include "StandIns.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "System_local.h"
 
 #include <D3D8Test.h>
+#include <FSoundTest.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
@@ -59,18 +62,34 @@ class GameTest : public ::testing::Test
         FileSys_SetLoadHook(System_LoadLooseFile);
         FileSys_SetExistsHook(System_LooseFileExists);
         System_InitLanguage();
+        FSoundTest_Reset();
+        FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
+        Sound_Init();
         Game_Init();
     }
     void TearDown() override
     {
         if (ScreenManager::Exists())
             Game_Deinit();
+        Sound_Deinit();
+        FSoundTest_Reset();
         Translation_Deinit();
         System_FreeFileIndex();
         Win32Test_Reset();
         System_ResetState();
     }
     int cursorCount = 0;
+
+    // A voice whose sound has played to its end: the next Sound_Update frees it.
+    void PlayAVoiceToItsEnd()
+    {
+        ASSERT_GT(Sound_LoadBank("EN_im_sounds"), 0); // the sample data's bank
+        ASSERT_NE(Sound_Play(Sound_FindSound("EN_S_IM_Intro_03")), SOUND_NO_VOICE);
+        std::vector<short> mix(44100 * 2);
+        for (int i = 0; i < 10; i++)
+            FSoundTest_Mix(mix.data(), 44100);
+        ASSERT_EQ(Sound_GetVoicesInUse(), 1);
+    }
 };
 
 const char* const screenOrder[] = {"Ingame",        "Introduction", "NameEntry",  "MainMenu",
@@ -122,10 +141,12 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
 
 TEST_F(GameTest, UpdateStepsTheScreenSoundAndParticles)
 {
+    PlayAVoiceToItsEnd();
     StandIn_ClearCalls();
     EXPECT_FALSE(Game_Update());
-    EXPECT_EQ(CallsAmong({"GameInterface::Update", "Sound_Update", "ParticleSystemManager::Update"}),
-              (std::vector<std::string>{"GameInterface::Update", "Sound_Update", "ParticleSystemManager::Update"}));
+    EXPECT_EQ(CallsAmong({"GameInterface::Update", "ParticleSystemManager::Update"}),
+              (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
+    EXPECT_EQ(Sound_GetVoicesInUse(), 0); // the sound was updated
 }
 
 TEST_F(GameTest, ParticlesStandStillUnderThePauseOverlayAndWhileAChangeWaits)
@@ -139,10 +160,11 @@ TEST_F(GameTest, ParticlesStandStillUnderThePauseOverlayAndWhileAChangeWaits)
     EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 1);
 
     ScreenManager::Get()->pActiveScreen->Update = UpdateRequestingAChange;
+    PlayAVoiceToItsEnd();
     StandIn_ClearCalls();
     Game_Update();
     EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
-    EXPECT_EQ(CountCalls("Sound_Update"), 1);
+    EXPECT_EQ(Sound_GetVoicesInUse(), 0); // sound goes on all the same
 }
 
 TEST_F(GameTest, ScreensSwitchAndQuitThroughTheInterfaceShell)

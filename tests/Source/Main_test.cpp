@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +53,9 @@ class GameProgramTest : public ::testing::Test
             fs::remove_all(dir);
     }
 
-    Child Start(const std::string& name, const char* argument = NULL)
+    // Environment variables set in the child only (name, value).
+    Child Start(const std::string& name, const char* argument = NULL,
+                const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
         Child child;
         child.stderrPath = (dir / (name + ".stderr")).string();
@@ -66,6 +70,8 @@ class GameProgramTest : public ::testing::Test
             // The single-instance lock lives here: private to this test.
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             unsetenv("SDL_VIDEODRIVER"); // in-process tests of this program may have chosen the dummy one
+            for (const auto& variable : environment)
+                setenv(variable.first.c_str(), variable.second.c_str(), 1);
             FILE* pErr = std::freopen(child.stderrPath.c_str(), "w", stderr);
             (void)pErr;
             if (argument)
@@ -138,6 +144,22 @@ TEST_F(GameProgramTest, RunsFramesAndEndsCleanlyOnTerminate)
 TEST_F(GameProgramTest, RunsFullScreenByDefault)
 {
     RunThenTerminate(Start("fullscreen"));
+}
+
+TEST_F(GameProgramTest, RunsWithSoundOnTheDummyAndTheDiskDrivers)
+{
+    const std::string mix = (dir / "mix.raw").string();
+    const struct
+    {
+        const char* driver;
+    } drivers[] = {{"dummy"}, {"disk"}};
+    for (const auto& d : drivers)
+    {
+        SCOPED_TRACE(d.driver);
+        RunThenTerminate(Start(d.driver, "-windowed", {{"SDL_AUDIODRIVER", d.driver}, {"SDL_DISKAUDIOFILE", mix}}));
+    }
+    // The disk driver wrote the mix as it ran.
+    EXPECT_GT(fs::file_size(mix), 0u);
 }
 
 TEST_F(GameProgramTest, SecondInstanceExitsAtOnceAndAKilledOneLeavesNoLock)
