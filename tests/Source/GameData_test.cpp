@@ -628,6 +628,7 @@ TEST_F(GameDataProfiles, LoadedProfilesAreRepairedNotDropped)
     PlayerData expected;
     PlayerData_InitNew(&expected, "Bad", 1); // section 0 is Good's: the lowest free one
     expected.heardPrompts = 0x77;
+    expected.props[2][0][0] = -2; // the unused block is kept as read
     EXPECT_EQ(0, std::memcmp(&expected, GameData::GetPlayer(0), sizeof(expected)));
     EXPECT_EQ(1, GameData::GetPlayer(1)->skater);
     EXPECT_EQ(0, GameData::GetPlayer(1)->replaySection);
