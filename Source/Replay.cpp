@@ -35,8 +35,7 @@ void Replay::Deinit()
     if (!gpReplay)
         return;
     SaveAll();
-    ClearAll();
-    ClearTemporary();
+    // The store is freed at once: clearing its 3.7 MB first would change nothing.
     Heap_MemFree(gpReplay);
     gpReplay = NULL;
 }
@@ -95,13 +94,12 @@ const char* Replay::GetFileName(int32 section, int32 slot)
     return Str_Printf(REPLAY_FOLDER "/REPLAY%02d_%02d.DAT", section, slot);
 }
 
-void Replay::WriteFile(const ReplayHeader* pHeader, const ReplayPacket* pPackets, uint8* pStored)
+void Replay::WriteHeader(const ReplayHeader* pHeader, uint8* pStored)
 {
     std::memcpy(pStored, &pHeader->version, 4);
     std::memcpy(pStored + 4, &pHeader->size, 4);
     std::memcpy(pStored + REPLAYHEADER_STORED_NAME, pHeader->name, REPLAY_NAME_SIZE);
     PlayerData_Write(&pHeader->player, pStored + REPLAYHEADER_STORED_PLAYER);
-    std::memcpy(pStored + REPLAYHEADERSIZE, pPackets, sizeof(ReplayPacket) * MAX_REPLAY_PACKETS);
 }
 
 // Reads one file into a header and packets. A file that holds the whole header gives the whole packets it
@@ -201,9 +199,12 @@ void Replay::SaveAll()
             if (pReplay->bKeepFile[section][slot] ||
                 !GameData_FindLocalPath(GetFileName(section, slot), path, sizeof(path)))
                 continue;
-            WriteFile(&pReplay->header[section][slot], pReplay->packets[section][slot], gFileImage);
+            // Packets are stored as they lie in memory.
+            WriteHeader(&pReplay->header[section][slot], gFileImage);
+            const GameDataBytes parts[2] = {{gFileImage, REPLAYHEADERSIZE},
+                                            {pReplay->packets[section][slot], REPLAY_FILE_SIZE - REPLAYHEADERSIZE}};
             // A file that cannot be written keeps its old contents; nothing is reported.
-            GameData_SaveLocalFile(path, gFileImage, REPLAY_FILE_SIZE);
+            GameData_SaveLocalFileParts(path, parts, 2);
         }
     }
 }

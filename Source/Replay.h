@@ -109,8 +109,8 @@ class Replay
     static ReplayHeader* GetSlotHeader(int32 section, int32 slot);
     static ReplayPacket* GetSlotPackets(int32 section, int32 slot);
 
-    // The stored form of one replay: REPLAY_FILE_SIZE bytes.
-    static void WriteFile(const ReplayHeader* pHeader, const ReplayPacket* pPackets, uint8* pStored);
+    // The stored form of a header: REPLAYHEADERSIZE bytes (the packets follow as they lie in memory).
+    static void WriteHeader(const ReplayHeader* pHeader, uint8* pStored);
     // The file name of a slot, "Replays/REPLAYss_nn.DAT" (a temporary string).
     static const char* GetFileName(int32 section, int32 slot);
 

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -774,4 +776,77 @@ TEST_F(GameDataProfiles, SaveThatCannotCreateItsFileIsReported)
     EXPECT_EXIT(GameData::AddPlayer("New"), ::testing::ExitedWithCode(1),
                 "Could not open file 'Game.dat' for writing!");
     std::filesystem::remove(scratch.Dir() + "/Game.dat.tmp");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saving only what changed
+
+namespace
+{
+// Sets a file's modification time back to a fixed past second, so that a rewrite shows.
+void GameDataTest_Age(const std::string& path)
+{
+    const struct timespec times[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+}
+
+bool GameDataTest_IsAged(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && info.st_mtime == 946684800;
+}
+} // namespace
+
+TEST(GameDataSave, AFileIsWrittenOnlyWhenItsBytesDiffer)
+{
+    ScratchFolder folder;
+    const std::vector<uint8_t> data = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> onDisk; // empty: no file
+        bool bWritten;
+    } cases[] = {
+        {"missing", {}, true},
+        {"the same bytes", data, false},
+        {"the same length, one byte other", {1, 2, 3, 4, 0, 6, 7, 8, 9}, true},
+        {"longer with the same start", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, true},
+        {"shorter with the same start", {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    };
+    const std::string path = folder.Dir() + "/file.dat";
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(path);
+        if (!c.onDisk.empty())
+        {
+            folder.Write("file.dat", c.onDisk);
+            GameDataTest_Age(path);
+        }
+        EXPECT_TRUE(GameData_SaveLocalFile(path.c_str(), data.data(), (int32)data.size())) << c.what;
+        EXPECT_EQ(c.bWritten, !GameDataTest_IsAged(path)) << c.what;
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_EQ(data, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()))
+            << c.what;
+    }
+}
+
+TEST(GameDataSave, QuitRewritesOnlyTheFilesThatChanged)
+{
+    GameDataScratch scratch;
+    scratch.Write("Game.dat", GameDataWriter_GameDat(0, {GameDataScratch_Profile("A", 0)}));
+    scratch.InitGameData();
+    Replay::Init();
+    Replay::SaveAll(); // every replay file on disk
+    std::vector<std::string> files = {"Game.dat"};
+    for (int32 section = 0; section < REPLAY_SECTIONS; section++)
+        for (int32 slot = 0; slot < REPLAY_SLOTS; slot++)
+            files.push_back(Replay::GetFileName(section, slot));
+    for (const std::string& file : files)
+        GameDataTest_Age(scratch.Dir() + "/" + file);
+
+    std::strcpy(Replay::GetSlotHeader(4, 6)->name, "New");
+    Replay::Deinit();
+    GameData::Deinit();
+    for (const std::string& file : files)
+        EXPECT_EQ(file != "Replays/REPLAY04_06.DAT", GameDataTest_IsAged(scratch.Dir() + "/" + file)) << file;
 }
