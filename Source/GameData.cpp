@@ -289,8 +289,10 @@ int32 GameData::GetCurrentLevel()
 void GameData::SetCurrentLevel(int32 level)
 {
     GameData* pData = Get();
-    bool bValid = level >= 0 && level < pData->levelCount && level < PLAYER_LEVELS;
-    WARNING(bValid, Str_Printf("Level value (%d) out of range (0-%d)", level, pData->levelCount));
+    // A profile holds five tour levels, whatever the level count.
+    int32 limit = pData->levelCount < PLAYER_LEVELS ? pData->levelCount : PLAYER_LEVELS;
+    bool bValid = level >= 0 && level < limit;
+    WARNING(bValid, Str_Printf("Level value (%d) out of range (0-%d)", level, limit));
     if (bValid && GameData_HasCurrentPlayer(pData->currentPlayer, pData->playerCount))
         pData->players[pData->currentPlayer].level = level;
 }

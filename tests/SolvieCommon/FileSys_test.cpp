@@ -292,6 +292,27 @@ TEST(FileSys, DamagedPackedMemberIsAFatalCheckNamingTheFile)
                 "decompressedLength <= BYTEPAIR_PACKET_SIZE.*Oversized packet");
 }
 
+TEST(FileSys, NamesCompareByFoldingOnlyAsciiLetters)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int32 n; // 0: the whole names
+        int sign;
+    } cases[] = {
+        {"Ingame", "INGAME", 0, 0}, {"_a", "aa", 0, -1}, // "_" sorts before the letters
+        {"\xc9", "\xe9", 0, -1},                         // other bytes are compared as they are
+        {"abc", "ab", 0, 1},        {"-DebugModeCamera", "-DEBUGMODE", 10, 0},
+        {"ab", "AC", 1, 0},         {"a", "ab", 2, -1},
+    };
+    for (const Case& c : cases)
+    {
+        int32 order = c.n ? FileSys_CompareNamesN(c.a, c.b, c.n) : FileSys_CompareNames(c.a, c.b);
+        EXPECT_EQ(c.sign, (order > 0) - (order < 0)) << c.a << " " << c.b;
+    }
+}
+
 TEST(FileSys, MissingFileIsAFatalCheck)
 {
     DataScratch scratch;

@@ -62,10 +62,21 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
-    "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
+    "DebugInfo_Deinit",
+    "Font::Destroy",
+    "Debug_SetFont",
+    "Sound_Deinit",
+    "Collision_DeinitDebug",
+    "Model_DeinitModule",
+    "VNAnimScript_DeinitModule",
+    "Animation_Deinit",
+    "Material_DeinitModule",
+    "Texture_Deinit",
+    "View_Deinit",
+    "DirectLight_Deinit",
+    "Font_Deinit",
+    "DebugOptions_Deinit",
+    "Debug_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
@@ -165,6 +176,12 @@ TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
         {"-windowed -DebugMode", 1, -1, 0},
         {"-windowed -StopFrame=100", 0, 100, 0},
         {"-windowed -StopFrame", 0, 0, 0}, // no value reads as 0
+        // Numbers beyond the int range are clamped.
+        {"-windowed -StopFrame=2147483647", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=4294967396", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=99999999999", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=99999999999999999999999", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=-99999999999", 0, INT32_MIN, 0},
         {"-windowed -DebugModeCamera=1,2,3,4,5,6", 0, -1, 1},
         {"-windowed -DebugModeCamera=1,2,3", 0, -1, 0}, // fewer than six numbers move nothing
         {"-windowed -DebugModeCamera", 0, -1, 0},
@@ -476,8 +493,7 @@ void StartWithFailure(const FailureCase& c)
 TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
 {
     for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text)))
-            << c.name;
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
 }
 
 TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)

@@ -328,6 +328,36 @@ TEST_F(GameDataIni, LookupsOutsideTheTablesAreReported)
     EXPECT_EXIT(GameData::SetCurrentLevel(0), ::testing::ExitedWithCode(1), "Current player is not valid");
 }
 
+TEST_F(GameDataIni, SetCurrentLevelNamesTheLimitItChecks)
+{
+    // The smaller of the level count and the five levels a profile holds.
+    struct Case
+    {
+        std::vector<std::string> levels;
+        int32 level;
+        const char* message;
+    } cases[] = {
+        {{"One", "Two", "Three", "Four", "Five", "Six"}, 5, "Level value \\(5\\) out of range \\(0-5\\)"},
+        {{"One", "Two"}, 2, "Level value \\(2\\) out of range \\(0-2\\)"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string names = "levelNames";
+        std::map<std::string, std::string> files;
+        for (const std::string& level : c.levels)
+        {
+            names += " " + level;
+            files[level + ".ini"] = LEVEL_ONE;
+        }
+        Run(GameDataTest_Ini(names + "\n"), files);
+        GameData::AddPlayer("Lev");
+        GameData::SetCurrentLevel(c.level - 1);
+        EXPECT_EQ(c.level - 1, GameData::GetCurrentLevel());
+        EXPECT_EXIT(GameData::SetCurrentLevel(c.level), ::testing::ExitedWithCode(1), c.message) << c.level;
+        GameData::Deinit();
+    }
+}
+
 TEST_F(GameDataIni, TrickNamesAndIds)
 {
     const struct
