@@ -413,22 +413,25 @@ TEST_F(SystemTest, SecondInstanceReturnsAtOnce)
 }
 
 // Start-up failures: the box captioned with the translated "TEXT_MBoxError" and the failure's translated text,
-// then exit status 1.
+// then exit status 1; and the start-up checks around them.
 namespace
 {
-struct FailureCase
+struct StartCase
 {
     const char* name;
     void (*setup)();
-    const char* text;
+    const char* boxTags; // the texts of the failure box (two tags joined by "\n"); NULL: no such box
+    int exitCode;
+    const char* pattern; // what standard error shows when there is no failure box
 };
 
-const FailureCase failureCases[] = {
-    {"desktop below 16 bits", [] { Win32Test_SetDesktopBitsPerPixel(8); }, "TEXT_WrongDesktopBitdepth01"},
-    {"d3d8.dll missing", [] { Win32Test_SetLibraryMissing("d3d8.dll", true); }, "TEXT_DirectXError01"},
-    {"entry point missing", [] { D3D8Test_SetEntryPointMissing(true); }, "TEXT_DirectXError02"},
-    {"Direct3DCreate8 gives NULL", [] { D3D8Test_SetCreateReturnsNull(true); }, "TEXT_DirectXError02"},
-    {"no full-screen format", [] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_A8R8G8B8}); }, "TEXT_DirectXError03"},
+const StartCase startCases[] = {
+    {"desktop below 16 bits", [] { Win32Test_SetDesktopBitsPerPixel(8); }, "TEXT_WrongDesktopBitdepth01", 1, NULL},
+    {"d3d8.dll missing", [] { Win32Test_SetLibraryMissing("d3d8.dll", true); }, "TEXT_DirectXError01", 1, NULL},
+    {"entry point missing", [] { D3D8Test_SetEntryPointMissing(true); }, "TEXT_DirectXError02", 1, NULL},
+    {"Direct3DCreate8 gives NULL", [] { D3D8Test_SetCreateReturnsNull(true); }, "TEXT_DirectXError02", 1, NULL},
+    {"no full-screen format", [] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_A8R8G8B8}); }, "TEXT_DirectXError03",
+     1, NULL},
     {"no device at all",
      []
      {
@@ -436,34 +439,35 @@ const FailureCase failureCases[] = {
          D3D8Test_FailCreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING, true);
          D3D8Test_FailCreateDevice(D3DCREATE_SOFTWARE_VERTEXPROCESSING, true);
      },
-     "TEXT_DirectXError04\nTEXT_DirectXError05"},
+     "TEXT_DirectXError04\nTEXT_DirectXError05", 1, NULL},
     {"Intel 810 on a 24-bit desktop",
      []
      {
          D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
          D3D8Test_SetDesktopFormat(D3DFMT_R8G8B8);
      },
-     "TEXT_Inteli810Warning01"},
+     "TEXT_Inteli810Warning01", 1, NULL},
+    {"the shared vertex buffer cannot be made", [] { D3D8Test_FailCreateVertexBuffer(true); }, NULL, 1,
+     "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
+     "failed"},
+    {"Intel 810 on another desktop starts",
+     []
+     {
+         D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
+         D3D8Test_SetDesktopFormat(D3DFMT_X8R8G8B8);
+     },
+     NULL, 0, "started"},
 };
 
-// The sample data's English text of a tag: what the box must show.
-std::string SampleText(const std::string& tag)
-{
-    for (const TranslationSampleString& s : TranslationWriter_SampleStrings())
-        if (tag == s.tag)
-            return s.text;
-    ADD_FAILURE() << "no sample text for " << tag;
-    return "";
-}
-
-// The expected box: caption, then the texts of the tags (two tags joined by "\n").
+// The expected box: caption, then the texts of the tags.
 std::string ExpectedBox(const std::string& tags)
 {
-    std::string box = SampleText("TEXT_MBoxError") + "\n";
+    std::string box = TranslationWriter_SampleText("TEXT_MBoxError") + "\n";
     size_t newline = tags.find('\n');
     if (newline == std::string::npos)
-        return box + SampleText(tags);
-    return box + SampleText(tags.substr(0, newline)) + "\n" + SampleText(tags.substr(newline + 1));
+        return box + TranslationWriter_SampleText(tags);
+    return box + TranslationWriter_SampleText(tags.substr(0, newline)) + "\n" +
+           TranslationWriter_SampleText(tags.substr(newline + 1));
 }
 
 std::string RegexQuote(const std::string& text)
@@ -478,7 +482,7 @@ std::string RegexQuote(const std::string& text)
     return quoted;
 }
 
-void StartWithFailure(const FailureCase& c)
+void StartWith(const StartCase& c)
 {
     SystemTest_ResetAll();
     c.setup();
@@ -490,28 +494,10 @@ void StartWithFailure(const FailureCase& c)
 }
 } // namespace
 
-TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
+TEST(SystemDeathTest, StartUpChecksShowTheirBoxAndExitWith1OrLetStartUpGoOn)
 {
-    for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
-}
-
-TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
-{
-    EXPECT_EXIT(
-        StartWithFailure({"", [] { D3D8Test_FailCreateVertexBuffer(true); }, ""}), ::testing::ExitedWithCode(1),
-        "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
-        "failed");
-}
-
-TEST(SystemDeathTest, Intel810OnOtherDesktopsStarts)
-{
-    EXPECT_EXIT(StartWithFailure({"",
-                                  []
-                                  {
-                                      D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
-                                      D3D8Test_SetDesktopFormat(D3DFMT_X8R8G8B8);
-                                  },
-                                  ""}),
-                ::testing::ExitedWithCode(0), "started");
+    for (const StartCase& c : startCases)
+        EXPECT_EXIT(StartWith(c), ::testing::ExitedWithCode(c.exitCode),
+                    c.boxTags ? RegexQuote(ExpectedBox(c.boxTags)) : std::string(c.pattern))
+            << c.name;
 }
