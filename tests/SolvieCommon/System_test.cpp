@@ -1,3 +1,4 @@
+#include "CallTrace.h"
 #include "FakeGame.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
@@ -14,6 +15,7 @@
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -31,66 +33,56 @@ class SystemTest : public ::testing::Test
     }
 };
 
+// What start-up and shutdown must do in order: the steps that build on one another.
 const std::vector<std::string> startupOrder = {
-    "Camera::Camera",
+    "System_ParseCommandLine",
+    "Heap_Initialise",
     "Debug_Init",
     "DebugOptions_Init",
-    "DebugOptions_CreateToggle", // "Debug Mode"
-    "DebugOptions_CreateMenu",   // "Debug Mode Menu"
-    "DebugOptions_CreateToggle", // "Show Debug Info"
-    "DebugOptions_CreateToggle", // "Game Paused In Debug Mode"
-    "DebugOptions_Create",       // "Num Frames To Single Step"
-    "DebugOptions_CreateList",   // "Language", by the translation module
+    "FileSys_Init",
+    "System_BuildFileIndex",
+    "Translation_Init",
+    "GetDeviceCaps",
+    "FileMonitor_Init",
+    "CreateWindowExA",
+    "System_InitDirect3D",
+    "System_SetDefaultRenderStates",
     "Font_Init",
-    "DirectLight_Init",
     "View_Init",
+    "SendMessageA", // the switch to full screen, unless "-windowed"
     "Input_Init",
-    "Texture_Init",
-    "Material_InitModule",
-    "Grass_Init",
-    "Model_InitModule",
-    "Animation_Init",
-    "VNAnimScript_InitModule",
-    "Camera::InitControls",
-    "Collision_InitDebug",
     "Sound_Init",
-    "DebugOptions_CreateList",   // "RenderState FillMode"
-    "DebugOptions_CreateToggle", // "Exit Game"
     "Font::Create",
-    "Debug_SetFont",
     "DebugInfo_Init",
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",
-    "Font::Destroy",
-    "Debug_SetFont",
-    "Sound_Deinit",
-    "Collision_DeinitDebug",
-    "Model_DeinitModule",
-    "VNAnimScript_DeinitModule",
-    "Animation_Deinit",
-    "Material_DeinitModule",
-    "Texture_Deinit",
-    "View_Deinit",
-    "DirectLight_Deinit",
-    "Font_Deinit",
-    "DebugOptions_Deinit",
-    "Debug_Deinit",
+    "DebugInfo_Deinit",   "Sound_Deinit",         "Translation_Deinit",    "Font_Deinit",
+    "FileMonitor_Deinit", "System_FreeFileIndex", "DebugOptions_Deinit",   "System_FreeCommandLine",
+    "Debug_Deinit",       "Heap_Deinitialise",    "System_DeinitDirect3D",
 };
 
-std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
+std::vector<std::string> Without(std::vector<std::string> names, const std::string& name)
 {
-    if (!calls.empty() && calls[0] == "Game_SetAppInfo")
-        calls.erase(calls.begin());
-    return calls;
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    return names;
 }
 } // namespace
 
 TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
 {
+    for (const char* commandLine : {"", "-windowed"})
+    {
+        SystemTest_Start(commandLine);
+        const bool bWindowed = commandLine[0] != 0;
+        EXPECT_EQ(CallTrace_CheckOrder(bWindowed ? Without(startupOrder, "SendMessageA") : startupOrder), "")
+            << commandLine;
+        std::vector<std::string> calls = CallTrace_Get();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "SendMessageA"), bWindowed ? 0 : 1) << commandLine;
+        EXPECT_EQ(calls.back(), "DebugInfo_Init") << commandLine;
+        SystemTest_Stop();
+    }
     SystemTest_Start("-windowed");
-    EXPECT_EQ(WithoutAppInfo(SystemTest_Calls()), startupOrder);
     EXPECT_TRUE(Heap_IsInitialised());
     // The file system finds the working folder's loose files; English is set.
     int32 length = 0;
@@ -108,9 +100,10 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
 TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
 {
     SystemTest_Start("-windowed -x");
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     System_DeinitModules();
-    EXPECT_EQ(SystemTest_Calls(), shutdownOrder);
+    EXPECT_EQ(CallTrace_CheckOrder(shutdownOrder), "");
+    EXPECT_EQ(CallTrace_Get().back(), "System_DeinitDirect3D");
     EXPECT_FALSE(Translation_IsInitialised());
     EXPECT_EQ(System_GetFileIndexCount(), 0);
     EXPECT_FALSE(Heap_IsInitialised());
@@ -385,11 +378,12 @@ TEST_F(SystemTest, WinMainRunsGameBetweenStartUpAndShutdownAndReturnsZero)
     FakeGame_SetAppTitle(name.c_str());
     char commandLine[] = "-windowed";
     EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-    std::vector<std::string> calls =
-        SystemTest_CallsAmong({"Game_SetAppInfo", "Debug_Init", "DebugInfo_Init", "Game_Init", "Game_Update",
-                               "Game_Draw", "Game_Deinit", "DebugInfo_Deinit", "Debug_Deinit"});
-    EXPECT_EQ(calls, (std::vector<std::string>{"Game_SetAppInfo", "Debug_Init", "DebugInfo_Init", "Game_Init",
-                                               "Game_Update", "Game_Deinit", "DebugInfo_Deinit", "Debug_Deinit"}));
+    EXPECT_EQ(
+        CallTrace_CheckOrder({"Game_SetAppInfo", "CreateMutexA", "System_ParseCommandLine", "DebugInfo_Init",
+                              "Game_Init", "Game_Deinit", "DebugInfo_Deinit", "Heap_Deinitialise", "ReleaseMutex"}),
+        "");
+    EXPECT_EQ(FakeGame_GetUpdateCount(), 1); // the quit came at the first update: that frame is not drawn
+    EXPECT_EQ(FakeGame_GetDrawCount(), 0);
     EXPECT_FALSE(Heap_IsInitialised());
     // The mutex was released: it can be taken again.
     HANDLE hMutex = CreateMutexA(NULL, TRUE, name.c_str());
@@ -403,10 +397,12 @@ TEST_F(SystemTest, SecondInstanceReturnsAtOnce)
     std::string name = "SystemTest second " + std::to_string(getpid());
     HANDLE hFirst = CreateMutexA(NULL, TRUE, name.c_str());
     ASSERT_NE(hFirst, nullptr);
+    CallTrace_Clear();
     FakeGame_SetAppTitle(name.c_str());
     char commandLine[] = "-windowed";
     EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-    EXPECT_EQ(SystemTest_Calls(), (std::vector<std::string>{"Game_SetAppInfo"}));
+    EXPECT_EQ(CallTrace_CheckOrder({"Game_SetAppInfo", "CreateMutexA"}), "");
+    EXPECT_EQ(CallTrace_Get().back(), "CreateMutexA"); // nothing else runs
     EXPECT_EQ(gSystem.hWnd, nullptr);
     EXPECT_FALSE(Heap_IsInitialised());
     CloseHandle(hFirst);

@@ -110,25 +110,32 @@ class PrivateDisplay
         if (pipe(ready) != 0)
             return false;
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::string readyFd = std::to_string(ready[1]);
+        std::string readyArgument = std::to_string(ready[1]);
         pid = fork();
         if (pid == 0)
         {
             close(ready[0]);
             FILE* pNull = std::freopen("/dev/null", "w", stderr);
             (void)pNull;
-            execlp("Xvfb", "Xvfb", "-displayfd", readyFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   (char*)NULL);
+            execlp("Xvfb", "Xvfb", "-displayfd", readyArgument.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", (char*)NULL);
             _exit(127);
         }
         close(ready[1]);
-        // Xvfb writes its display number once it takes clients.
-        char number[16] = {};
-        ssize_t got = pid > 0 ? read(ready[0], number, sizeof(number) - 1) : -1;
-        close(ready[0]);
-        if (got <= 0)
-            return false;
-        name = ":" + std::to_string(std::atoi(number));
+        // Xvfb writes its display number and a new line once it takes clients (the line may come in parts; the
+        // pipe stays open while the server runs, since a write it cannot make ends the server).
+        readyFd = ready[0];
+        std::string number;
+        char c = 0;
+        while (pid > 0 && c != '\n')
+        {
+            ssize_t got = read(readyFd, &c, 1);
+            if (got == 1)
+                number += c;
+            else if (got == 0 || errno != EINTR)
+                return false;
+        }
+        name = ":" + std::to_string(std::atoi(number.c_str()));
         return true;
     }
     ~PrivateDisplay()
@@ -138,11 +145,14 @@ class PrivateDisplay
             kill(pid, SIGTERM);
             waitpid(pid, NULL, 0);
         }
+        if (readyFd >= 0)
+            close(readyFd);
     }
     const std::string& Name() const { return name; }
 
   private:
     pid_t pid = -1;
+    int readyFd = -1;
     std::string name;
 };
 
