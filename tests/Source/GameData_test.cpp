@@ -123,35 +123,45 @@ TEST_F(GameDataIni, DefaultBindingsAreSetWhateverTheFiles)
     EXPECT_EQ(0, std::memcmp(pads, GameData::GetPads(), sizeof(pads)));
 }
 
-TEST_F(GameDataIni, SeventeenthIceColourLineIsPassedOverUnread)
+TEST_F(GameDataIni, IceColourRunsTakeSixteenLinesAndPassOverTheNext)
 {
-    Run(GameDataTest_Ini());
-    float colour[4];
-    GameData::GetIceColour(colour, 3, 1); // line 7 of the run
-    EXPECT_FLOAT_EQ(7 / 16.0f, colour[0]);
-    EXPECT_FLOAT_EQ(0.5f, colour[1]);
-    EXPECT_FLOAT_EQ(1.0f - 7 / 16.0f, colour[2]);
-    GameData::GetIceColour(colour, 7, 1);
-    EXPECT_FLOAT_EQ(15 / 16.0f, colour[0]);
-}
-
-TEST_F(GameDataIni, SixteenLinesAreTakenWhateverTheirKeys)
-{
-    std::string ice = "iceColour = 0.25 0.25 0.25\n" + GameDataTest_IceLines(15, "anything") + "\n";
-    Run(GameDataTest_Ini("levelNames = One\n", ice));
-    float colour[4];
-    EXPECT_FLOAT_EQ(0.25f, GameData::GetIceColour(colour, 0, 0)[0]);
-    EXPECT_FLOAT_EQ(14 / 16.0f, GameData::GetIceColour(colour, 7, 1)[0]);
-}
-
-TEST_F(GameDataIni, AnotherIceColourRunFillsTheTableAgainFromTheFirstEntry)
-{
-    std::string ice = GameDataTest_IceLines(16) + "skipped\n" + "iceColour = 0.75, 0.75, 0.75\n" +
-                      GameDataTest_IceLines(15) + "skipped\n\n";
-    Run(GameDataTest_Ini("levelNames = One\n", ice));
-    float colour[4];
-    EXPECT_FLOAT_EQ(0.75f, GameData::GetIceColour(colour, 0, 0)[0]);
-    EXPECT_FLOAT_EQ(0.0f, GameData::GetIceColour(colour, 0, 1)[0]); // the second run's line 1 is its n = 0
+    struct Entry
+    {
+        int32 set, which;
+        float r, g, b;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string ice;
+        std::vector<Entry> entries;
+    } cases[] = {
+        // The seventeenth line would be an invalid field if it were read.
+        {"the line after the run is passed over unread",
+         GameDataTest_IceLines(16) + "skipped 1 2 3\n\n",
+         {{3, 1, 7 / 16.0f, 0.5f, 1.0f - 7 / 16.0f}, {7, 1, 15 / 16.0f, 0.5f, 1.0f / 16.0f}}},
+        {"sixteen lines are taken whatever their keys",
+         "iceColour = 0.25 0.25 0.25\n" + GameDataTest_IceLines(15, "anything") + "\n",
+         {{0, 0, 0.25f, 0.25f, 0.25f}, {7, 1, 14 / 16.0f, 0.5f, 1.0f - 14 / 16.0f}}},
+        {"another run fills the table again from the first entry",
+         GameDataTest_IceLines(16) + "skipped\n" + "iceColour = 0.75, 0.75, 0.75\n" + GameDataTest_IceLines(15) +
+             "skipped\n\n",
+         {{0, 0, 0.75f, 0.75f, 0.75f}, {0, 1, 0.0f, 0.5f, 1.0f}}}, // the second run's line 1 is its n = 0
+    };
+    for (const Case& c : cases)
+    {
+        Run(GameDataTest_Ini("levelNames = One\n", c.ice));
+        for (const Entry& e : c.entries)
+        {
+            float colour[4] = {9, 9, 9, 9};
+            GameData::GetIceColour(colour, e.set, e.which);
+            EXPECT_FLOAT_EQ(e.r, colour[0]) << c.what << " " << e.set << "," << e.which;
+            EXPECT_FLOAT_EQ(e.g, colour[1]) << c.what << " " << e.set << "," << e.which;
+            EXPECT_FLOAT_EQ(e.b, colour[2]) << c.what << " " << e.set << "," << e.which;
+            EXPECT_EQ(0.0f, colour[3]) << c.what;
+        }
+        GameData::Deinit();
+    }
 }
 
 TEST_F(GameDataIni, KeysAndSectionsMatchWithoutRegardToCase)
