@@ -164,9 +164,13 @@ struct Child
     int status = 0;
     bool bReaped = false;
 
+    // SIGTERM first, as a user would end it (it also answers an open box); SIGKILL when that does not do.
     ~Child()
     {
-        if (pid > 0 && !bReaped)
+        if (pid <= 0 || !Running())
+            return;
+        kill(pid, SIGTERM);
+        if (Wait(10) == -1 && Running())
         {
             kill(pid, SIGKILL);
             waitpid(pid, NULL, 0);
