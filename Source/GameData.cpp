@@ -111,7 +111,8 @@ static bool GameData_FileHolds(const char* pPath, const GameDataBytes* pParts, i
 {
     // Every part the game saves fits in one read.
     static uint8 gCompareChunk[64 * 1024];
-    int fd = open(pPath, O_RDONLY | O_CLOEXEC);
+    // Not blocking: something other than a plain file in the file's place is only to be found different.
+    int fd = open(pPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info;

@@ -868,6 +868,11 @@ TEST(GameDataSave, AFileIsWrittenOnlyWhenItsBytesDiffer)
         EXPECT_EQ(data, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()))
             << c.what;
     }
+    // A pipe in the file's place is not waited on: it is replaced.
+    std::filesystem::remove(path);
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0644));
+    EXPECT_TRUE(GameData_SaveLocalFile(path.c_str(), data.data(), (int32)data.size()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 TEST(GameDataSave, QuitRewritesOnlyTheFilesThatChanged)
