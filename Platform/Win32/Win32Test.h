@@ -6,8 +6,12 @@
 
 // Back to defaults: destroys every window, forgets the classes, empties the message queue and SDL's event queue,
 // forgets the keys, toggles and pointer, closes the joystick, closes mutex handles (releasing their locks), turns
-// the test clock off and clears every override below.
+// the test clock off and clears every override below but the quiet message boxes.
 void Win32Test_Reset();
+
+// While set, a message box writes its caption and text to standard error and answers at once, as without a
+// display, even where a display is there. Test programs set it once at start; Win32Test_Reset leaves it.
+void Win32Test_SetMessageBoxesQuiet(bool bQuiet);
 
 // Whether windows are real (an X11 or Wayland display) rather than SDL's "dummy" video driver, which the layer uses
 // when no display can be opened (windows then exist, but no GL context can be made on them).

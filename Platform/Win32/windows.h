@@ -368,7 +368,8 @@ typedef struct _GUID
 #define VK_OEM_7 0xDE
 
 // Shows the box when a display is there; the caption and text always go to standard error as well. Without a
-// display nothing else is shown and the answer is the one "No" (or "OK") would give.
+// display nothing else is shown and the answer is the one "No" (or "OK") would give; SIGINT or SIGTERM while the
+// box is open gives that answer too (unless the signal is ignored).
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // Window classes and windows. A window is an SDL window (hidden until WS_VISIBLE or ShowWindow); WM_CREATE is sent
@@ -446,3 +447,7 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 #define LoadCursor LoadCursorA
 
 void Sleep(DWORD dwMilliseconds);
+
+// Debugging: whether a debugger is attached, and a breakpoint (which ends a process that has none).
+BOOL IsDebuggerPresent();
+void DebugBreak();

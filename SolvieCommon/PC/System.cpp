@@ -167,7 +167,11 @@ void System_InitModules(const char* commandLine)
     }
 
     if (const char* pStopFrame = System_GetCommandLineOption("-StopFrame"))
-        DisplaySettings.stopFrame = (int32)std::strtol(pStopFrame, NULL, 10);
+    {
+        // A number beyond the int range is clamped, not wrapped (strtoll clamps beyond its own range).
+        long long value = std::strtoll(pStopFrame, NULL, 10);
+        DisplaySettings.stopFrame = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : (int32)value;
+    }
 
     Debug_Init();
     DebugOptions_Init();

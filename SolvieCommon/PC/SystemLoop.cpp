@@ -144,16 +144,16 @@ void System_SwapDisplayBuffers()
     }
 
     pd3dDevice->EndScene();
-    HRESULT result = pd3dDevice->Present(NULL, NULL, NULL, NULL);
+    HRESULT result = pd3dDevice->Present(NULL, NULL, gSystem.hWnd, NULL);
+    // The next frame's 2D drawing starts on a fresh buffer whatever became of the picture. A failed Present
+    // means the device was lost after this frame's test (the next frame's test resets it), and then the lock
+    // may fail too.
+    BYTE* pData = NULL;
+    HRESULT locked = pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
     if (SUCCEEDED(result))
-    {
-        BYTE* pData = NULL;
-        result = pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
-        ASSERT(SUCCEEDED(result), "System_SwapDisplayBuffers: failed to lock pVerticeList");
+        ASSERT(SUCCEEDED(locked), "System_SwapDisplayBuffers: failed to lock pVerticeList");
+    if (SUCCEEDED(locked))
         pVerticeList->Unlock();
-    }
-    // A failed Present means the device was lost after this frame's test: the next frame's cooperative-level
-    // test resets it and re-creates the buffer.
     verticeListCursor = 0;
 }
 

@@ -241,7 +241,9 @@ TEST_F(SystemLoopTest, ResettableDeviceIsResetAndThatFrameIsNotDrawn)
     pd3dDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
     D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
     D3D8TestCounters before = D3D8Test_GetCounters();
-    IDirect3DVertexBuffer8* pOldBuffer = pVerticeList;
+    D3DVERTEXBUFFER_DESC startUp = {};
+    ASSERT_EQ(pVerticeList->GetDesc(&startUp), D3D_OK);
+    int liveObjects = D3D8Test_GetLiveObjectCount();
     verticeListCursor = 17;
 
     EXPECT_EQ(Frame(1), 1);
@@ -251,8 +253,15 @@ TEST_F(SystemLoopTest, ResettableDeviceIsResetAndThatFrameIsNotDrawn)
     EXPECT_EQ(after.createVertexBuffer, before.createVertexBuffer + 1);
     EXPECT_EQ(after.discardBytes, before.discardBytes + 1);
     EXPECT_EQ(after.present, before.present);
-    EXPECT_NE(pVerticeList, nullptr);
-    (void)pOldBuffer;
+    // The buffer was let go and made again as at start-up.
+    ASSERT_NE(pVerticeList, nullptr);
+    D3DVERTEXBUFFER_DESC again = {};
+    ASSERT_EQ(pVerticeList->GetDesc(&again), D3D_OK);
+    EXPECT_EQ(again.Size, startUp.Size);
+    EXPECT_EQ(again.Usage, startUp.Usage);
+    EXPECT_EQ(again.Pool, startUp.Pool);
+    EXPECT_EQ(again.FVF, startUp.FVF);
+    EXPECT_EQ(D3D8Test_GetLiveObjectCount(), liveObjects);
     EXPECT_EQ(verticeListCursor, 0);
     DWORD value = 0;
     pd3dDevice->GetRenderState(D3DRS_AMBIENT, &value);
@@ -265,34 +274,39 @@ TEST_F(SystemLoopTest, ResettableDeviceIsResetAndThatFrameIsNotDrawn)
     EXPECT_EQ(FakeGame_GetDrawCount(), 1);
 }
 
-TEST_F(SystemLoopTest, FailedPresentDoesNotEndTheProgram)
+TEST_F(SystemLoopTest, PresentGoesToTheMainWindowAndTheSharedBufferIsDiscardedEvenWhenItFails)
 {
-    D3D8Test_FailPresent(true);
-    bool bLeft = true;
-    Frame(1, &bLeft);
-    EXPECT_FALSE(bLeft);
-    Frame(1, &bLeft);
-    EXPECT_FALSE(bLeft);
-    EXPECT_EQ(FakeGame_GetDrawCount(), 2);
-    EXPECT_EQ(verticeListCursor, 0);
+    struct Case
+    {
+        bool bFailPresent;
+        bool bFailLock; // after a failed Present the lock may fail too
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases)
+    {
+        D3D8Test_FailPresent(c.bFailPresent);
+        D3D8Test_FailVertexBufferLock(c.bFailLock);
+        verticeListCursor = 100;
+        D3D8Test_ClearLogs();
+        int presents = D3D8Test_GetCounters().present;
+        int draws = FakeGame_GetDrawCount();
+        bool bLeft = true;
+        Frame(1, &bLeft);
+        EXPECT_FALSE(bLeft) << c.bFailPresent << c.bFailLock; // a failed Present does not end the program
+        EXPECT_EQ(FakeGame_GetDrawCount(), draws + 1);
+        EXPECT_EQ(D3D8Test_GetCounters().present, presents + 1);
+        EXPECT_EQ(D3D8Test_GetLastPresentWindow(), gSystem.hWnd);
+        EXPECT_EQ(verticeListCursor, 0);
+        const std::vector<D3D8TestLock>& locks = D3D8Test_GetLocks();
+        ASSERT_FALSE(locks.empty());
+        EXPECT_EQ(locks.back().pBuffer, pVerticeList);
+        EXPECT_EQ(locks.back().flags, (DWORD)D3DLOCK_DISCARD);
+    }
     D3D8Test_FailPresent(false);
-    Frame(1, &bLeft);
-    EXPECT_FALSE(bLeft);
-    EXPECT_EQ(FakeGame_GetDrawCount(), 3);
-}
-
-TEST_F(SystemLoopTest, PresentDiscardsTheSharedVertexBuffer)
-{
-    verticeListCursor = 100;
-    D3D8Test_ClearLogs();
-    int presents = D3D8Test_GetCounters().present;
-    Frame(1);
-    EXPECT_EQ(D3D8Test_GetCounters().present, presents + 1);
-    EXPECT_EQ(verticeListCursor, 0);
-    const std::vector<D3D8TestLock>& locks = D3D8Test_GetLocks();
-    ASSERT_FALSE(locks.empty());
-    EXPECT_EQ(locks.back().pBuffer, pVerticeList);
-    EXPECT_EQ(locks.back().flags, (DWORD)D3DLOCK_DISCARD);
+    D3D8Test_FailVertexBufferLock(false);
+    // The buffer was unlocked after every lock that succeeded: it can be locked again.
+    BYTE* pData = NULL;
+    EXPECT_EQ(pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD), D3D_OK);
+    pVerticeList->Unlock();
 }
 
 TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
@@ -347,7 +361,8 @@ TEST_F(SystemLoopTest, FrameRateTextIsDrawnEveryFrameAndMeasuredEveryTenth)
 TEST_F(SystemLoopTest, StopFrameSwitchesToPausedDebugStepMode)
 {
     DisplaySettings.stopFrame = 3;
-    while (gLoop.updateCount < 3)
+    int32 frames = 0;
+    for (; gLoop.updateCount < 3; frames++)
         Frame(1);
     EXPECT_FALSE(gLoop.bDebugMode);
     int32 updates = FakeGame_GetUpdateCount();
@@ -356,8 +371,8 @@ TEST_F(SystemLoopTest, StopFrameSwitchesToPausedDebugStepMode)
     EXPECT_EQ(DisplaySettings.stopFrame, -1);
     EXPECT_EQ(FakeGame_GetUpdateCount(), updates);
     EXPECT_EQ(FakeGame_GetPauseUpdateCount(), 1);
-    EXPECT_EQ(FakeGame_GetDrawCount() > 0, true);
-    EXPECT_TRUE(Input_GetKeyboardPad()); // debug step mode lets the keyboard drive joystick 0
+    EXPECT_EQ(FakeGame_GetDrawCount(), frames + 1); // the paused frame is drawn too
+    EXPECT_TRUE(Input_GetKeyboardPad());            // debug step mode lets the keyboard drive joystick 0
 }
 
 TEST_F(SystemLoopTest, DebugStepModeRunsSingleStepsOnRequest)
@@ -488,56 +503,37 @@ TEST_F(SystemLoopTest, WindowCloseEndsTheLoop)
     EXPECT_TRUE(bLeft);
 }
 
-TEST(SystemLoopDeathTest, FailedBufferLockIsFatal)
+TEST(SystemLoopDeathTest, FrameFailuresAreFatalChecks)
 {
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            D3D8Test_FailVertexBufferLock(true);
-            SystemTest_AdvanceTicks(1);
-            System_RunFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1), "System_SwapDisplayBuffers: failed to lock pVerticeList");
-}
-
-TEST(SystemLoopDeathTest, FailedBufferCreationAfterAResetIsFatal)
-{
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
-            D3D8Test_FailCreateVertexBuffer(true);
-            SystemTest_AdvanceTicks(1);
-            System_RunFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1),
-        "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
-        "failed");
-}
-
-TEST(SystemLoopDeathTest, DrawingMustLeaveAViewCurrent)
-{
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            FakeGame_SetDrawClearsView(true);
-            SystemTest_AdvanceTicks(1);
-            System_RunFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1), "pCurrentView\\)\nCant use view outside of Game_Draw");
-}
-
-TEST(SystemLoopDeathTest, DrawingNeedsTheDefaultView)
-{
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            View_Deinit();
-            System_DrawFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1), "pDefaultView\\)\nView not initialised");
+    struct Case
+    {
+        const char* what;
+        void (*setup)();
+        const char* message;
+    } cases[] = {
+        {"the buffer lock fails after a good Present", [] { D3D8Test_FailVertexBufferLock(true); },
+         "System_SwapDisplayBuffers: failed to lock pVerticeList"},
+        {"the buffer cannot be made again after a reset",
+         []
+         {
+             D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+             D3D8Test_FailCreateVertexBuffer(true);
+         },
+         "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
+         "failed"},
+        {"the game's draw leaves no view current", [] { FakeGame_SetDrawClearsView(true); },
+         "pCurrentView\\)\nCant use view outside of Game_Draw"},
+        {"there is no default view", [] { View_Deinit(); }, "pDefaultView\\)\nView not initialised"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(
+            {
+                SystemTest_Start("-windowed");
+                c.setup();
+                SystemTest_AdvanceTicks(1);
+                System_RunFrame();
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.what;
 }

@@ -1,3 +1,4 @@
+#include "CallTrace.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Game.h"
@@ -65,6 +66,7 @@ class GameTest : public ::testing::Test
         FSoundTest_Reset();
         FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
         Sound_Init();
+        CallTrace_Clear();
         Game_Init();
     }
     void TearDown() override
@@ -123,9 +125,17 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
     EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
     EXPECT_FALSE(Input_GetKeyboardPad());
-    EXPECT_EQ(CallsAmong({"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init", "GameInterface::Init"}),
-              (std::vector<std::string>{"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init",
-                                        "GameInterface::Init"}));
+    EXPECT_EQ(
+        CallTrace_CheckOrder({"Material_ResetCurrent", "Video_Init", "GameData::Init", "ParticleSystemManager::Init",
+                              "Replay::Init", "ScreenManager::Init", "ScreenManager::AddScreen", "GameInterface::Init",
+                              "ScreenManager::SetFirstScreen"}),
+        "");
+    // The eight screens are added after the manager starts and before the interface shell.
+    std::vector<std::string> calls = CallTrace_Get();
+    auto managerInit = std::find(calls.begin(), calls.end(), "ScreenManager::Init");
+    auto shellInit = std::find(calls.begin(), calls.end(), "GameInterface::Init");
+    EXPECT_EQ(std::count(managerInit, shellInit, "ScreenManager::AddScreen"), 8);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ScreenManager::AddScreen"), 8);
     EXPECT_EQ(GameData::GetLevelCount(), 5); // "gamedata.ini" of the sample data was read
 
     ScreenManager* pManager = ScreenManager::Get();
@@ -182,11 +192,12 @@ TEST_F(GameTest, ScreensSwitchAndQuitThroughTheInterfaceShell)
 
 TEST_F(GameTest, DeinitFreesScreensThenTheSingletonsInOrder)
 {
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     Game_Deinit();
     EXPECT_FALSE(ScreenManager::Exists());
-    EXPECT_EQ(CallsAmong({"GameInterface::Deinit", "ParticleSystemManager::Deinit"}),
-              (std::vector<std::string>{"GameInterface::Deinit", "ParticleSystemManager::Deinit"}));
+    EXPECT_EQ(CallTrace_CheckOrder({"ScreenManager::Deinit", "Replay::Deinit", "GameInterface::Deinit",
+                                    "ParticleSystemManager::Deinit", "GameData::Deinit"}),
+              "");
     // The replay store and the profiles were written.
     EXPECT_TRUE(std::filesystem::is_regular_file("Game.dat"));
     EXPECT_EQ(std::filesystem::file_size("Replays/REPLAY09_09.DAT"), 37116u);
@@ -214,13 +225,14 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
     TestData_EnterSampleDataCopy();
     for (int run = 0; run < 2; run++)
     {
-        StandIn_ClearCalls();
+        CallTrace_Clear();
         Win32Test_PostSdlQuit();
         char commandLine[] = "-windowed";
         EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-        EXPECT_EQ(CallsAmong({"DebugInfo_Init", "GameInterface::Init", "GameInterface::Deinit", "DebugInfo_Deinit"}),
-                  (std::vector<std::string>{"DebugInfo_Init", "GameInterface::Init", "GameInterface::Deinit",
-                                            "DebugInfo_Deinit"}))
+        EXPECT_EQ(CallTrace_CheckOrder({"Game_SetAppInfo", "CreateMutexA", "DebugInfo_Init", "Game_Init",
+                                        "GameData::Init", "ScreenManager::SetFirstScreen", "Game_Deinit",
+                                        "GameData::Deinit", "DebugInfo_Deinit", "Heap_Deinitialise", "ReleaseMutex"}),
+                  "")
             << "run " << run;
         EXPECT_FALSE(ScreenManager::Exists());
         resetAll();
