@@ -494,28 +494,6 @@ void Model_FlushDestroyed()
 }
 // ---- end Model ----
 
-// ---- stand-in: Animation ----
-void Animation_Init()
-{
-    StandIn_Record("Animation_Init");
-}
-void Animation_Deinit()
-{
-    StandIn_Record("Animation_Deinit");
-}
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule()
-{
-    StandIn_Record("VNAnimScript_InitModule");
-}
-void VNAnimScript_DeinitModule()
-{
-    StandIn_Record("VNAnimScript_DeinitModule");
-}
-// ---- end VNAnimScript ----
-
 // ---- stand-in: Collision ----
 void Collision_InitDebug()
 {

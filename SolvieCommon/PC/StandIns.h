@@ -164,16 +164,6 @@ void Model_DeinitModule();
 void Model_FlushDestroyed();
 // ---- end Model ----
 
-// ---- stand-in: Animation ----
-void Animation_Init();
-void Animation_Deinit();
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule();
-void VNAnimScript_DeinitModule();
-// ---- end VNAnimScript ----
-
 // ---- stand-in: Collision ----
 void Collision_InitDebug();
 void Collision_DeinitDebug();

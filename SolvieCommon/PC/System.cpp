@@ -1,5 +1,6 @@
 #include "System_local.h"
 
+#include "Animation.h"
 #include "Assert.h"
 #include "Heap.h"
 #include "File.h"
@@ -8,6 +9,7 @@
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
+#include "VNAnimScript.h"
 
 #include <shellapi.h>
 

@@ -5,10 +5,12 @@
 #include "../../SolvieCommon/PC/StandIns.h"
 
 #include "File.h"
+#include "Animation.h"
 #include "FileSys.h"
 #include "Heap.h"
 #include "Translation.h"
 #include "TranslationWriter.h"
+#include "VNAnimScript.h"
 
 #include <D3D8Test.h>
 #include <Win32Test.h>
@@ -49,8 +51,6 @@ const std::vector<std::string> startupOrder = {
     "Material_InitModule",
     "Grass_Init",
     "Model_InitModule",
-    "Animation_Init",
-    "VNAnimScript_InitModule",
     "Camera::InitControls",
     "Collision_InitDebug",
     "Sound_Init",
@@ -62,10 +62,9 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
-    "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
+    "DebugInfo_Deinit",   "Font::Destroy",         "Debug_SetFont",  "Sound_Deinit", "Collision_DeinitDebug",
+    "Model_DeinitModule", "Material_DeinitModule", "Texture_Deinit", "View_Deinit",  "DirectLight_Deinit",
+    "Font_Deinit",        "DebugOptions_Deinit",   "Debug_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
@@ -87,6 +86,9 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_TRUE(FileSys_Exists("LANGUAGE.INI", &length));
     EXPECT_GT(length, 0);
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
+    EXPECT_TRUE(Animation_IsInitialised());
+    EXPECT_TRUE(VNAnimScript_IsInitialised());
+    EXPECT_EQ(Animation_GetFrameRate(), DisplaySettings.refreshRate);
     ASSERT_NE(gpDebugFont, nullptr);
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
     EXPECT_NE(pd3dDevice, nullptr);
@@ -101,6 +103,8 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     System_DeinitModules();
     EXPECT_EQ(SystemTest_Calls(), shutdownOrder);
     EXPECT_FALSE(Translation_IsInitialised());
+    EXPECT_FALSE(Animation_IsInitialised());
+    EXPECT_FALSE(VNAnimScript_IsInitialised());
     EXPECT_EQ(System_GetFileIndexCount(), 0);
     EXPECT_FALSE(Heap_IsInitialised());
     EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
@@ -476,8 +480,7 @@ void StartWithFailure(const FailureCase& c)
 TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
 {
     for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text)))
-            << c.name;
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
 }
 
 TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
