@@ -4,8 +4,10 @@
 #include "FileSys.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 AnimWriterKey AnimWriter_Key(int32_t frame)
 {
@@ -29,13 +31,47 @@ template <typename T> static void AnimWriter_Put(std::vector<uint8_t>* pBytes, s
     std::memcpy(pBytes->data() + at, &value, sizeof(T));
 }
 
+// Rotation and scale records of equal values are written once and shared by their keys.
+class AnimWriterRecords
+{
+  public:
+    uint32_t Add(const float values[4])
+    {
+        std::array<float, 4> record = {values[0], values[1], values[2], values[3]};
+        auto found = offsets.find(record);
+        if (found != offsets.end())
+            return found->second;
+        uint32_t offset = (uint32_t)(records.size() * 16);
+        offsets[record] = offset;
+        records.push_back(record);
+        return offset;
+    }
+    std::vector<std::array<float, 4>> records;
+
+  private:
+    std::map<std::array<float, 4>, uint32_t> offsets;
+};
+
 std::vector<uint8_t> AnimWriter::Build() const
 {
     std::vector<AnimWriterDef> sorted = defs;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const AnimWriterDef& a, const AnimWriterDef& b)
                      { return FileSys_CompareNames(a.name.c_str(), b.name.c_str()) < 0; });
+    AnimWriterRecords shared;
+    size_t nmbrOfKeys = 0;
+    for (const AnimWriterNode& node : nodes)
+    {
+        nmbrOfKeys += node.keys.size();
+        for (const AnimWriterKey& key : node.keys)
+        {
+            const float scale[4] = {key.scale[0], key.scale[1], key.scale[2], 1.0f};
+            shared.Add(key.rotation);
+            shared.Add(scale);
+        }
+    }
 
+    // Header, nodes, key tables, position records (they carry the frame), shared records, definitions, names.
     size_t nodesAt = sizeof(AnmFileHeader);
     size_t at = nodesAt + nodes.size() * sizeof(AnmFileNode);
     std::vector<size_t> keysAt;
@@ -44,12 +80,10 @@ std::vector<uint8_t> AnimWriter::Build() const
         keysAt.push_back(at);
         at += node.keys.size() * sizeof(AnmFileKey);
     }
-    std::vector<size_t> recordsAt;
-    for (const AnimWriterNode& node : nodes)
-    {
-        recordsAt.push_back(at);
-        at += node.keys.size() * 48; // position, rotation and scale records
-    }
+    size_t positionsAt = at;
+    at += nmbrOfKeys * sizeof(AnmFilePosition);
+    size_t sharedAt = at;
+    at += shared.records.size() * 16;
     size_t defsAt = at;
     at += sorted.size() * sizeof(AnmFileAnimDef);
     std::vector<size_t> namesAt;
@@ -68,6 +102,7 @@ std::vector<uint8_t> AnimWriter::Build() const
     header.animDefsOffset = (uint32_t)defsAt;
     AnimWriter_Put(&bytes, 0, header);
 
+    size_t position = positionsAt;
     for (size_t n = 0; n < nodes.size(); n++)
     {
         const AnimWriterNode& node = nodes[n];
@@ -80,19 +115,19 @@ std::vector<uint8_t> AnimWriter::Build() const
         record.nmbrOfKeys = (int32_t)node.keys.size();
         record.keysOffset = (uint32_t)keysAt[n];
         AnimWriter_Put(&bytes, nodesAt + n * sizeof(AnmFileNode), record);
-        for (size_t k = 0; k < node.keys.size(); k++)
+        for (size_t k = 0; k < node.keys.size(); k++, position += sizeof(AnmFilePosition))
         {
             const AnimWriterKey& key = node.keys[k];
-            size_t recordAt = recordsAt[n] + k * 48;
-            AnmFileKey entry = {(uint32_t)recordAt, (uint32_t)recordAt + 16, (uint32_t)recordAt + 32};
-            AnimWriter_Put(&bytes, keysAt[n] + k * sizeof(AnmFileKey), entry);
-            AnmFilePosition position = {{key.position[0], key.position[1], key.position[2]}, key.frame};
-            AnimWriter_Put(&bytes, recordAt, position);
             const float scale[4] = {key.scale[0], key.scale[1], key.scale[2], 1.0f};
-            std::memcpy(bytes.data() + recordAt + 16, key.rotation, 16);
-            std::memcpy(bytes.data() + recordAt + 32, scale, 16);
+            AnmFileKey entry = {(uint32_t)position, (uint32_t)sharedAt + shared.Add(key.rotation),
+                                (uint32_t)sharedAt + shared.Add(scale)};
+            AnimWriter_Put(&bytes, keysAt[n] + k * sizeof(AnmFileKey), entry);
+            AnmFilePosition record = {{key.position[0], key.position[1], key.position[2]}, key.frame};
+            AnimWriter_Put(&bytes, position, record);
         }
     }
+    for (size_t r = 0; r < shared.records.size(); r++)
+        std::memcpy(bytes.data() + sharedAt + r * 16, shared.records[r].data(), 16);
 
     for (size_t d = 0; d < sorted.size(); d++)
     {

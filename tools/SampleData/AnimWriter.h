@@ -1,6 +1,7 @@
 // ".anm" writer: nodes with their pivots, parents and keys, and the named definitions, laid out as the engine
-// reads them: the header, the node table, each node's key table, the key records, the definition table (sorted
-// by name in the engine's order) and the names.
+// reads them: the header, the node table, each node's key table, the position records, the rotation and scale
+// records (equal ones shared by their keys), the definition table (sorted by name in the engine's order) and the
+// names.
 #pragma once
 
 #include <cstdint>
