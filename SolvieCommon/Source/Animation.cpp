@@ -300,6 +300,11 @@ Animation* Animation::Create(const char* pFilename, Matrix* pMatrices)
     ASSERT(bAnimationInit, "Animation::Create: Module not initialised");
     if (!bAnimationInit)
         return NULL;
+    if (gAnimationList.IsFull())
+    {
+        Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
+        return NULL;
+    }
     char name[32];
     std::strcpy(name, pFilename);
     char* pDot = std::strchr(name, '.');
@@ -332,6 +337,14 @@ Animation* Animation::Create(const char* pFilename, Matrix* pMatrices)
         AnimData* pData = Animation_Load(name);
         if (!pData)
             return NULL;
+        // Checked before the template is kept, so that a check that returns leaves nothing behind.
+        if (!(pData->nmbrOfNodes > 0))
+        {
+            Assert_Fail("pAnimTemplate->pAnimData->nmbrOfNodes > 0", Str_Printf("Animation '%s' has no nodes", name),
+                        __FILE__, __LINE__);
+            Animation_FreeData(pData);
+            return NULL;
+        }
         pAnimTemplate = (AnimTemplate*)Heap_MemAlloc(sizeof(AnimTemplate));
         std::memset(pAnimTemplate, 0, sizeof(AnimTemplate));
         std::strcpy(pAnimTemplate->name, name);
@@ -341,17 +354,6 @@ Animation* Animation::Create(const char* pFilename, Matrix* pMatrices)
     }
 
     int32 nmbrOfNodes = pAnimTemplate->pAnimData->nmbrOfNodes;
-    if (!(pAnimTemplate->pAnimData->nmbrOfNodes > 0))
-    {
-        Assert_Fail("pAnimTemplate->pAnimData->nmbrOfNodes > 0",
-                    Str_Printf("Animation '%s' has no nodes", pAnimTemplate->name), __FILE__, __LINE__);
-        return NULL;
-    }
-    if (gAnimationList.IsFull())
-    {
-        Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
-        return NULL;
-    }
 
     size_t size = sizeof(Animation) + (size_t)nmbrOfNodes * sizeof(AnimNode);
     Animation* pAnimation = (Animation*)Heap_MemAlloc(size);
