@@ -146,7 +146,7 @@ static bool Animation_CheckImage(ImageFixup* pFixup, AnimLoadCounts* pCounts)
             ok = pFixup->Fail("nmbrOfKeys >= 1", Str_Printf("node %d has %d keys", n, nmbrOfKeys));
             break;
         }
-        ok = pFixup->CheckTable(keysOffset, nmbrOfKeys, sizeof(AnmFileKey), Str_Printf("node %d key table", n));
+        ok = pFixup->CheckTable(keysOffset, nmbrOfKeys, sizeof(AnmFileKey), "node %d key table", n);
         int32 lastFrame = 0;
         for (int32 k = 0; k < nmbrOfKeys && ok; k++)
         {
@@ -155,7 +155,7 @@ static bool Animation_CheckImage(ImageFixup* pFixup, AnimLoadCounts* pCounts)
             for (int32 r = 0; r < 3 && ok; r++)
             {
                 ok = Animation_ReadOffset(pFixup, key + 4 * (uint32)r, &records[r]) &&
-                     pFixup->CheckTable(records[r], 1, 16, Str_Printf("node %d key %d", n, k));
+                     pFixup->CheckTable(records[r], 1, 16, "node %d key %d", n, k);
             }
             if (!ok)
                 break;
@@ -177,7 +177,7 @@ static bool Animation_CheckImage(ImageFixup* pFixup, AnimLoadCounts* pCounts)
         uint32 def = defsOffset + (uint32)(d * sizeof(AnmFileAnimDef));
         uint32 nameOffset;
         ok = Animation_ReadOffset(pFixup, def + offsetof(AnmFileAnimDef, nameOffset), &nameOffset) &&
-             pFixup->CheckName(nameOffset, Str_Printf("definition %d", d));
+             pFixup->CheckName(nameOffset, "definition %d", d);
     }
     return ok;
 }

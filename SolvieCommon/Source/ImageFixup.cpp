@@ -52,29 +52,38 @@ bool ImageFixup::ReadOffset(uint32 field, uint32* pOffset)
     return true;
 }
 
-bool ImageFixup::CheckTable(uint32 offset, int64 count, uint32 size, const char* pWhat)
+// Reports "<what>: <fault>", the fault already formatted.
+bool ImageFixup::FailAbout(const char* pCondition, const char* pWhat, int32 i, int32 j, int32 k, const char* pFault)
+{
+    char what[96];
+    std::snprintf(what, sizeof(what), pWhat, i, j, k);
+    return Fail(pCondition, Str_Printf("%s: %s", what, pFault));
+}
+
+bool ImageFixup::CheckTable(uint32 offset, int64 count, uint32 size, const char* pWhat, int32 i, int32 j, int32 k)
 {
     if (count < 0)
-        return Fail("count >= 0", Str_Printf("%s: negative count %lld", pWhat, (long long)count));
+        return FailAbout("count >= 0", pWhat, i, j, k, Str_Printf("negative count %lld", (long long)count));
     if (count == 0)
         return true;
     if (bZeroIsNull && offset == 0)
-        return Fail("offset != 0", Str_Printf("%s: no offset for %lld records", pWhat, (long long)count));
+        return FailAbout("offset != 0", pWhat, i, j, k, Str_Printf("no offset for %lld records", (long long)count));
     // count is below 2^31 and size small, so the product fits.
     if (!Inside(offset, (uint64)count * size))
-        return Fail("offset + count * size <= length",
-                    Str_Printf("%s: %lld records of %u bytes at %u lie outside the file (%d bytes)", pWhat,
-                               (long long)count, (unsigned)size, (unsigned)offset, length));
+        return FailAbout("offset + count * size <= length", pWhat, i, j, k,
+                         Str_Printf("%lld records of %u bytes at %u lie outside the file (%d bytes)", (long long)count,
+                                    (unsigned)size, (unsigned)offset, length));
     return true;
 }
 
-bool ImageFixup::CheckName(uint32 offset, const char* pWhat)
+bool ImageFixup::CheckName(uint32 offset, const char* pWhat, int32 i, int32 j, int32 k)
 {
     if (bZeroIsNull && offset == 0)
-        return Fail("offset != 0", Str_Printf("%s: no name", pWhat));
+        return FailAbout("offset != 0", pWhat, i, j, k, "no name");
     if ((int64)offset > lastNul)
-        return Fail("offset <= lastNul", Str_Printf("%s: the name at %u is not ended inside the file (%d bytes)", pWhat,
-                                                    (unsigned)offset, length));
+        return FailAbout(
+            "offset <= lastNul", pWhat, i, j, k,
+            Str_Printf("the name at %u is not ended inside the file (%d bytes)", (unsigned)offset, length));
     return true;
 }
 

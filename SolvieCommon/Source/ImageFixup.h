@@ -19,10 +19,11 @@ class ImageFixup
     // The offset stored in the 4 bytes at `field`. In a good image every offset field is turned into a pointer
     // once; a field read as an offset a second time means that two records overlap, and is refused.
     bool ReadOffset(uint32 field, uint32* pOffset);
-    // `count` records of `size` bytes from `offset` lie inside the image (count 0 always does).
-    bool CheckTable(uint32 offset, int64 count, uint32 size, const char* pWhat);
+    // `count` records of `size` bytes from `offset` lie inside the image (count 0 always does). pWhat names them
+    // in a message, as a format of up to three numbers (formatted only when the check fails).
+    bool CheckTable(uint32 offset, int64 count, uint32 size, const char* pWhat, int32 i = 0, int32 j = 0, int32 k = 0);
     // A name at `offset`: inside the image and ended by a NUL before the image's end.
-    bool CheckName(uint32 offset, const char* pWhat);
+    bool CheckName(uint32 offset, const char* pWhat, int32 i = 0, int32 j = 0, int32 k = 0);
     // Reports a fault of the image's contents: the condition and "<prefix>: <message>".
     bool Fail(const char* pCondition, const char* pMessage);
 
@@ -47,6 +48,7 @@ class ImageFixup
   private:
     bool Inside(uint64 at, uint64 size) const { return at + size <= (uint64)length; }
     void Read(uint32 at, void* pOut, uint32 size) const;
+    bool FailAbout(const char* pCondition, const char* pWhat, int32 i, int32 j, int32 k, const char* pFault);
 
     const uint8* pImage;
     int32 length;

@@ -95,13 +95,13 @@ static bool VNAnimScript_CheckWas(ImageFixup* pFixup, ScriptCounts* pCounts)
         uint32 anim = (uint32)(sizeof(WasFileHeader) + (size_t)a * sizeof(WasFileAnim));
         uint32 name, ranges;
         if (!pFixup->ReadOffset(anim + offsetof(WasFileAnim, nameOffset), &name) ||
-            !pFixup->CheckName(name, Str_Printf("anim %d", a)) ||
+            !pFixup->CheckName(name, "anim %d", a) ||
             !pFixup->ReadOffset(anim + offsetof(WasFileAnim, rangesOffset), &ranges))
             return false;
         int32 nmbrOfRanges = pFixup->ReadInt16(anim + offsetof(WasFileAnim, nmbrOfRanges));
         if (nmbrOfRanges <= 0)
             continue; // stands still
-        if (!pFixup->CheckTable(ranges, nmbrOfRanges, sizeof(WasFileRange), Str_Printf("anim %d ranges", a)))
+        if (!pFixup->CheckTable(ranges, nmbrOfRanges, sizeof(WasFileRange), "anim %d ranges", a))
             return false;
         pCounts->nmbrOfRanges += nmbrOfRanges;
         for (int32 r = 0; r < nmbrOfRanges; r++)
@@ -114,15 +114,14 @@ static bool VNAnimScript_CheckWas(ImageFixup* pFixup, ScriptCounts* pCounts)
             int32 nmbrOfEvents = pFixup->ReadInt16(range + offsetof(WasFileRange, nmbrOfEvents));
             if (nmbrOfEvents <= 0)
                 continue;
-            if (!pFixup->CheckTable(events, nmbrOfEvents, sizeof(WasFileEvent),
-                                    Str_Printf("anim %d range %d events", a, r)))
+            if (!pFixup->CheckTable(events, nmbrOfEvents, sizeof(WasFileEvent), "anim %d range %d events", a, r))
                 return false;
             pCounts->nmbrOfEvents += nmbrOfEvents;
             for (int32 e = 0; e < nmbrOfEvents; e++)
             {
                 uint32 event = events + (uint32)((size_t)e * sizeof(WasFileEvent));
                 if (!pFixup->ReadOffset(event + offsetof(WasFileEvent, nameOffset), &name) ||
-                    !pFixup->CheckName(name, Str_Printf("anim %d range %d event %d", a, r, e)))
+                    !pFixup->CheckName(name, "anim %d range %d event %d", a, r, e))
                     return false;
             }
         }
