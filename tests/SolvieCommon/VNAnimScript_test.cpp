@@ -29,7 +29,8 @@ class HeldAnim
         for (size_t r = 0; r < desc.ranges.size(); r++)
         {
             const AnimScriptRangeDesc& range = desc.ranges[r];
-            ranges[r] = {range.firstFrame, range.endFrame, range.divisor, (int16)range.events.size(), &events[e], NULL};
+            ranges[r] = {range.firstFrame,           range.endFrame,    range.divisor,
+                         (int16)range.events.size(), events.data() + e, NULL};
             for (const AnimScriptEventDesc& event : range.events)
             {
                 eventNames.push_back(event.name);
