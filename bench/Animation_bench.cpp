@@ -69,8 +69,8 @@ static void BM_SkaterShowStep(benchmark::State& state)
         script.ApplyToAnimation(pReflection);
         for (int32 n = 0; script.GetEvent(n); n++)
             ;
-        pModel->ComputeAllMatrices();
-        pReflection->ComputeAllMatrices();
+        pModel->ComputeMatrices();
+        pReflection->ComputeMatrices();
         benchmark::DoNotOptimize(bench.matrices[1][SKATER_SKELETON_NODES].m[3][1]);
     }
     state.counters["frame_share"] = FrameShare(std::chrono::steady_clock::now() - start, state.iterations());

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
         {
             pAnimation->Tween(frame, 0.5f);
             pAnimation->GetNodeMatrix(pAnimation->GetNmbrOfNodes() - 1);
-            pAnimation->ComputeAllMatrices();
+            pAnimation->ComputeMatrices();
         }
         AnimData* pAnimData = pAnimation->pTemplate->pAnimData;
         for (int32 d = 0; d < pAnimData->nmbrOfAnimDefs && d < 8; d++)
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
             for (int32 i = 0; i < 8; i++)
                 pAnimation->Update();
         }
-        pAnimation->ComputeAllMatrices();
+        pAnimation->ComputeMatrices();
     }
     pAnimation->Destroy();
     Str_ResetCursor();

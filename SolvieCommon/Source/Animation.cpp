@@ -649,7 +649,7 @@ Matrix* Animation::GetNodeMatrix(int32 nodeIndex)
     return &pMatrices[nodeIndex + 1];
 }
 
-void Animation::ComputeAllMatrices()
+void Animation::ComputeMatrices()
 {
     int32 nmbrOfNodes = pTemplate->pAnimData->nmbrOfNodes;
     for (int32 i = 0; i < nmbrOfNodes; i++)

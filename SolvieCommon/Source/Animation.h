@@ -155,7 +155,7 @@ class Animation
     // The node's matrix, built first (with the parents it needs) when it is not valid.
     Matrix* GetNodeMatrix(int32 nodeIndex);
     // Builds every node's matrix, valid or not (the model drawing does this before drawing).
-    void ComputeAllMatrices();
+    void ComputeMatrices();
     // Every node's matrix becomes stale (after the root matrix changed).
     void InvalidateMatrices();
     // Node k takes its pivot from pPivot (x, y, z read) instead of the file's node record.

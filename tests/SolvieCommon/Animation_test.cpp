@@ -187,7 +187,7 @@ TEST_F(AnimationTest, WeightsBlendTheHeldPose)
         {
             pAnimation->Tween(step.frame, step.weight);
             if (step.bBuild)
-                pAnimation->ComputeAllMatrices();
+                pAnimation->ComputeMatrices();
         }
         EXPECT_FLOAT_EQ(matrices[1].m[3][0], c.x);
     }
@@ -313,7 +313,7 @@ TEST_F(AnimationTest, ANodeMatrixBuildsOnlyTheParentsItNeeds)
     EXPECT_EQ(pAnimation->GetNodeMatrix(1)->m[3][2], 0); // still valid: not rebuilt
     pAnimation->InvalidateMatrices();
     ExpectNear(Translation(pAnimation->GetNodeMatrix(1)), 1, 2, 5);
-    pAnimation->ComputeAllMatrices();
+    pAnimation->ComputeMatrices();
     ExpectNear(Translation(&matrices[3]), 0, 0, 8);
 }
 

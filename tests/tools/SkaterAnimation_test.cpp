@@ -126,7 +126,7 @@ TEST_F(SkaterAnimationTest, TheAnimationPosesTheSkeleton)
     }
     // At rest the feet stand on the ice under the hips.
     pAnimation->Tween(0, 1.0f);
-    pAnimation->ComputeAllMatrices();
+    pAnimation->ComputeMatrices();
     Vector foot = {0, 0, 0, 1};
     SkaterSkeleton_Pivot(0, SKATER_NODE_LEFT_FOOT, &foot.x);
     Vector placed;
@@ -172,7 +172,7 @@ TEST_F(SkaterAnimationTest, EveryAnimAndEventTheGameNamesIsThere)
             EXPECT_EQ(skater.step, 0.0f) << "still playing after " << updates << " updates";
         else
             EXPECT_EQ(skater.loopCount, 1) << "stopped after " << updates << " updates";
-        pAnimation->ComputeAllMatrices();
+        pAnimation->ComputeMatrices();
     }
 
     for (const char* pEvent : skaterEvents)
