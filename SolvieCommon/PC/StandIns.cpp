@@ -1,6 +1,10 @@
 #include "StandIns.h"
 
 #include "Assert.h"
+#include "FileSys.h"
+#include "Matrix.h"
+#include "Str.h"
+#include "Vector.h"
 
 #include <cstdio>
 #include <cstring>
@@ -469,6 +473,58 @@ void Material_ResetCurrent(int32 id)
     (void)id;
     StandIn_Record("Material_ResetCurrent");
 }
+
+#define MATERIAL_STANDIN_SLOTS 512
+static Material materialSlots[MATERIAL_STANDIN_SLOTS];
+
+Material* Material::Find(const char* pName)
+{
+    for (Material& material : materialSlots)
+        if (material.referenceCount > 0 && FileSys_CompareNames(material.name, pName) == 0)
+            return &material;
+    return NULL;
+}
+
+Material* Material::Create(const char* pName)
+{
+    StandIn_Record("Material::Create");
+    ASSERT(pName != NULL, "Material::Create: Name must be a valid string");
+    char name[32];
+    std::snprintf(name, sizeof(name), "%s", pName ? pName : "");
+    if (Material* pFound = Find(name))
+    {
+        pFound->referenceCount++;
+        return pFound;
+    }
+    for (Material& material : materialSlots)
+    {
+        if (material.referenceCount > 0)
+            continue;
+        std::memset(&material, 0, sizeof(material));
+        std::memcpy(material.name, name, sizeof(name));
+        material.id = INT32_MIN;
+        material.blend = 1;
+        material.flags = 0x4000;
+        material.referenceCount = 1;
+        return &material;
+    }
+    ASSERT(false, "list full");
+    return NULL;
+}
+
+void Material::Destroy()
+{
+    StandIn_Record("Material::Destroy");
+    ASSERT(referenceCount > 0, Str_Printf("Material '%s' reference count <= 0", name));
+    if (referenceCount > 0)
+        referenceCount--;
+}
+
+static void Material_StandInReset()
+{
+    std::memset(materialSlots, 0, sizeof(materialSlots));
+}
+static const bool Material_StandInResetAdded = StandIn_AddReset(Material_StandInReset);
 // ---- end Material ----
 
 // ---- stand-in: Grass ----
@@ -479,21 +535,6 @@ void Grass_Init(const char* typesFile)
 }
 // ---- end Grass ----
 
-// ---- stand-in: Model ----
-void Model_InitModule()
-{
-    StandIn_Record("Model_InitModule");
-}
-void Model_DeinitModule()
-{
-    StandIn_Record("Model_DeinitModule");
-}
-void Model_FlushDestroyed()
-{
-    StandIn_Record("Model_FlushDestroyed");
-}
-// ---- end Model ----
-
 // ---- stand-in: Animation ----
 void Animation_Init()
 {
@@ -503,6 +544,159 @@ void Animation_Deinit()
 {
     StandIn_Record("Animation_Deinit");
 }
+
+#define ANIMATION_STANDIN_SLOTS 64
+#define ANIMATION_STANDIN_NODES 128
+struct AnimationStandInSlot
+{
+    bool bUsed;
+    Animation animation;
+    Matrix nodeMatrices[ANIMATION_STANDIN_NODES];
+    bool bNodeSet[ANIMATION_STANDIN_NODES];
+    bool bNodeValid[ANIMATION_STANDIN_NODES];
+    const Vector* pPivots[ANIMATION_STANDIN_NODES];
+};
+static AnimationStandInSlot* pAnimationSlots = NULL; // allocated at first use: the slots are large
+static int32 animationNodeCount = 1;
+
+static AnimationStandInSlot* Animation_Slot(Animation* pAnimation)
+{
+    for (int32 i = 0; pAnimationSlots && i < ANIMATION_STANDIN_SLOTS; i++)
+        if (pAnimationSlots[i].bUsed && &pAnimationSlots[i].animation == pAnimation)
+            return &pAnimationSlots[i];
+    ASSERT(false, "not an animation");
+    return NULL;
+}
+
+// A node number that the node tables can hold (a failed check goes on with node 0).
+static int32 Animation_NodeSlot(Animation* pAnimation, int32 nodeIndex)
+{
+    const bool bInRange = nodeIndex >= 0 && nodeIndex < pAnimation->nmbrOfNodes;
+    ASSERT(bInRange,
+           Str_Printf("Animation::GetNodeMatrix: Node index %d out of range (%d)", nodeIndex, pAnimation->nmbrOfNodes));
+    return bInRange ? nodeIndex : 0;
+}
+
+Animation* Animation::Create(const char* pFilename, Matrix* pMatrices)
+{
+    StandIn_Record("Animation::Create");
+    ASSERT(pFilename, "NULL pointer passed to Animation::Create");
+    ASSERT(pFilename && std::strlen(pFilename) < 32,
+           Str_Printf("Animation::Create() : Filename too long %s", pFilename));
+    if (!pAnimationSlots)
+        pAnimationSlots = new AnimationStandInSlot[ANIMATION_STANDIN_SLOTS]();
+    for (int32 i = 0; i < ANIMATION_STANDIN_SLOTS; i++)
+    {
+        AnimationStandInSlot& slot = pAnimationSlots[i];
+        if (slot.bUsed)
+            continue;
+        slot = AnimationStandInSlot();
+        slot.bUsed = true;
+        std::snprintf(slot.animation.name, sizeof(slot.animation.name), "%s", pFilename ? pFilename : "");
+        slot.animation.pMatrices = pMatrices;
+        slot.animation.nmbrOfNodes = animationNodeCount;
+        return &slot.animation;
+    }
+    ASSERT(false, "list full");
+    return NULL;
+}
+
+void Animation::Destroy()
+{
+    StandIn_Record("Animation::Destroy");
+    if (AnimationStandInSlot* pSlot = Animation_Slot(this))
+        pSlot->bUsed = false;
+}
+
+int32 Animation::GetNmbrOfNodes()
+{
+    return nmbrOfNodes;
+}
+
+Matrix* Animation::GetNodeMatrix(int32 nodeIndex)
+{
+    AnimationStandInSlot* pSlot = Animation_Slot(this);
+    const int32 node = Animation_NodeSlot(this, nodeIndex);
+    if (pSlot && !pSlot->bNodeValid[node])
+    {
+        pMatrices[node + 1] = pSlot->bNodeSet[node] ? pSlot->nodeMatrices[node] : pMatrices[0];
+        pSlot->bNodeValid[node] = true;
+    }
+    return &pMatrices[node + 1];
+}
+
+void Animation::ComputeMatrices()
+{
+    StandIn_Record("Animation::ComputeMatrices");
+    AnimationStandInSlot* pSlot = Animation_Slot(this);
+    for (int32 node = 0; pSlot && node < nmbrOfNodes; node++)
+    {
+        pSlot->bNodeValid[node] = false;
+        GetNodeMatrix(node);
+    }
+}
+
+void Animation::InvalidateMatrices()
+{
+    if (AnimationStandInSlot* pSlot = Animation_Slot(this))
+        std::memset(pSlot->bNodeValid, 0, sizeof(pSlot->bNodeValid));
+}
+
+void Animation::SetNodePivot(int32 nodeIndex, const Vector* pPivot)
+{
+    AnimationStandInSlot* pSlot = Animation_Slot(this);
+    if (pSlot)
+        pSlot->pPivots[Animation_NodeSlot(this, nodeIndex)] = pPivot;
+}
+
+const char* Animation::GetName()
+{
+    return name;
+}
+
+void StandIn_SetAnimationNodeCount(int32 nmbrOfNodes)
+{
+    animationNodeCount = nmbrOfNodes > 0 && nmbrOfNodes <= ANIMATION_STANDIN_NODES ? nmbrOfNodes : 1;
+}
+
+void StandIn_SetAnimationNodeMatrix(Animation* pAnimation, int32 nodeIndex, const Matrix* pMatrix)
+{
+    AnimationStandInSlot* pSlot = Animation_Slot(pAnimation);
+    const int32 node = Animation_NodeSlot(pAnimation, nodeIndex);
+    if (!pSlot)
+        return;
+    pSlot->nodeMatrices[node] = *pMatrix;
+    pSlot->bNodeSet[node] = true;
+    pSlot->bNodeValid[node] = false;
+}
+
+const Vector* StandIn_GetAnimationNodePivot(Animation* pAnimation, int32 nodeIndex)
+{
+    AnimationStandInSlot* pSlot = Animation_Slot(pAnimation);
+    return pSlot ? pSlot->pPivots[Animation_NodeSlot(pAnimation, nodeIndex)] : NULL;
+}
+
+bool StandIn_IsAnimationNodeValid(Animation* pAnimation, int32 nodeIndex)
+{
+    AnimationStandInSlot* pSlot = Animation_Slot(pAnimation);
+    return pSlot && pSlot->bNodeValid[Animation_NodeSlot(pAnimation, nodeIndex)];
+}
+
+int32 StandIn_GetNmbrOfAnimations()
+{
+    int32 count = 0;
+    for (int32 i = 0; pAnimationSlots && i < ANIMATION_STANDIN_SLOTS; i++)
+        count += pAnimationSlots[i].bUsed ? 1 : 0;
+    return count;
+}
+
+static void Animation_StandInReset()
+{
+    for (int32 i = 0; pAnimationSlots && i < ANIMATION_STANDIN_SLOTS; i++)
+        pAnimationSlots[i].bUsed = false;
+    animationNodeCount = 1;
+}
+static const bool Animation_StandInResetAdded = StandIn_AddReset(Animation_StandInReset);
 // ---- end Animation ----
 
 // ---- stand-in: VNAnimScript ----

@@ -152,21 +152,63 @@ void Material_InitModule();
 void Material_DeinitModule();
 void Material_Update();
 void Material_ResetCurrent(int32 id);
+// Shared by name (the first 31 characters, without regard to case) and counted; every material takes the
+// defaults of a missing "global.mad" section. Tests set the fields they need after Create.
+class Material
+{
+  public:
+    static Material* Find(const char* pName);
+    static Material* Create(const char* pName);
+    void Destroy();
+
+    char name[32];
+    int32 id;
+    int32 type;
+    int32 blend;
+    uint32 flags;
+    int32 referenceCount;
+    Material* pOverlay;
+};
 // ---- end Material ----
 
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
 // ---- end Grass ----
 
-// ---- stand-in: Model ----
-void Model_InitModule();
-void Model_DeinitModule();
-void Model_FlushDestroyed();
-// ---- end Model ----
-
 // ---- stand-in: Animation ----
+struct Matrix;
+struct Vector;
 void Animation_Init();
 void Animation_Deinit();
+// An animated model's poser: node k writes matrix k + 1 of the model's matrix array (matrix 0 is the root).
+class Animation
+{
+  public:
+    static Animation* Create(const char* pFilename, Matrix* pMatrices);
+    void Destroy();
+    int32 GetNmbrOfNodes();
+    // The node's matrix, computed when it is not valid: element nodeIndex + 1 of the model's array.
+    Matrix* GetNodeMatrix(int32 nodeIndex);
+    // Computes every node's matrix, valid or not.
+    void ComputeMatrices();
+    // Clears every node's matrix-valid bit (after the root matrix changed).
+    void InvalidateMatrices();
+    // The pivot the node turns about from now on (its first three floats are read), in place of the file's own.
+    void SetNodePivot(int32 nodeIndex, const Vector* pPivot);
+    const char* GetName();
+
+    char name[32];
+    Matrix* pMatrices;
+    int32 nmbrOfNodes;
+};
+// Test controls: the node count of the animations created from now on (1 at the start); a node's matrix, which
+// becomes element node + 1 whenever the node is computed (a node never set follows the root matrix); the pivot
+// a node was given; whether a node's matrix is valid.
+void StandIn_SetAnimationNodeCount(int32 nmbrOfNodes);
+void StandIn_SetAnimationNodeMatrix(Animation* pAnimation, int32 nodeIndex, const Matrix* pMatrix);
+const Vector* StandIn_GetAnimationNodePivot(Animation* pAnimation, int32 nodeIndex);
+bool StandIn_IsAnimationNodeValid(Animation* pAnimation, int32 nodeIndex);
+int32 StandIn_GetNmbrOfAnimations();
 // ---- end Animation ----
 
 // ---- stand-in: VNAnimScript ----
