@@ -87,7 +87,9 @@ void ModelBuilder_AddVertex(ModelStripBuffers* pBuffers, const ModelVertex* pVer
                          (uint32)ModelBuilder_Trunc(pVertex->y))
                         << 16) ^
                        (uint32)ModelBuilder_Trunc(pVertex->u + pVertex->v);
-    const int32 bucket = (int32)(key & (MODEL_WELD_BUCKETS - 1));
+    // The key keeps the position in its upper half and u + v in its lower: its low 12 bits alone would put nearly
+    // every vertex of a strip in one bucket, so the bucket mixes the whole key (which bucket only sets the speed).
+    const int32 bucket = (int32)((key * 0x9E3779B1u) >> 20);
     for (int32 entry = weldBuckets[bucket]; entry >= 0; entry = pWeldPool[entry].next)
     {
         const ModelWeldEntry& weld = pWeldPool[entry];

@@ -94,7 +94,7 @@ static bool ModelFile_Offset(const ModelFile& file, int64 field, uint32* pOffset
 {
     if (field < 0 || field + 4 > file.length)
         return ModelFile_Fail(file, "field + 4 <= length",
-                              Str_Printf("an offset at byte %lld lies outside the file", (long long)field));
+                              Str_Printf("the offset at byte %lld: past the end of the file", (long long)field));
     if (((uintptr_t)(file.pImage + field) & 3) != 0)
     {
         Assert_Fail("(int(&x) & 3)==0", Str_Printf("Misaligned fixup pointer: %p", (void*)(file.pImage + field)),
@@ -111,9 +111,10 @@ static bool ModelFile_Block(const ModelFile& file, uint32 offset, int64 count, i
     if (count == 0)
         return true;
     if (offset == 0)
-        return ModelFile_Fail(file, "offset != 0", Str_Printf("%s has no offset", pWhat));
+        return ModelFile_Fail(file, "offset != 0", Str_Printf("%s: no offset", pWhat));
     if ((int64)offset + count * size > file.length)
-        return ModelFile_Fail(file, "offset + count * size <= length", Str_Printf("%s lies outside the file", pWhat));
+        return ModelFile_Fail(file, "offset + count * size <= length",
+                              Str_Printf("%s: past the end of the file", pWhat));
     return true;
 }
 
@@ -124,7 +125,7 @@ static bool ModelFile_Unread(const ModelFile& file, int64 field, const char* pWh
     if (!ModelFile_Offset(file, field, &offset))
         return false;
     if ((int64)offset > file.length)
-        return ModelFile_Fail(file, "offset <= length", Str_Printf("%s lies outside the file", pWhat));
+        return ModelFile_Fail(file, "offset <= length", Str_Printf("%s: past the end of the file", pWhat));
     return true;
 }
 
@@ -138,7 +139,8 @@ static bool ModelFile_Name(const ModelFile& file, int64 field, const char** ppNa
     if (offset == 0)
         return true;
     if ((int64)offset >= file.length || !std::memchr(file.pImage + offset, 0, (size_t)(file.length - offset)))
-        return ModelFile_Fail(file, "name inside the file", Str_Printf("the name of %s runs past the file", pWhat));
+        return ModelFile_Fail(file, "name inside the file",
+                              Str_Printf("the name of %s: past the end of the file", pWhat));
     *ppName = (const char*)(file.pImage + offset);
     return true;
 }
@@ -157,19 +159,21 @@ static bool ModelFile_Batches(const ModelFile& file, uint32 dataOffset, int32 nm
         return ModelFile_Fail(file, "nmbrOfBatches >= 0", Str_Printf("%s has %d vertex batches", pWhat, nmbrOfBatches));
     if (nmbrOfBatches == 0)
         return true;
-    if (!ModelFile_Block(file, dataOffset, 1, MDL_STRIP_DATA_HEADER, pWhat))
+    char data[80];
+    std::snprintf(data, sizeof(data), "the data of %s", pWhat);
+    if (!ModelFile_Block(file, dataOffset, 1, MDL_STRIP_DATA_HEADER, data))
         return false;
     int64 at = (int64)dataOffset + MDL_STRIP_DATA_HEADER;
     for (int32 batch = 0; batch < nmbrOfBatches; batch++)
     {
         if (at + MDL_BATCH_POSITIONS > file.length)
             return ModelFile_Fail(file, "batch inside the file",
-                                  Str_Printf("vertex batch %d of %s lies outside the file", batch, pWhat));
+                                  Str_Printf("vertex batch %d of %s: past the end of the file", batch, pWhat));
         const int32 n = MdlBatch_Count(file.pImage + at);
         if (n < 0 || at + MDL_BATCH_SIZE(n) > file.length)
             return ModelFile_Fail(
                 file, "n >= 0 && batch inside the file",
-                Str_Printf("vertex batch %d of %s (%d vertices) lies outside the file", batch, pWhat, n));
+                Str_Printf("vertex batch %d of %s (%d vertices): past the end of the file", batch, pWhat, n));
         at += MDL_BATCH_SIZE(n);
     }
     return true;
@@ -270,13 +274,15 @@ static bool Model_FixupSubObject(const ModelFile& file, int64 at, ModelSubObject
     char what[64];
     std::snprintf(what, sizeof(what), "sub-object %d", subIndex);
     uint32 stripOffset = 0;
-    if (!ModelFile_Name(file, at + 48, &pSub->pName, what) || !ModelFile_Unread(file, at + 52, what) ||
+    char unread[64];
+    std::snprintf(unread, sizeof(unread), "the offset at 52 of sub-object %d", subIndex);
+    if (!ModelFile_Name(file, at + 48, &pSub->pName, what) || !ModelFile_Unread(file, at + 52, unread) ||
         !ModelFile_Offset(file, at + 68, &stripOffset))
         return false;
     if (pSub->nmbrOfStrips < 0)
         return ModelFile_Fail(file, "nmbrOfStrips >= 0",
                               Str_Printf("sub-object %d has %d strips", subIndex, pSub->nmbrOfStrips));
-    std::snprintf(what, sizeof(what), "the strips of sub-object %d", subIndex);
+    std::snprintf(what, sizeof(what), "the strip records of sub-object %d", subIndex);
     if (!ModelFile_Block(file, stripOffset, pSub->nmbrOfStrips, MDL_STRIP_SIZE, what))
         return false;
     if (pSub->nmbrOfStrips > 0)
@@ -364,10 +370,11 @@ static ModelData* Model_FixupPointers(uint8* pImage, int32 length, const char* p
                ModelFile_Fail(file, "counts >= 0", "a count is negative")) &&
               ModelFile_Offset(file, 12, &subOffset) && ModelFile_Offset(file, 16, &refOffset) &&
               ModelFile_Offset(file, 20, &animOffset) &&
-              ModelFile_Block(file, subOffset, pData->nmbrOfSubObjects, MDL_SUBOBJECT_SIZE, "the sub-objects") &&
-              ModelFile_Block(file, refOffset, pData->nmbrOfRefPoints, MDL_REFPOINT_SIZE, "the reference points") &&
+              ModelFile_Block(file, subOffset, pData->nmbrOfSubObjects, MDL_SUBOBJECT_SIZE, "the sub-object records") &&
+              ModelFile_Block(file, refOffset, pData->nmbrOfRefPoints, MDL_REFPOINT_SIZE,
+                              "the reference-point records") &&
               (animOffset == 0 ||
-               ModelFile_Block(file, animOffset, pData->nmbrOfAnimNodes, MDL_ANIMNODE_SIZE, "the animation nodes"));
+               ModelFile_Block(file, animOffset, pData->nmbrOfAnimNodes, MDL_ANIMNODE_SIZE, "the anim-node records"));
     }
     if (bOk && pData->nmbrOfSubObjects > 0)
     {
