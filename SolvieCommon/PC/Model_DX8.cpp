@@ -187,30 +187,78 @@ static void Model_UploadColours(const ModelStripBuffers* pBuffers)
     pBuffers->pDX8VertexBuffer->Unlock();
 }
 
-void Model::SetVertexColour(const float* pRGBA, Material* pMaterial)
+// Visits the buffers of every strip of the model, or only of the strips of pMaterial when given.
+template <typename Visit> static void Model_ForEachStrip(const ModelData* pData, const Material* pMaterial, Visit visit)
 {
-    uint8 bytes[4];
-    for (int32 c = 0; c < 4; c++)
-        bytes[c] = (uint8)(int32)(pRGBA[c] * 255.0f);
-    const ModelData* pData = pTemplate->pModelData;
     for (int32 i = 0; i < pData->nmbrOfSubObjects; i++)
     {
         const ModelSubObject* pSub = &pData->pSubObjects[i];
         for (int32 s = 0; s < pSub->nmbrOfStrips; s++)
         {
             const ModelStrip* pStrip = &pSub->pStrips[s];
-            if (pMaterial && pStrip->pMaterial != pMaterial)
-                continue;
-            ModelStripBuffers* pBuffers = pStrip->pBuffers;
-            for (int32 v = 0; v < pBuffers->nmbrOfVertices; v++)
-            {
-                ModelVertex* pVertex = &pBuffers->pVertices[v];
-                pVertex->r = bytes[0];
-                pVertex->g = bytes[1];
-                pVertex->b = bytes[2];
-                pVertex->a = bytes[3];
-            }
-            Model_UploadColours(pBuffers);
+            if (!pMaterial || pStrip->pMaterial == pMaterial)
+                visit(pStrip->pBuffers);
         }
     }
+}
+
+// A colour channel as a byte: the truncated channel x 255, in 8 bits.
+static uint8 Model_ChannelByte(float channel)
+{
+    return (uint8)(int32)(channel * 255.0f);
+}
+
+void Model::SetVertexColour(const float* pRGBA, Material* pMaterial)
+{
+    uint8 bytes[4];
+    for (int32 c = 0; c < 4; c++)
+        bytes[c] = Model_ChannelByte(pRGBA[c]);
+    Model_ForEachStrip(pTemplate->pModelData, pMaterial,
+                       [&](ModelStripBuffers* pBuffers)
+                       {
+                           for (int32 v = 0; v < pBuffers->nmbrOfVertices; v++)
+                           {
+                               ModelVertex* pVertex = &pBuffers->pVertices[v];
+                               pVertex->r = bytes[0];
+                               pVertex->g = bytes[1];
+                               pVertex->b = bytes[2];
+                               pVertex->a = bytes[3];
+                           }
+                           Model_UploadColours(pBuffers);
+                       });
+}
+
+void Model::ApplyPointLights(LightList* pLightList, Material* pMaterial)
+{
+    Model_ForEachStrip(pTemplate->pModelData, pMaterial,
+                       [&](ModelStripBuffers* pBuffers)
+                       {
+                           for (int32 v = 0; v < pBuffers->nmbrOfVertices; v++)
+                           {
+                               ModelVertex* pVertex = &pBuffers->pVertices[v];
+                               Vector c = {(float)pVertex->r / 255.0f, (float)pVertex->g / 255.0f,
+                                           (float)pVertex->b / 255.0f, (float)pVertex->a / 255.0f};
+                               for (int32 l = 0; l < pLightList->GetNmbrOfLights(); l++)
+                               {
+                                   const PointLight* pLight = pLightList->GetLight(l);
+                                   if (!pLight->bEnabled)
+                                       continue;
+                                   const Vector offset = {pVertex->x - pLight->x, pVertex->y - pLight->y,
+                                                          pVertex->z - pLight->z, 0.0f};
+                                   const float d = offset.Magnitude();
+                                   if (d > pLight->range)
+                                       continue;
+                                   const float share = 1.0f - d / pLight->range;
+                                   c.x += share * pLight->red;
+                                   c.y += share * pLight->green;
+                                   c.z += share * pLight->blue;
+                                   c.CClamp(&c, 0.0f, 1.0f);
+                               }
+                               pVertex->r = Model_ChannelByte(c.x);
+                               pVertex->g = Model_ChannelByte(c.y);
+                               pVertex->b = Model_ChannelByte(c.z);
+                               pVertex->a = Model_ChannelByte(c.w);
+                           }
+                           Model_UploadColours(pBuffers);
+                       });
 }

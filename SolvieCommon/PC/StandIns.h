@@ -116,6 +116,45 @@ void DirectLight_Init();
 void DirectLight_Deinit();
 // ---- end DirectLight ----
 
+// ---- stand-in: LightList ----
+struct Vector;
+class LightList;
+// What LightList::AddLight takes: colour, range and whether the light is on.
+struct PointLightParams
+{
+    float red, green, blue, alpha;
+    float range;
+    uint8 bEnabled;
+};
+struct PointLight
+{
+    float x, y, z;
+    float oneOverRangeSquared;
+    float red, green, blue;
+    float oneOverRange;
+    float range;
+    float rangeSquared;
+    uint8 bEnabled;
+    LightList* pOwner;
+};
+// A pool of point lights that a caller fills and bakes into a model's vertex colours.
+class LightList
+{
+  public:
+    static LightList* Create(int32 maxLights, const void* pSettings);
+    static void Destroy(LightList* pList);
+    static PointLight* AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams);
+    // The lights in use, and their count.
+    PointLight* GetLight(int32 index);
+    int32 GetNmbrOfLights();
+
+    PointLight* pLights;
+    int32 maxLights;
+    int32 nmbrOfLights;
+    uint32 settings[8];
+};
+// ---- end LightList ----
+
 // ---- stand-in: View ----
 class View
 {
@@ -177,7 +216,6 @@ void Grass_Init(const char* typesFile);
 
 // ---- stand-in: Animation ----
 struct Matrix;
-struct Vector;
 void Animation_Init();
 void Animation_Deinit();
 // An animated model's poser: node k writes matrix k + 1 of the model's matrix array (matrix 0 is the root).

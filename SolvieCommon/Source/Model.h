@@ -8,6 +8,7 @@
 #include "Vector.h"
 
 class Animation;
+class LightList;
 class Material;
 class IDirect3DVertexBuffer8;
 
@@ -155,6 +156,9 @@ class Model
     // Every vertex of every strip (only the strips of pMaterial when given) gets the colour (four floats, 0 to 1),
     // in the staging vertices and in the device buffers.
     void SetVertexColour(const float* pRGBA, Material* pMaterial);
+    // Adds the list's lights that are on to the vertex colours of every strip (of pMaterial when given), by the
+    // distance from each light to the vertex as stored; the result is the base of the next call.
+    void ApplyPointLights(LightList* pLightList, Material* pMaterial);
 
     // Builds the welded arrays and the device buffers of every strip of a loaded file.
     static void CreateIndexedTriangles(ModelData* pModelData);

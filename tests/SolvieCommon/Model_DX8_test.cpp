@@ -309,3 +309,56 @@ TEST(ModelVertexColour, SetsTheStagingAndTheDeviceColourOfTheChosenStrips)
     }
     pModel->Destroy();
 }
+
+TEST(ModelVertexColour, PointLightsAddByDistanceAndAccumulate)
+{
+    MdlShapeStyle black;
+    black.colour[0] = black.colour[1] = black.colour[2] = 0;
+    const MdlWriterBatch quad = MdlShape_Quad({0, 0, 0}, {0.5f, 0, 0}, {0, 1, 0}, {0, 0, -1}, black);
+    ModelScratch scratch;
+    scratch.WriteModel("lit", OneSubObject(0, {{"ice", {quad}}, {"board", {quad}}}));
+    scratch.Start();
+    Model* pModel = Model::Create("lit", NULL);
+    ASSERT_NE(pModel, nullptr);
+    LightList* pList = LightList::Create(2, pModel->GetSubObject(-1));
+    const Vector origin = {0, 0, 0, 0};
+    const PointLightParams warm = {1.0f, 0.5f, 0.0f, 1.0f, 1.0f, 1};
+    const PointLightParams off = {0.0f, 0.0f, 1.0f, 1.0f, 100.0f, 0};
+    LightList::AddLight(pList, &origin, &warm);
+    LightList::AddLight(pList, &origin, &off);
+    struct Case
+    {
+        float x, y;
+        DWORD first, second; // after one call, after two
+    } cases[] = {
+        {0.0f, 0.0f, 0xFFFF7F00u, 0xFFFFFE00u}, // at the light: its whole colour, then clamped
+        {0.5f, 0.0f, 0xFF7F3F00u, 0xFFFE7E00u}, // half the range away: half the colour
+        {0.0f, 1.0f, 0xFF000000u, 0xFF000000u}, // exactly at the range: nothing
+        {0.5f, 1.0f, 0xFF000000u, 0xFF000000u}, // beyond it
+    };
+    for (int call = 0; call < 2; call++)
+    {
+        pModel->ApplyPointLights(pList, Material::Find("ice"));
+        int matched = 0;
+        for (int32 strip = 0; strip < 2; strip++)
+        {
+            const ModelStripBuffers* pBuffers = Buffers(pModel, strip);
+            for (int32 i = 0; i < pBuffers->nmbrOfVertices; i++)
+            {
+                const ModelVertex& v = pBuffers->pVertices[i];
+                for (const Case& c : cases)
+                {
+                    if (v.x != c.x || v.y != c.y)
+                        continue;
+                    const DWORD expected = strip == 1 ? 0xFF000000u : call == 0 ? c.first : c.second;
+                    EXPECT_EQ(D3DCOLOR_ARGB(v.a, v.r, v.g, v.b), expected) << c.x << "," << c.y << " call " << call;
+                    EXPECT_EQ(DeviceField<DWORD>(pBuffers, i, 12), expected);
+                    matched++;
+                }
+            }
+        }
+        EXPECT_EQ(matched, 8);
+    }
+    LightList::Destroy(pList);
+    pModel->Destroy();
+}
