@@ -238,10 +238,10 @@ void Model::ApplyPointLights(LightList* pLightList, Material* pMaterial)
                                ModelVertex* pVertex = &pBuffers->pVertices[v];
                                Vector c = {(float)pVertex->r / 255.0f, (float)pVertex->g / 255.0f,
                                            (float)pVertex->b / 255.0f, (float)pVertex->a / 255.0f};
-                               for (int32 l = 0; l < pLightList->GetNmbrOfLights(); l++)
+                               for (PointLight** ppLight = pLightList->lights.GetFirst(); *ppLight; ppLight++)
                                {
-                                   const PointLight* pLight = pLightList->GetLight(l);
-                                   if (!pLight->bEnabled)
+                                   const PointLight* pLight = *ppLight;
+                                   if (!pLight->enabled)
                                        continue;
                                    const Vector offset = {pVertex->x - pLight->x, pVertex->y - pLight->y,
                                                           pVertex->z - pLight->z, 0.0f};
@@ -249,9 +249,9 @@ void Model::ApplyPointLights(LightList* pLightList, Material* pMaterial)
                                    if (d > pLight->range)
                                        continue;
                                    const float share = 1.0f - d / pLight->range;
-                                   c.x += share * pLight->red;
-                                   c.y += share * pLight->green;
-                                   c.z += share * pLight->blue;
+                                   c.x += share * pLight->r;
+                                   c.y += share * pLight->g;
+                                   c.z += share * pLight->b;
                                    c.CClamp(&c, 0.0f, 1.0f);
                                }
                                pVertex->r = Model_ChannelByte(c.x);

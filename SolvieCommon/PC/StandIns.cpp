@@ -2,6 +2,7 @@
 
 #include "Assert.h"
 #include "FileSys.h"
+#include "Heap.h"
 #include "Matrix.h"
 #include "Str.h"
 #include "Vector.h"
@@ -340,9 +341,8 @@ void DirectLight_Deinit()
 LightList* LightList::Create(int32 maxLights, const void* pSettings)
 {
     StandIn_Record("LightList::Create");
-    LightList* pList = new LightList();
-    pList->maxLights = maxLights > 0 ? maxLights : 0;
-    pList->pLights = pList->maxLights ? new PointLight[pList->maxLights]() : NULL;
+    LightList* pList = new (Heap_MemAlloc(sizeof(LightList))) LightList();
+    pList->lights.Init(maxLights);
     if (pSettings)
         std::memcpy(pList->settings, pSettings, sizeof(pList->settings));
     return pList;
@@ -351,41 +351,29 @@ LightList* LightList::Create(int32 maxLights, const void* pSettings)
 void LightList::Destroy(LightList* pList)
 {
     StandIn_Record("LightList::Destroy");
-    delete[] pList->pLights;
-    delete pList;
+    pList->lights.Deinit();
+    pList->~LightList();
+    Heap_MemFree(pList);
 }
 
 PointLight* LightList::AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams)
 {
-    if (pList->nmbrOfLights >= pList->maxLights)
-    {
-        Assert_Fail("!IsFull()", "list full", __FILE__, __LINE__);
+    PointLight* pLight = pList->lights.Add();
+    if (!pLight)
         return NULL;
-    }
-    PointLight* pLight = &pList->pLights[pList->nmbrOfLights++];
     pLight->x = pPosition->x;
     pLight->y = pPosition->y;
     pLight->z = pPosition->z;
     pLight->range = pLightParams->range;
     pLight->rangeSquared = pLightParams->range * pLightParams->range;
-    pLight->red = pLightParams->red;
-    pLight->green = pLightParams->green;
-    pLight->blue = pLightParams->blue;
-    pLight->bEnabled = pLightParams->bEnabled;
-    pLight->oneOverRangeSquared = 1.0f / pLight->rangeSquared;
-    pLight->oneOverRange = 1.0f / pLight->range;
+    pLight->r = pLightParams->r;
+    pLight->g = pLightParams->g;
+    pLight->b = pLightParams->b;
+    pLight->enabled = pLightParams->enabled;
+    pLight->invRangeSquared = 1.0f / pLight->rangeSquared;
+    pLight->invRange = 1.0f / pLight->range;
     pLight->pOwner = pList;
     return pLight;
-}
-
-PointLight* LightList::GetLight(int32 index)
-{
-    return index >= 0 && index < nmbrOfLights ? &pLights[index] : NULL;
-}
-
-int32 LightList::GetNmbrOfLights()
-{
-    return nmbrOfLights;
 }
 // ---- end LightList ----
 

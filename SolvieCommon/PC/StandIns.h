@@ -3,6 +3,7 @@
 // log that tests read.
 #pragma once
 
+#include "PtrListDL.h"
 #include "Types.h"
 
 // ---- stand-in: call log ----
@@ -119,39 +120,36 @@ void DirectLight_Deinit();
 // ---- stand-in: LightList ----
 struct Vector;
 class LightList;
-// What LightList::AddLight takes: colour, range and whether the light is on.
+// What LightList::AddLight takes.
 struct PointLightParams
 {
-    float red, green, blue, alpha;
+    float r, g, b, a;
     float range;
-    uint8 bEnabled;
+    uint8 enabled;
 };
-struct PointLight
+class PointLight
 {
+  public:
     float x, y, z;
-    float oneOverRangeSquared;
-    float red, green, blue;
-    float oneOverRange;
+    float invRangeSquared;
+    float r, g, b;
+    float invRange;
     float range;
     float rangeSquared;
-    uint8 bEnabled;
+    uint8 enabled;
     LightList* pOwner;
 };
-// A pool of point lights that a caller fills and bakes into a model's vertex colours.
+// A pool of point lights that a caller fills and bakes into a model's vertex colours; the lights in use are the
+// pool's used records.
 class LightList
 {
   public:
+    PtrListDL<PointLight> lights;
+    uint32 settings[8];
+
     static LightList* Create(int32 maxLights, const void* pSettings);
     static void Destroy(LightList* pList);
     static PointLight* AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams);
-    // The lights in use, and their count.
-    PointLight* GetLight(int32 index);
-    int32 GetNmbrOfLights();
-
-    PointLight* pLights;
-    int32 maxLights;
-    int32 nmbrOfLights;
-    uint32 settings[8];
 };
 // ---- end LightList ----
 
