@@ -5,6 +5,7 @@
 #include "Heap.h"
 #include "File.h"
 #include "FileSys.h"
+#include "Model.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "SystemLanguage.h"

@@ -1,6 +1,7 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "Model.h"
 #include "StandIns.h"
 #include "Str.h"
 

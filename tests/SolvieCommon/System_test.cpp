@@ -50,7 +50,13 @@ const std::vector<std::string> startupOrder = {
     "Texture_Init",
     "Material_InitModule",
     "Grass_Init",
-    "Model_InitModule",
+    "DebugOptions_CreateMenu",   // "Model Options", by the model module
+    "DebugOptions_CreateToggle", // "Draw Reference Points"
+    "DebugOptions_CreateToggle", // "Draw Model Grids"
+    "DebugOptions_CreateToggle", // "Quil debug"
+    "DebugOptions_CreateToggle", // "Draw Collision Materials"
+    "DebugOptions_CreateList",   // "Draw Bounding Boxes"
+    "DebugOptions_CreateList",   // "Show Only Models:"
     "Camera::InitControls",
     "Collision_InitDebug",
     "Sound_Init",
@@ -62,9 +68,9 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",   "Font::Destroy",         "Debug_SetFont",  "Sound_Deinit", "Collision_DeinitDebug",
-    "Model_DeinitModule", "Material_DeinitModule", "Texture_Deinit", "View_Deinit",  "DirectLight_Deinit",
-    "Font_Deinit",        "DebugOptions_Deinit",   "Debug_Deinit",
+    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",       "Sound_Deinit",
+    "Collision_DeinitDebug", "Material_DeinitModule", "Texture_Deinit",      "View_Deinit",
+    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit", "Debug_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
