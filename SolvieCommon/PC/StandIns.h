@@ -214,6 +214,7 @@ void Grass_Init(const char* typesFile);
 
 // ---- stand-in: Animation ----
 struct Matrix;
+struct Vector;
 void Animation_Init();
 void Animation_Deinit();
 // An animated model's poser: node k writes matrix k + 1 of the model's matrix array (matrix 0 is the root).
