@@ -482,6 +482,11 @@ TEST_F(AnimationTest, FrameRateComesFromTheDisplaySettings)
         EXPECT_FLOAT_EQ(pAnimation->speed, c.speed);
         pAnimation->Play(pAnimation->GetAnimDef("hold"), 1.0f, 0);
         EXPECT_EQ(pAnimation->blendFrames, c.blendFrames);
+        // Blend times too long or not a number still give a count of updates.
+        pAnimation->Play(pAnimation->GetAnimDef("hold"), 1e30f, 0);
+        EXPECT_EQ(pAnimation->blendFrames, INT32_MAX);
+        pAnimation->Play(pAnimation->GetAnimDef("hold"), std::nanf(""), 0);
+        EXPECT_EQ(pAnimation->blendFrames, 1);
         Destroy(pAnimation);
         Animation_Deinit();
     }
