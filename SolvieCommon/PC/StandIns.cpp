@@ -1,6 +1,11 @@
 #include "StandIns.h"
 
 #include "Assert.h"
+#include "FileSys.h"
+#include "Heap.h"
+#include "Matrix.h"
+#include "Str.h"
+#include "Vector.h"
 
 #include <cstdio>
 #include <cstring>
@@ -332,6 +337,46 @@ void DirectLight_Deinit()
 }
 // ---- end DirectLight ----
 
+// ---- stand-in: LightList ----
+LightList* LightList::Create(int32 maxLights, const void* pSettings)
+{
+    StandIn_Record("LightList::Create");
+    LightList* pList = new (Heap_MemAlloc(sizeof(LightList))) LightList();
+    pList->lights.Init(maxLights);
+    if (pSettings)
+        std::memcpy(pList->settings, pSettings, sizeof(pList->settings));
+    return pList;
+}
+
+void LightList::Destroy(LightList* pList)
+{
+    StandIn_Record("LightList::Destroy");
+    pList->lights.Deinit();
+    pList->~LightList();
+    Heap_MemFree(pList);
+}
+
+PointLight* LightList::AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams)
+{
+    PointLight* pLight = pList->lights.Add();
+    if (!pLight)
+        return NULL;
+    pLight->x = pPosition->x;
+    pLight->y = pPosition->y;
+    pLight->z = pPosition->z;
+    pLight->range = pLightParams->range;
+    pLight->rangeSquared = pLightParams->range * pLightParams->range;
+    pLight->r = pLightParams->r;
+    pLight->g = pLightParams->g;
+    pLight->b = pLightParams->b;
+    pLight->enabled = pLightParams->enabled;
+    pLight->invRangeSquared = 1.0f / pLight->rangeSquared;
+    pLight->invRange = 1.0f / pLight->range;
+    pLight->pOwner = pList;
+    return pLight;
+}
+// ---- end LightList ----
+
 // ---- stand-in: View ----
 static View defaultView;
 static View* pDefaultView = NULL;
@@ -410,6 +455,58 @@ void Material_ResetCurrent(int32 id)
     (void)id;
     StandIn_Record("Material_ResetCurrent");
 }
+
+#define MATERIAL_STANDIN_SLOTS 512
+static Material materialSlots[MATERIAL_STANDIN_SLOTS];
+
+Material* Material::Find(const char* pName)
+{
+    for (Material& material : materialSlots)
+        if (material.referenceCount > 0 && FileSys_CompareNames(material.name, pName) == 0)
+            return &material;
+    return NULL;
+}
+
+Material* Material::Create(const char* pName)
+{
+    StandIn_Record("Material::Create");
+    ASSERT(pName != NULL, "Material::Create: Name must be a valid string");
+    char name[32];
+    std::snprintf(name, sizeof(name), "%s", pName ? pName : "");
+    if (Material* pFound = Find(name))
+    {
+        pFound->referenceCount++;
+        return pFound;
+    }
+    for (Material& material : materialSlots)
+    {
+        if (material.referenceCount > 0)
+            continue;
+        std::memset(&material, 0, sizeof(material));
+        std::memcpy(material.name, name, sizeof(name));
+        material.id = INT32_MIN;
+        material.blend = 1;
+        material.flags = 0x4000;
+        material.referenceCount = 1;
+        return &material;
+    }
+    ASSERT(false, "list full");
+    return NULL;
+}
+
+void Material::Destroy()
+{
+    StandIn_Record("Material::Destroy");
+    ASSERT(referenceCount > 0, Str_Printf("Material '%s' reference count <= 0", name));
+    if (referenceCount > 0)
+        referenceCount--;
+}
+
+static void Material_StandInReset()
+{
+    std::memset(materialSlots, 0, sizeof(materialSlots));
+}
+static const bool Material_StandInResetAdded = StandIn_AddReset(Material_StandInReset);
 // ---- end Material ----
 
 // ---- stand-in: Grass ----
@@ -419,43 +516,6 @@ void Grass_Init(const char* typesFile)
     StandIn_Record("Grass_Init");
 }
 // ---- end Grass ----
-
-// ---- stand-in: Model ----
-void Model_InitModule()
-{
-    StandIn_Record("Model_InitModule");
-}
-void Model_DeinitModule()
-{
-    StandIn_Record("Model_DeinitModule");
-}
-void Model_FlushDestroyed()
-{
-    StandIn_Record("Model_FlushDestroyed");
-}
-// ---- end Model ----
-
-// ---- stand-in: Animation ----
-void Animation_Init()
-{
-    StandIn_Record("Animation_Init");
-}
-void Animation_Deinit()
-{
-    StandIn_Record("Animation_Deinit");
-}
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule()
-{
-    StandIn_Record("VNAnimScript_InitModule");
-}
-void VNAnimScript_DeinitModule()
-{
-    StandIn_Record("VNAnimScript_DeinitModule");
-}
-// ---- end VNAnimScript ----
 
 // ---- stand-in: Collision ----
 void Collision_InitDebug()

@@ -3,6 +3,7 @@
 // log that tests read.
 #pragma once
 
+#include "PtrListDL.h"
 #include "Types.h"
 
 // ---- stand-in: call log ----
@@ -116,6 +117,42 @@ void DirectLight_Init();
 void DirectLight_Deinit();
 // ---- end DirectLight ----
 
+// ---- stand-in: LightList ----
+struct Vector;
+class LightList;
+// What LightList::AddLight takes.
+struct PointLightParams
+{
+    float r, g, b, a;
+    float range;
+    uint8 enabled;
+};
+class PointLight
+{
+  public:
+    float x, y, z;
+    float invRangeSquared;
+    float r, g, b;
+    float invRange;
+    float range;
+    float rangeSquared;
+    uint8 enabled;
+    LightList* pOwner;
+};
+// A pool of point lights that a caller fills and bakes into a model's vertex colours; the lights in use are the
+// pool's used records.
+class LightList
+{
+  public:
+    PtrListDL<PointLight> lights;
+    uint32 settings[8];
+
+    static LightList* Create(int32 maxLights, const void* pSettings);
+    static void Destroy(LightList* pList);
+    static PointLight* AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams);
+};
+// ---- end LightList ----
+
 // ---- stand-in: View ----
 class View
 {
@@ -141,27 +178,28 @@ void Material_InitModule();
 void Material_DeinitModule();
 void Material_Update();
 void Material_ResetCurrent(int32 id);
+// Shared by name (the first 31 characters, without regard to case) and counted; every material takes the
+// defaults of a missing "global.mad" section. Tests set the fields they need after Create.
+class Material
+{
+  public:
+    static Material* Find(const char* pName);
+    static Material* Create(const char* pName);
+    void Destroy();
+
+    char name[32];
+    int32 id;
+    int32 type;
+    int32 blend;
+    uint32 flags;
+    int32 referenceCount;
+    Material* pOverlay;
+};
 // ---- end Material ----
 
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
 // ---- end Grass ----
-
-// ---- stand-in: Model ----
-void Model_InitModule();
-void Model_DeinitModule();
-void Model_FlushDestroyed();
-// ---- end Model ----
-
-// ---- stand-in: Animation ----
-void Animation_Init();
-void Animation_Deinit();
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule();
-void VNAnimScript_DeinitModule();
-// ---- end VNAnimScript ----
 
 // ---- stand-in: Collision ----
 void Collision_InitDebug();

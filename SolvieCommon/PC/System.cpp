@@ -1,15 +1,18 @@
 #include "System_local.h"
 
+#include "Animation.h"
 #include "Assert.h"
 #include "Heap.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Input.h"
+#include "Model.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
 #include "VNSound_FMod.h"
+#include "VNAnimScript.h"
 
 #include <shellapi.h>
 

@@ -2,6 +2,7 @@
 
 #include "Assert.h"
 #include "Input.h"
+#include "Model.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "VNSound_FMod.h"

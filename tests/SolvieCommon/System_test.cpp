@@ -5,12 +5,14 @@
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
+#include "Animation.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Heap.h"
 #include "Input.h"
 #include "Translation.h"
 #include "TranslationWriter.h"
+#include "VNAnimScript.h"
 #include "VNSound_FMod.h"
 
 #include <D3D8Test.h>
@@ -100,6 +102,9 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_TRUE(FileSys_Exists("LANGUAGE.INI", &length));
     EXPECT_GT(length, 0);
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
+    EXPECT_TRUE(Animation_IsInitialised());
+    EXPECT_TRUE(VNAnimScript_IsInitialised());
+    EXPECT_EQ(Animation_GetFrameRate(), DisplaySettings.refreshRate);
     ASSERT_NE(gpDebugFont, nullptr);
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
     EXPECT_NE(pd3dDevice, nullptr);
@@ -117,6 +122,8 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     EXPECT_EQ(CallTrace_CheckOrder(shutdownOrder), "");
     EXPECT_EQ(CallTrace_Get().back(), "System_DeinitDirect3D");
     EXPECT_FALSE(Translation_IsInitialised());
+    EXPECT_FALSE(Animation_IsInitialised());
+    EXPECT_FALSE(VNAnimScript_IsInitialised());
     EXPECT_EQ(System_GetFileIndexCount(), 0);
     EXPECT_FALSE(Heap_IsInitialised());
     EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
