@@ -2,6 +2,7 @@
 
 #include "Assert.h"
 #include "GameData.h"
+#include "GameInterface.h"
 #include "Input.h"
 #include "Replay.h"
 #include "ScreenManager.h"
@@ -15,6 +16,9 @@
 
 #define GAME_MAX_PARTICLE_SYSTEMS 50
 #define GAME_MAX_PARTICLES 100000
+
+uint32 gGeneralSeed = GAME_SEED_START;
+uint32 gTrickSeed = GAME_SEED_START;
 
 void Game_SetAppInfo()
 {

@@ -1,51 +1,8 @@
 #include "StandIns.h"
 
+#include "GameInterface.h"
+
 #include "../SolvieCommon/PC/StandIns.h"
-
-// ---- stand-in: GameInterface ----
-static int32 gameInterfacePauseResult = 0;
-static const char* pGameInterfaceNextScreen = NULL;
-
-void GameInterface::Init()
-{
-    StandIn_Record("GameInterface::Init");
-    gameInterfacePauseResult = 0;
-    pGameInterfaceNextScreen = NULL;
-}
-
-void GameInterface::Deinit()
-{
-    StandIn_Record("GameInterface::Deinit");
-}
-
-void GameInterface::Update(float dt)
-{
-    (void)dt;
-    StandIn_Record("GameInterface::Update");
-    if (pGameInterfaceNextScreen)
-    {
-        ScreenManager::SwitchTo(pGameInterfaceNextScreen);
-        pGameInterfaceNextScreen = NULL;
-    }
-}
-
-int32 GameInterface::GetPauseResult()
-{
-    return gameInterfacePauseResult;
-}
-void GameInterface::SetPauseResult(int32 result)
-{
-    gameInterfacePauseResult = result;
-}
-const char* GameInterface::GetNextScreen()
-{
-    return pGameInterfaceNextScreen;
-}
-void GameInterface::SetNextScreen(const char* name)
-{
-    pGameInterfaceNextScreen = name;
-}
-// ---- end GameInterface ----
 
 // ---- stand-in: empty screens ----
 static void StandIn_EmptyUpdate(float dt)

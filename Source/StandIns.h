@@ -6,21 +6,6 @@
 #include "ScreenManager.h"
 #include "Types.h"
 
-// ---- stand-in: GameInterface ----
-class GameInterface
-{
-  public:
-    static void Init();
-    static void Deinit();
-    static void Update(float dt);
-    static int32 GetPauseResult();
-    static void SetPauseResult(int32 result);
-    // The requested screen not yet switched to, or NULL.
-    static const char* GetNextScreen();
-    static void SetNextScreen(const char* name);
-};
-// ---- end GameInterface ----
-
 // ---- stand-in: empty screens ----
 // Fills a record with handlers that do nothing.
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name);

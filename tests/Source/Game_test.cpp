@@ -3,6 +3,8 @@
 #include "FileSys.h"
 #include "Game.h"
 #include "GameData.h"
+#include "GameInterface.h"
+#include "GameTestEnv.h"
 #include "Input.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
@@ -46,26 +48,8 @@ class GameTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
-        Win32Test_Reset();
-        StandIn_ResetAll();
-        System_ResetState();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "GameTest";
-        RegisterClassA(&wc);
-        DisplaySettings.hWnd = CreateWindowExA(0, "GameTest", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
+        GameTestEnv_Start("GameTest", 64, 64, WS_POPUP);
         cursorCount = Win32Test_GetCursorShowCount();
-        // What start-up gives the game: the sample data's files and its translation.
-        TestData_EnterSampleDataCopy();
-        FileSys_Init();
-        System_BuildFileIndex();
-        FileSys_SetLoadHook(System_LoadLooseFile);
-        FileSys_SetExistsHook(System_LooseFileExists);
-        System_InitLanguage();
-        FSoundTest_Reset();
-        FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
-        Sound_Init();
         CallTrace_Clear();
         Game_Init();
     }
@@ -73,12 +57,7 @@ class GameTest : public ::testing::Test
     {
         if (ScreenManager::Exists())
             Game_Deinit();
-        Sound_Deinit();
-        FSoundTest_Reset();
-        Translation_Deinit();
-        System_FreeFileIndex();
-        Win32Test_Reset();
-        System_ResetState();
+        GameTestEnv_Stop();
     }
     int cursorCount = 0;
 
@@ -152,10 +131,9 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
 TEST_F(GameTest, UpdateStepsTheScreenSoundAndParticles)
 {
     PlayAVoiceToItsEnd();
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     EXPECT_FALSE(Game_Update());
-    EXPECT_EQ(CallsAmong({"GameInterface::Update", "ParticleSystemManager::Update"}),
-              (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
+    EXPECT_EQ(CallTrace_Get(), (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
     EXPECT_EQ(Sound_GetVoicesInUse(), 0); // the sound was updated
 }
 

@@ -14,6 +14,9 @@ CALLTRACE_WRAP(bool, _ZN13ScreenManager9AddScreenEP6Screen, "ScreenManager::AddS
 CALLTRACE_WRAP(void, _ZN13GameInterface4InitEv, "GameInterface::Init", (), ())
 CALLTRACE_WRAP(bool, _ZN13ScreenManager14SetFirstScreenEPKc, "ScreenManager::SetFirstScreen", (const char* a), (a))
 
+CALLTRACE_WRAP(void, _ZN13GameInterface6UpdateEf, "GameInterface::Update", (float a), (a))
+CALLTRACE_WRAP(void, _ZN21ParticleSystemManager6UpdateEv, "ParticleSystemManager::Update", (), ())
+
 CALLTRACE_WRAP(void, _ZN13ScreenManager6DeinitEv, "ScreenManager::Deinit", (), ())
 CALLTRACE_WRAP(void, _ZN6Replay6DeinitEv, "Replay::Deinit", (), ())
 CALLTRACE_WRAP(void, _ZN13GameInterface6DeinitEv, "GameInterface::Deinit", (), ())

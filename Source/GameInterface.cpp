@@ -1,0 +1,735 @@
+#include "GameInterface.h"
+
+#include "Assert.h"
+#include "FileSys.h"
+#include "GameData.h"
+#include "Input.h"
+#include "Model.h"
+#include "PlayerData.h"
+#include "Replay.h"
+#include "ScreenManager.h"
+#include "Str.h"
+#include "System.h"
+#include "VNSound_FMod.h"
+
+#include <cstring>
+#include <new>
+
+#define GAMEINTERFACE_VOICE_MAX 255
+#define GAMEINTERFACE_EFFECT_MAX 63
+#define GAMEINTERFACE_VOICE_FADE_OUT 0.9f
+#define GAMEINTERFACE_EFFECT_FADE_OUT 0.9999999f
+#define GAMEINTERFACE_FADE_IN_FACTOR 3
+#define GAMEINTERFACE_MUSIC_TRACKS 3 // per level
+
+GameInterface* GameInterface::pInstance = NULL;
+
+bool GameInterface_CheckIndex(const char* pField, int32 value, int32 count)
+{
+    bool bValid = value >= 0 && value < count;
+    WARNING(bValid, Str_Printf("%s (%d) out of range (0-%d)", pField, value, count - 1));
+    return bValid;
+}
+
+GameInterface* GameInterface::Get()
+{
+    if (!pInstance)
+    {
+        pInstance = new GameInterface();
+        Clear();
+    }
+    return pInstance;
+}
+
+bool GameInterface::Exists()
+{
+    return pInstance != NULL;
+}
+
+void GameInterface::Clear()
+{
+    GameInterface* p = Get();
+    p->cursor = NULL;
+    for (int32 i = 0; i < 4; i++)
+        p->cursorPosition[i] = p->previousCursorPosition[i] = 0.0f;
+    p->cursorVisible = 1;
+    p->cursorFlag = 0;
+    p->mouseTrailOn = 0;
+    p->pauseResult = PAUSERESULT_CLOSED;
+    p->musicFadingOut = p->musicFadingIn = p->musicStartPending = 0;
+    p->musicName = NULL;
+    p->masksAllowed = 1;
+    for (Object*& pBackdrop : p->backdrops)
+        pBackdrop = NULL;
+    for (Object*& pBorder : p->borders)
+        pBorder = NULL;
+    p->loadingChecker = NULL;
+    std::memset(p->levelModels, 0, sizeof(p->levelModels));
+    std::memset(p->skaterModels, 0, sizeof(p->skaterModels));
+    std::memset(p->defaultCostumeMaterials, 0, sizeof(p->defaultCostumeMaterials));
+    std::memset(p->costumeMaterials, 0, sizeof(p->costumeMaterials));
+    std::memset(&p->animScript, 0, sizeof(p->animScript));
+    std::memset(p->userProps, 0, sizeof(p->userProps));
+    p->objectManager = NULL;
+    p->buttonManager = NULL;
+    std::memset(&p->mouseTrail, 0, sizeof(p->mouseTrail));
+    p->voiceHandle = p->voiceCut = 0;
+    p->queuedVoice = p->currentVoice = 0;
+    p->screenState = 0;
+    p->buttonPressed = p->openingVoiceQueued = p->endLineQueued = 0;
+    p->sparkleSound = p->applauseHandle = p->fadeSound = 0;
+    p->fadeMode = 0;
+    p->idleTimer = GAMEINTERFACE_IDLE_TIME;
+    p->voiceTime = 0.0f;
+    p->nextScreen = NULL;
+    p->screenChangeDelay = 0.0f;
+}
+
+void GameInterface::Init()
+{
+    Clear();
+    GameInterface* p = Get();
+    p->masksAllowed =
+        !(std::strstr(gAdapterIdentifier.Description, "Intel") && std::strstr(gAdapterIdentifier.Description, "810"));
+}
+
+void GameInterface::Deinit()
+{
+    if (!pInstance)
+        return;
+    for (int32 level = 0; level < SHELL_LEVELS; level++)
+        UnloadLevelModels(level);
+    for (int32 skater = 0; skater < SHELL_SKATERS; skater++)
+        UnloadSkaterModel(skater);
+    StopMusic();
+    delete pInstance;
+    pInstance = NULL;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The update step
+
+static bool GameInterface_IsPlaying(voiceCode code)
+{
+    return Sound_IsVoicePlaying(code);
+}
+
+void GameInterface::Update(float dt)
+{
+    GameInterface* p = Get();
+    if (p->cursorVisible)
+    {
+        std::memcpy(p->previousCursorPosition, p->cursorPosition, sizeof(p->cursorPosition));
+        p->cursorPosition[0] = (float)Input_GetValue(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_X);
+        p->cursorPosition[1] = (float)Input_GetValue(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_Y);
+    }
+
+    if (HasMouseMoved() || GameInterface_IsPlaying(p->voiceHandle) || p->idleTimer <= 0.0f)
+        p->idleTimer = GAMEINTERFACE_IDLE_TIME;
+    if (GameInterface_IsPlaying(p->voiceCut))
+    {
+        VoiceFade(p->voiceCut, GAMEINTERFACE_FADE_OUT);
+        p->voiceTime = 0.0f;
+    }
+    if (GameInterface_IsPlaying(p->fadeSound))
+        FadeSound(p->fadeSound, p->fadeMode);
+    if (!GameInterface_IsPlaying(p->voiceHandle))
+    {
+        p->voiceHandle = p->voiceCut = 0;
+        p->currentVoice = 0;
+    }
+    if (GameInterface_IsPlaying(p->voiceHandle) && p->nextScreen &&
+        Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
+        p->voiceCut = p->voiceHandle;
+    if (!GameInterface_IsPlaying(p->voiceHandle) && p->queuedVoice)
+    {
+        p->voiceHandle = Sound_PlayV(p->queuedVoice, GAMEINTERFACE_VOICE_MAX, GAMEINTERFACE_VOICE_MAX);
+        p->currentVoice = p->queuedVoice;
+        p->queuedVoice = 0;
+        p->voiceTime = 0.0f;
+    }
+
+    if (!p->nextScreen)
+        p->screenChangeDelay = GAMEINTERFACE_SCREEN_CHANGE_WAIT;
+    else
+        p->screenChangeDelay -= dt;
+    if (p->nextScreen)
+    {
+        bool bSound = GameInterface_IsPlaying(p->voiceHandle) || GameInterface_IsPlaying(p->voiceCut) ||
+                      GameInterface_IsPlaying(p->applauseHandle) || GameInterface_IsPlaying(p->fadeSound);
+        bool bWaitsForSilence = FileSys_CompareNames(p->nextScreen, "Credits") == 0;
+        if (!bSound || (p->screenChangeDelay <= 0.0f && !bWaitsForSilence))
+            SwitchScreen(p->nextScreen);
+    }
+    p->idleTimer -= dt;
+}
+
+void GameInterface::SwitchScreen(const char* name)
+{
+    GameInterface* p = Get();
+    Screen* pActive = ScreenManager::Get()->pActiveScreen;
+    if (pActive && FileSys_CompareNames(pActive->name, name) == 0)
+        return;
+    p->nextScreen = NULL;
+    ScreenManager::SwitchTo(name);
+    p->cursorVisible = 0;
+    p->cursorFlag = 1;
+    p->cursorPosition[0] = p->cursorPosition[1] = 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Voice lines and effect sounds
+
+// The exact product of the volume and the float factor, truncated: 10 x 0.9f gives 8.
+static int32 GameInterface_Scale(int32 volume, float factor)
+{
+    return (int32)((double)volume * (double)factor);
+}
+
+static int32 GameInterface_FadeInStep(int32 volume, int32 max)
+{
+    if (volume < 1)
+        volume = 1;
+    volume *= GAMEINTERFACE_FADE_IN_FACTOR;
+    return volume > max ? max : volume;
+}
+
+void GameInterface::VoiceFade(voiceCode code, int32 mode)
+{
+    GameInterface* p = Get();
+    uint8 left = 0, right = 0;
+    Sound_GetVolume(code, &left, &right);
+    int32 l = left, r = right;
+    if (mode == GAMEINTERFACE_FADE_IN)
+    {
+        l = GameInterface_FadeInStep(l, GAMEINTERFACE_VOICE_MAX);
+        r = GameInterface_FadeInStep(r, GAMEINTERFACE_VOICE_MAX);
+    }
+    else
+    {
+        l = GameInterface_Scale(l, GAMEINTERFACE_VOICE_FADE_OUT);
+        r = GameInterface_Scale(r, GAMEINTERFACE_VOICE_FADE_OUT);
+    }
+    Sound_SetVolume(code, l, r);
+    if (l == 0 && r == 0)
+    {
+        Sound_Stop(code);
+        p->voiceCut = 0;
+        p->currentVoice = 0;
+    }
+    if (l == GAMEINTERFACE_VOICE_MAX && r == GAMEINTERFACE_VOICE_MAX)
+        p->voiceCut = 0;
+}
+
+void GameInterface::FadeSound(voiceCode code, int32 mode)
+{
+    GameInterface* p = Get();
+    uint8 left = 0, right = 0;
+    Sound_GetVolume(code, &left, &right);
+    int32 l = left, r = right;
+    if (mode == GAMEINTERFACE_FADE_IN)
+    {
+        l = GameInterface_FadeInStep(l, GAMEINTERFACE_EFFECT_MAX);
+        r = GameInterface_FadeInStep(r, GAMEINTERFACE_EFFECT_MAX);
+        if (l == GAMEINTERFACE_EFFECT_MAX && r == GAMEINTERFACE_EFFECT_MAX)
+        {
+            p->fadeMode = 0;
+            p->fadeSound = 0;
+        }
+    }
+    else
+    {
+        l = GameInterface_Scale(l, GAMEINTERFACE_EFFECT_FADE_OUT);
+        r = GameInterface_Scale(r, GAMEINTERFACE_EFFECT_FADE_OUT);
+        if (l == 0 && r == 0)
+        {
+            p->fadeMode = 0;
+            p->fadeSound = 0;
+            Sound_Stop(code);
+        }
+    }
+    Sound_SetVolume(code, l, r);
+}
+
+void GameInterface::QueueVoice(int32 soundId)
+{
+    Get()->queuedVoice = soundId;
+}
+int32 GameInterface::GetQueuedVoice()
+{
+    return Get()->queuedVoice;
+}
+void GameInterface::SetVoiceHandle(voiceCode code)
+{
+    Get()->voiceHandle = code;
+}
+voiceCode GameInterface::GetVoiceHandle()
+{
+    return Get()->voiceHandle;
+}
+void GameInterface::SetVoiceCut(voiceCode code)
+{
+    Get()->voiceCut = code;
+}
+voiceCode GameInterface::GetVoiceCut()
+{
+    return Get()->voiceCut;
+}
+void GameInterface::SetCurrentVoice(int32 soundId)
+{
+    Get()->currentVoice = soundId;
+}
+int32 GameInterface::GetCurrentVoice()
+{
+    return Get()->currentVoice;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Music
+
+void GameInterface::PlayMusic(const char* name, bool bLoop, int32 startPosition)
+{
+    Sound_PlayStream(name, bLoop, startPosition);
+    Get()->musicName = name;
+}
+
+void GameInterface::StepMusicVolume(int32 step)
+{
+    GameInterface* p = Get();
+    int32 volume = Sound_GetStreamVolume() + step;
+    if (volume < 1)
+    {
+        Sound_SetStreamVolume(0);
+        p->musicFadingOut = 0;
+    }
+    else if (volume >= GAMEINTERFACE_MUSIC_MAX_VOLUME)
+    {
+        Sound_SetStreamVolume(GAMEINTERFACE_MUSIC_MAX_VOLUME);
+        p->musicFadingIn = 0;
+    }
+    else
+        Sound_SetStreamVolume(volume);
+}
+
+void GameInterface::UpdateMusic(const char* name, bool bLoop, int32 startPosition, int32 outStep, int32 inStep)
+{
+    GameInterface* p = Get();
+    if (p->musicFadingOut)
+        StepMusicVolume(outStep);
+    else if (p->musicStartPending)
+    {
+        PlayMusic(name, bLoop, startPosition);
+        SetMusicFadeIn(true);
+    }
+    else if (p->musicFadingIn)
+        StepMusicVolume(inStep);
+    else if (Sound_GetStreamVolume() == 0)
+    {
+        p->musicFadingOut = 1;
+        p->musicStartPending = 1;
+        p->musicFadingIn = 0;
+    }
+}
+
+bool GameInterface::IsMusicPlaying()
+{
+    return Sound_IsStreamPlaying();
+}
+void GameInterface::StopMusic()
+{
+    Sound_StopStream();
+}
+int32 GameInterface::GetMusicVolume()
+{
+    return Sound_GetStreamVolume();
+}
+
+const char* GameInterface::GetRoutineMusic()
+{
+    PlayerData* pPlayer = GameData::GetPlayer(GameData::GetCurrentPlayer());
+    if (!pPlayer)
+        return "";
+    if (pPlayer->mode == PLAYERMODE_PRACTICE)
+        return GameData::GetLevel(pPlayer->level)->filenameMusic0;
+    int32 level, track;
+    if (pPlayer->mode == PLAYERMODE_EXHIBITION || pPlayer->mode == PLAYERMODE_EXHIBITION_COMPLETE)
+    {
+        if (!GameInterface_CheckIndex("exhibitionSong", pPlayer->exhibitionSong,
+                                      GameData::GetLevelCount() * GAMEINTERFACE_MUSIC_TRACKS))
+            return "";
+        level = pPlayer->exhibitionSong / GAMEINTERFACE_MUSIC_TRACKS;
+        track = pPlayer->exhibitionSong % GAMEINTERFACE_MUSIC_TRACKS;
+    }
+    else
+    {
+        if (!GameInterface_CheckIndex("level", pPlayer->level, PLAYER_LEVELS) ||
+            !GameInterface_CheckIndex("song", pPlayer->song[pPlayer->level], GAMEINTERFACE_MUSIC_TRACKS))
+            return "";
+        level = pPlayer->level;
+        track = pPlayer->song[pPlayer->level];
+    }
+    LevelData* pLevel = GameData::GetLevel(level);
+    const char* const tracks[GAMEINTERFACE_MUSIC_TRACKS] = {pLevel->filenameMusic0, pLevel->filenameMusic1,
+                                                            pLevel->filenameMusic2};
+    return tracks[track];
+}
+
+void GameInterface::SetMusicName(const char* name)
+{
+    Get()->musicName = name;
+}
+const char* GameInterface::GetMusicName()
+{
+    return Get()->musicName;
+}
+void GameInterface::SetMusicFadeOut(bool b)
+{
+    GameInterface* p = Get();
+    p->musicFadingOut = b;
+    p->musicFadingIn = p->musicStartPending = !b;
+}
+bool GameInterface::IsMusicFadingOut()
+{
+    return Get()->musicFadingOut != 0;
+}
+void GameInterface::SetMusicFadeIn(bool b)
+{
+    GameInterface* p = Get();
+    p->musicFadingIn = b;
+    p->musicFadingOut = p->musicStartPending = !b;
+}
+bool GameInterface::IsMusicFadingIn()
+{
+    return Get()->musicFadingIn != 0;
+}
+void GameInterface::SetMusicStartPending(bool b)
+{
+    GameInterface* p = Get();
+    p->musicStartPending = b;
+    p->musicFadingOut = p->musicFadingIn = !b;
+}
+bool GameInterface::IsMusicStartPending()
+{
+    return Get()->musicStartPending != 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Screen requests, the cursor and plain fields
+
+void GameInterface::SetNextScreen(const char* name)
+{
+    Get()->nextScreen = name;
+}
+const char* GameInterface::GetNextScreen()
+{
+    return Get()->nextScreen;
+}
+
+float* GameInterface::GetMousePosition()
+{
+    return Get()->cursorPosition;
+}
+bool GameInterface::HasMouseMoved()
+{
+    GameInterface* p = Get();
+    return p->cursorPosition[0] != p->previousCursorPosition[0] || p->cursorPosition[1] != p->previousCursorPosition[1];
+}
+void GameInterface::SetCursorVisible(bool bVisible)
+{
+    Get()->cursorVisible = bVisible;
+}
+bool GameInterface::IsCursorVisible()
+{
+    return Get()->cursorVisible != 0;
+}
+void GameInterface::SetCursorFlag(bool bFlag)
+{
+    Get()->cursorFlag = bFlag;
+}
+void GameInterface::SetMouseTrail(bool bOn)
+{
+    Get()->mouseTrailOn = bOn;
+}
+bool GameInterface::IsMouseTrailOn()
+{
+    return Get()->mouseTrailOn != 0;
+}
+bool GameInterface::AreMasksAllowed()
+{
+    return Get()->masksAllowed != 0;
+}
+void GameInterface::SetPauseResult(int32 result)
+{
+    Get()->pauseResult = result;
+}
+int32 GameInterface::GetPauseResult()
+{
+    return Get()->pauseResult;
+}
+void GameInterface::SetScreenState(int32 state)
+{
+    Get()->screenState = state;
+}
+int32 GameInterface::GetScreenState()
+{
+    return Get()->screenState;
+}
+void GameInterface::SetButtonPressed(bool bPressed)
+{
+    Get()->buttonPressed = bPressed;
+}
+bool GameInterface::IsButtonPressed()
+{
+    return Get()->buttonPressed != 0;
+}
+void GameInterface::SetOpeningVoiceQueued(bool bQueued)
+{
+    Get()->openingVoiceQueued = bQueued;
+}
+bool GameInterface::IsOpeningVoiceQueued()
+{
+    return Get()->openingVoiceQueued != 0;
+}
+void GameInterface::SetEndLineQueued(bool bQueued)
+{
+    Get()->endLineQueued = bQueued;
+}
+bool GameInterface::IsEndLineQueued()
+{
+    return Get()->endLineQueued != 0;
+}
+void GameInterface::SetSparkleSound(voiceCode code)
+{
+    Get()->sparkleSound = code;
+}
+voiceCode GameInterface::GetSparkleSound()
+{
+    return Get()->sparkleSound;
+}
+void GameInterface::SetApplauseHandle(voiceCode code)
+{
+    Get()->applauseHandle = code;
+}
+voiceCode GameInterface::GetApplauseHandle()
+{
+    return Get()->applauseHandle;
+}
+void GameInterface::SetFadeSound(voiceCode code)
+{
+    Get()->fadeSound = code;
+}
+voiceCode GameInterface::GetFadeSound()
+{
+    return Get()->fadeSound;
+}
+void GameInterface::SetFadeMode(int32 mode)
+{
+    Get()->fadeMode = mode;
+}
+int32 GameInterface::GetFadeMode()
+{
+    return Get()->fadeMode;
+}
+void GameInterface::SetIdleTimer(float seconds)
+{
+    Get()->idleTimer = seconds;
+}
+float GameInterface::GetIdleTimer()
+{
+    return Get()->idleTimer;
+}
+void GameInterface::SetVoiceTime(float seconds)
+{
+    Get()->voiceTime = seconds;
+}
+float GameInterface::GetVoiceTime()
+{
+    return Get()->voiceTime;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The model cache
+
+static const char* const SKATER_MODEL_NAMES[SHELL_SKATERS] = {"act_01_solvie", "act_02_kestine", "act_03_avrine"};
+static const char* const SKATER_REFLECTION_NAMES[SHELL_SKATERS] = {"act_01_reflection", "act_02_reflection",
+                                                                   "act_03_reflection"};
+static const char* const SKATER_MATERIAL_NAMES[SHELL_SKATERS] = {"solvie", "kestine", "avrine"};
+// Every skater plays the first skater's animations.
+#define SHELL_SKATER_ANIMATION "act_01_solvie"
+#define SHELL_ICE_MATERIAL "scene_02_ice"
+
+// Accessory sub-objects by bit.
+static const char* const ACCESSORY_NAMES[] = {"a_ponytail", "a_flower", "a_hat", "a_beret", "a_tiara", "a_bun"};
+
+static bool GameInterface_CheckLevel(int32 level)
+{
+    return GameInterface_CheckIndex("level", level, SHELL_LEVELS);
+}
+
+static bool GameInterface_CheckSkater(int32 skater)
+{
+    return GameInterface_CheckIndex("skater", skater, SHELL_SKATERS);
+}
+
+static Model* GameInterface_CreateModel(const char* pName, const char* pAnimName, const char* pFormat)
+{
+    Model* pModel = Model::Create(pName, pAnimName);
+    WARNING(pModel != NULL, Str_Printf(pFormat, pName));
+    return pModel;
+}
+
+void GameInterface::LoadLevelModels(int32 level)
+{
+    if (!GameInterface_CheckLevel(level))
+        return;
+    Model** slots = Get()->levelModels[level];
+    if (slots[SHELL_SLOT_RINK])
+        return;
+    LevelData* pLevel = GameData::GetLevel(level);
+    WARNING(pLevel != NULL, "Could not retrieve level data");
+    if (!pLevel)
+        return;
+    slots[SHELL_SLOT_RINK] = GameInterface_CreateModel(pLevel->filenameRink, NULL, "Could not load model %s");
+    if (pLevel->filenameBarrier[0])
+        slots[SHELL_SLOT_BARRIER] = GameInterface_CreateModel(pLevel->filenameBarrier, NULL, "Could not load model %s");
+    if (pLevel->filenameSky[0])
+        slots[SHELL_SLOT_SKY] = GameInterface_CreateModel(pLevel->filenameSky, NULL, "Could not load model %s");
+}
+
+void GameInterface::UnloadLevelModels(int32 level)
+{
+    if (!GameInterface_CheckLevel(level))
+        return;
+    for (Model*& pModel : Get()->levelModels[level])
+    {
+        if (pModel)
+            pModel->Destroy();
+        pModel = NULL;
+    }
+}
+
+Model* GameInterface::GetLevelModel(int32 level, int32 slot)
+{
+    if (!GameInterface_CheckLevel(level) || !GameInterface_CheckIndex("slot", slot, SHELL_LEVEL_SLOTS))
+        return NULL;
+    return Get()->levelModels[level][slot];
+}
+
+void GameInterface::LightIce(PlayerData* pPlayer, Model* pRink)
+{
+    Material* pIce = Material::Create(SHELL_ICE_MATERIAL);
+    static const float BASE[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    pRink->SetVertexColour(BASE, pIce);
+    LightList* pLights = LightList::Create(3, pRink->GetSubObject(-1));
+
+    float colourA[4] = {0.2f, 0.4f, 1.0f, 0.0f};
+    float colourB[4] = {0.2f, 0.4f, 1.0f, 0.0f};
+    int32 current = GameData::GetCurrentPlayer();
+    bool bProfile = current >= 0 && current < GameData::GetPlayerCount();
+    // Without a record to take the colour set from, the ice stays blue.
+    if (bProfile && pPlayer && GameData::GetPlayer(current)->mode != PLAYERMODE_PRACTICE)
+    {
+        GameData::GetIceColour(colourA, pPlayer->iceColourSet, 0);
+        GameData::GetIceColour(colourB, pPlayer->iceColourSet, 1);
+    }
+    const float* const colours[2] = {colourA, colourB};
+    const Vector positions[2] = {{0.0f, 0.0f, -30.0f, 0.0f}, {0.0f, 0.0f, 30.0f, 0.0f}};
+    for (int32 i = 0; i < 2; i++)
+    {
+        PointLightParams params = {colours[i][0], colours[i][1], colours[i][2], 1.0f, 60.0f, 1};
+        LightList::AddLight(pLights, &positions[i], &params);
+    }
+    pRink->ApplyPointLights(pLights, pIce);
+    LightList::Destroy(pLights);
+    pIce->Destroy();
+}
+
+void GameInterface::LoadSkaterModel(int32 skater)
+{
+    if (!GameInterface_CheckSkater(skater))
+        return;
+    GameInterface* p = Get();
+    Model** models = p->skaterModels[skater];
+    if (models[0] || models[1])
+        return;
+    models[0] =
+        GameInterface_CreateModel(SKATER_MODEL_NAMES[skater], SHELL_SKATER_ANIMATION, "Could not load model %s");
+    models[1] = GameInterface_CreateModel(SKATER_REFLECTION_NAMES[skater], SHELL_SKATER_ANIMATION,
+                                          "Could not load model reflection %s");
+    Material* pMaterial = Material::Create(Str_Printf("%s_s0x_c0x", SKATER_MATERIAL_NAMES[skater]));
+    WARNING(pMaterial != NULL, "Could not load material");
+    p->defaultCostumeMaterials[skater] = pMaterial;
+    static const float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (models[0])
+        models[0]->SetVertexColour(WHITE, NULL);
+}
+
+void GameInterface::UnloadSkaterModel(int32 skater)
+{
+    if (!GameInterface_CheckSkater(skater))
+        return;
+    GameInterface* p = Get();
+    for (Model*& pModel : p->skaterModels[skater])
+    {
+        if (pModel)
+            pModel->Destroy();
+        pModel = NULL;
+    }
+    Material** materials[2] = {&p->defaultCostumeMaterials[skater], &p->costumeMaterials[skater]};
+    for (Material** ppMaterial : materials)
+    {
+        if (*ppMaterial)
+            (*ppMaterial)->Destroy();
+        *ppMaterial = NULL;
+    }
+}
+
+Model* GameInterface::GetSkaterModel(int32 skater, int32 which)
+{
+    if (!GameInterface_CheckSkater(skater) || !GameInterface_CheckIndex("which", which, 2))
+        return NULL;
+    return Get()->skaterModels[skater][which];
+}
+
+// The accessory bits of the shown costume.
+static int32 GameInterface_GetAccessories()
+{
+    int32 current = GameData::GetCurrentPlayer();
+    if (current < 0 || current >= GameData::GetPlayerCount())
+        return 1;
+    PlayerData* pProfile = GameData::GetPlayer(current);
+    int32 mode = pProfile->mode;
+    if (mode == PLAYERMODE_REPLAY)
+        pProfile = &Replay::GetTemporaryHeader()->player;
+    int32 costume = 0;
+    if (mode == PLAYERMODE_EXHIBITION || mode == PLAYERMODE_EXHIBITION_COMPLETE || mode == PLAYERMODE_REPLAY)
+    {
+        if (!GameInterface_CheckSkater(pProfile->skater))
+            return 1;
+        costume = pProfile->exhibitionCostume[pProfile->skater];
+    }
+    else if (mode == PLAYERMODE_SHOW)
+    {
+        if (!GameInterface_CheckLevel(pProfile->level) || !GameInterface_CheckSkater(pProfile->skater))
+            return 1;
+        costume = pProfile->costume[pProfile->level][pProfile->skater] + pProfile->level * 5;
+    }
+    if (!GameInterface_CheckIndex("costume", costume, COSTUME_COUNT))
+        return 1;
+    return COSTUME_ACCESSORIES[costume];
+}
+
+void GameInterface::SetAccessory(Model* pSkaterModel)
+{
+    int32 bits = GameInterface_GetAccessories();
+    for (int32 bit = 0; bit < (int32)(sizeof(ACCESSORY_NAMES) / sizeof(ACCESSORY_NAMES[0])); bit++)
+    {
+        int32 index = pSkaterModel->GetSubObjectIndex(ACCESSORY_NAMES[bit]);
+        pSkaterModel->EnableSubObject(index, (bits >> bit) & 1);
+    }
+}
+
+VNAnimScript* GameInterface::GetAnimScript()
+{
+    return &Get()->animScript;
+}

@@ -1,0 +1,225 @@
+// The interface shell every screen shares: the cursor, the front-end backdrops and borders, one object and one
+// button manager for the screens' pictures and buttons, the voice-line queue, the music player and its fades,
+// the screen-change request, the idle timer, the pause result, a 3D view and the cache of level, skater and
+// prop models. A singleton made on first use; every screen's update begins with GameInterface::Update, which is
+// also where a requested screen change is carried out.
+#pragma once
+
+#include "Types.h"
+#include "VNAnimScript.h"
+
+#include "../SolvieCommon/PC/StandIns.h"
+
+class ButtonManager;
+class Material;
+class Model;
+class Object;
+class ObjectManager;
+class ParticleSystem;
+struct PlayerData;
+
+// A handle of a playing sound (Sound_PlayV); a stale one reads as not playing.
+typedef int32 voiceCode;
+
+#define GAMEINTERFACE_MAX_OBJECTS 150
+#define GAMEINTERFACE_MAX_BUTTONS 60
+#define GAMEINTERFACE_IDLE_TIME 30.0f         // seconds of quiet before the idle line
+#define GAMEINTERFACE_SCREEN_CHANGE_WAIT 2.0f // seconds a request waits for a voice line at most
+#define GAMEINTERFACE_MUSIC_MAX_VOLUME 50
+#define GAMEINTERFACE_BACKDROPS 6
+#define GAMEINTERFACE_BORDERS 4
+
+// Pause overlay results.
+#define PAUSERESULT_CLOSED 0
+#define PAUSERESULT_OPEN 1
+#define PAUSERESULT_RESUME 2
+#define PAUSERESULT_RESTART 3
+#define PAUSERESULT_QUIT 4
+
+// Fade modes of GameInterface::VoiceFade and GameInterface::FadeSound; any value but the fade-in one fades out.
+#define GAMEINTERFACE_FADE_OUT 1
+#define GAMEINTERFACE_FADE_IN 2
+
+// The model cache.
+#define SHELL_LEVELS 5
+#define SHELL_LEVEL_SLOTS 4 // 0 rink, 1 never filled, 2 barrier, 3 sky
+#define SHELL_SLOT_RINK 0
+#define SHELL_SLOT_BARRIER 2
+#define SHELL_SLOT_SKY 3
+#define SHELL_SKATERS 3
+#define SHELL_USER_PROPS 40
+#define SHELL_PROPS_PER_GROUP 8
+
+// The cursor's snowflake trail (built with the character effects).
+struct MouseTrail
+{
+    ParticleSystem* emitter;
+    float worldPoint[4];
+    float cursorPoint[4];
+    float previousCursorPoint[4];
+    uint8 moved;
+};
+
+struct UserProp
+{
+    Object* object; // NULL when not loaded
+    int32 footprintX;
+    int32 footprintZ;
+};
+
+class GameInterface
+{
+  public:
+    // The one instance, made on first use.
+    static GameInterface* Get();
+    static bool Exists();
+
+    static void Init();
+    // Tears the shell down, frees the instance and clears its pointer.
+    static void Deinit();
+    static void Clear();
+    // One update step; every screen calls it first.
+    static void Update(float dt);
+
+    // Voice lines: a one-slot queue (0 empties it; a second line replaces a queued one), started when no line
+    // plays.
+    static void QueueVoice(int32 soundId);
+    static int32 GetQueuedVoice();
+    static void SetVoiceHandle(voiceCode code);
+    static voiceCode GetVoiceHandle();
+    // A line being faded out.
+    static void SetVoiceCut(voiceCode code);
+    static voiceCode GetVoiceCut();
+    static void SetCurrentVoice(int32 soundId);
+    static int32 GetCurrentVoice();
+    // One fade step of a voice line: mode GAMEINTERFACE_FADE_IN triples each side up to 255, any other takes
+    // nine tenths; a line faded to silence is stopped.
+    static void VoiceFade(voiceCode code, int32 mode);
+    // One fade step of an effect sound: fading in triples each side up to 63, fading out takes one step a call.
+    static void FadeSound(voiceCode code, int32 mode);
+
+    // Screen changes: a request (NULL withdraws it) is carried out once no line, cut line, applause or faded
+    // sound plays, or else after GAMEINTERFACE_SCREEN_CHANGE_WAIT seconds; "Credits" always waits for silence.
+    static void SetNextScreen(const char* name);
+    static const char* GetNextScreen();
+    static void SwitchScreen(const char* name);
+
+    // The music player, volume 0 to GAMEINTERFACE_MUSIC_MAX_VOLUME.
+    static void PlayMusic(const char* name, bool bLoop, int32 startPosition);
+    // One step of the player: fading out, starting a pending track, fading in, or from silence asking for the
+    // start. The name is used only when the track starts.
+    static void UpdateMusic(const char* name, bool bLoop, int32 startPosition, int32 outStep, int32 inStep);
+    static void StepMusicVolume(int32 step);
+    static bool IsMusicPlaying();
+    static void StopMusic();
+    static int32 GetMusicVolume();
+    // The track of the current profile's show.
+    static const char* GetRoutineMusic();
+    static void SetMusicName(const char* name);
+    static const char* GetMusicName();
+    // Each sets its flag to b and the other two to not b.
+    static void SetMusicFadeOut(bool b);
+    static bool IsMusicFadingOut();
+    static void SetMusicFadeIn(bool b);
+    static bool IsMusicFadingIn();
+    static void SetMusicStartPending(bool b);
+    static bool IsMusicStartPending();
+
+    // The cursor in screen pixels (x, y, z, w) and whether it moved in the last update.
+    static float* GetMousePosition();
+    static bool HasMouseMoved();
+    static void SetCursorVisible(bool bVisible);
+    static bool IsCursorVisible();
+    static void SetCursorFlag(bool bFlag);
+    static void SetMouseTrail(bool bOn);
+    static bool IsMouseTrailOn();
+
+    static bool AreMasksAllowed();
+    static void SetPauseResult(int32 result);
+    static int32 GetPauseResult();
+    static void SetScreenState(int32 state);
+    static int32 GetScreenState();
+    // Set when a selectable button becomes selected.
+    static void SetButtonPressed(bool bPressed);
+    static bool IsButtonPressed();
+    static void SetOpeningVoiceQueued(bool bQueued);
+    static bool IsOpeningVoiceQueued();
+    static void SetEndLineQueued(bool bQueued);
+    static bool IsEndLineQueued();
+    static void SetSparkleSound(voiceCode code);
+    static voiceCode GetSparkleSound();
+    static void SetApplauseHandle(voiceCode code);
+    static voiceCode GetApplauseHandle();
+    static void SetFadeSound(voiceCode code);
+    static voiceCode GetFadeSound();
+    static void SetFadeMode(int32 mode);
+    static int32 GetFadeMode();
+    static void SetIdleTimer(float seconds);
+    static float GetIdleTimer();
+    static void SetVoiceTime(float seconds);
+    static float GetVoiceTime();
+
+    // The model cache: level models (slot 0 rink, 2 barrier, 3 sky), one model and one reflection per skater
+    // with its costume and accessories, and the user props.
+    static void LoadLevelModels(int32 level);
+    static void UnloadLevelModels(int32 level);
+    static Model* GetLevelModel(int32 level, int32 slot);
+    // Bakes the two coloured ice lights into the vertex colours of the rink's ice strips.
+    static void LightIce(PlayerData* pPlayer, Model* pRink);
+    static void LoadSkaterModel(int32 skater);
+    static void UnloadSkaterModel(int32 skater);
+    static Model* GetSkaterModel(int32 skater, int32 which);
+    static void SetAccessory(Model* pSkaterModel);
+    static VNAnimScript* GetAnimScript();
+    static void LoadUserProp(int32 id);
+    static void UnloadUserProp(int32 id);
+    static UserProp* GetUserProp(int32 id);
+
+    Object* cursor;
+    float cursorPosition[4];
+    float previousCursorPosition[4];
+    uint8 cursorVisible;
+    uint8 cursorFlag; // set by screens beside cursorVisible; nothing reads it
+    uint8 mouseTrailOn;
+    int32 pauseResult;
+    uint8 musicFadingOut;
+    uint8 musicFadingIn;
+    uint8 musicStartPending;
+    const char* musicName; // the caller's string
+    uint8 masksAllowed;
+    Object* backdrops[GAMEINTERFACE_BACKDROPS];
+    Object* borders[GAMEINTERFACE_BORDERS];
+    Object* loadingChecker;
+    View view;
+    Model* levelModels[SHELL_LEVELS][SHELL_LEVEL_SLOTS];
+    Model* skaterModels[SHELL_SKATERS][2]; // the model, its reflection
+    Material* defaultCostumeMaterials[SHELL_SKATERS];
+    Material* costumeMaterials[SHELL_SKATERS];
+    VNAnimScript animScript;
+    UserProp userProps[SHELL_USER_PROPS];
+    ObjectManager* objectManager;
+    ButtonManager* buttonManager;
+    MouseTrail mouseTrail;
+    voiceCode voiceHandle;
+    voiceCode voiceCut;
+    int32 queuedVoice;
+    int32 currentVoice;
+    int32 screenState;
+    uint8 buttonPressed;
+    uint8 openingVoiceQueued;
+    uint8 endLineQueued;
+    voiceCode sparkleSound;
+    voiceCode applauseHandle;
+    voiceCode fadeSound;
+    int32 fadeMode;
+    float idleTimer;
+    float voiceTime;
+    const char* nextScreen; // the caller's string
+    float screenChangeDelay;
+
+  private:
+    static GameInterface* pInstance;
+};
+
+// Fatal warning unless 0 <= value < count, naming the field and its range; true when the value is in range.
+bool GameInterface_CheckIndex(const char* pField, int32 value, int32 count);

@@ -1,0 +1,521 @@
+#include "ShellTestEnv.h"
+
+#include "PlayerData.h"
+#include "System.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Updates until a countdown from `start` seconds, less one step each update, reaches 0.
+int32 StepsToRunDown(float start)
+{
+    float left = start;
+    int32 steps = 0;
+    while (left > 0.0f)
+    {
+        left -= SHELLTEST_DT;
+        steps++;
+    }
+    return steps;
+}
+
+// One fade-out step of a voice: nine tenths, taken exactly and truncated.
+int32 NineTenths(int32 volume)
+{
+    return (int32)((double)volume * (double)0.9f);
+}
+
+int32 FadeOutSteps(int32 volume)
+{
+    int32 steps = 0;
+    while (volume > 0)
+    {
+        volume = NineTenths(volume);
+        steps++;
+    }
+    return steps;
+}
+
+enum Gate
+{
+    GATE_AT_ONCE,       // nothing plays: the first update carries the request out
+    GATE_AFTER_WAIT,    // something plays: the request goes through after the wait
+    GATE_AFTER_SILENCE, // "Credits" waits for every sound to end
+    GATE_AFTER_FADE,    // a release fades the line out, and the change follows its silence
+};
+} // namespace
+
+TEST_F(ShellTest, ScreenChangesWaitForTheSoundsByTheirRules)
+{
+    const struct
+    {
+        const char* what;
+        const char* screen;
+        bool bLine, bApplause, bFadeSound, bRelease;
+        Gate gate;
+    } cases[] = {
+        {"no sound", "SelectionMenu", false, false, false, false, GATE_AT_ONCE},
+        {"no sound, Credits", "Credits", false, false, false, false, GATE_AT_ONCE},
+        {"a voice line", "SelectionMenu", true, false, false, false, GATE_AFTER_WAIT},
+        {"applause", "Ingame", false, true, false, false, GATE_AFTER_WAIT},
+        {"a faded sound", "Ingame", false, false, true, false, GATE_AFTER_WAIT},
+        {"a voice line, Credits", "Credits", true, false, false, false, GATE_AFTER_SILENCE},
+        {"applause, credits in lower case", "credits", false, true, false, false, GATE_AFTER_SILENCE},
+        {"a voice line and a release", "SelectionMenu", true, false, false, true, GATE_AFTER_FADE},
+    };
+    const int32 wait = StepsToRunDown(GAMEINTERFACE_SCREEN_CHANGE_WAIT);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MoveMouse(100, 100);
+        Step(); // an update without a request sets the wait
+        voiceCode line = c.bLine ? StartLine() : 0;
+        if (c.bApplause)
+            GameInterface::SetApplauseHandle(Sound_Play(clip));
+        if (c.bFadeSound)
+        {
+            GameInterface::SetFadeSound(Sound_Play(clip)); // full volume: a slow fade down
+            GameInterface::SetFadeMode(GAMEINTERFACE_FADE_OUT);
+        }
+        GameInterface::SetNextScreen(c.screen);
+        const int32 releaseAt = 5;
+        const int32 watch = 3 * wait; // updates watched while a sound plays
+        int32 expected = c.gate == GATE_AT_ONCE      ? 1
+                         : c.gate == GATE_AFTER_WAIT ? wait
+                         : c.gate == GATE_AFTER_FADE ? releaseAt + FadeOutSteps(255)
+                                                     : 0; // not while anything plays
+        ASSERT_LT(expected, watch);
+        int32 switchedAt = 0;
+        for (int32 n = 1; n <= watch && !switchedAt; n++)
+        {
+            if (c.bRelease && n == releaseAt - 1)
+                LeftButton(true, 100, 100);
+            if (c.bRelease && n == releaseAt)
+                LeftButton(false, 100, 100);
+            if (c.bRelease && n > releaseAt && n < expected)
+            {
+                int32 v = 255;
+                for (int32 i = releaseAt; i < n - 1; i++)
+                    v = NineTenths(v);
+                EXPECT_EQ(Volume(line), v) << n;
+            }
+            GameInterface::Update(SHELLTEST_DT);
+            if (!GameInterface::GetNextScreen())
+                switchedAt = n;
+        }
+        EXPECT_EQ(switchedAt, expected);
+        if (c.gate == GATE_AFTER_SILENCE)
+        {
+            EXPECT_EQ(PendingScreen(), nullptr);
+            Sound_StopAll();
+            GameInterface::Update(SHELLTEST_DT);
+            EXPECT_EQ(GameInterface::GetNextScreen(), nullptr);
+        }
+        ASSERT_NE(PendingScreen(), nullptr);
+        EXPECT_EQ(FileSys_CompareNames(PendingScreen(), c.screen), 0);
+        // A carried-out request hides the cursor and puts it at the origin.
+        EXPECT_FALSE(GameInterface::IsCursorVisible());
+        EXPECT_EQ(GameInterface::Get()->cursorFlag, 1);
+        EXPECT_EQ(GameInterface::GetMousePosition()[0], 0.0f);
+        EXPECT_EQ(GameInterface::GetMousePosition()[1], 0.0f);
+        if (c.bRelease)
+        {
+            EXPECT_FALSE(Sound_IsVoicePlaying(line));
+        }
+    }
+}
+
+TEST_F(ShellTest, ARequestForTheActiveScreenIsNeverCarriedOut)
+{
+    for (const char* name : {"MainMenu", "MAINMENU", "mainmenu"})
+    {
+        GameInterface::SetNextScreen(name);
+        for (int32 n = 0; n < 200; n++)
+            Step();
+        EXPECT_EQ(GameInterface::GetNextScreen(), name);
+        EXPECT_EQ(PendingScreen(), nullptr);
+        EXPECT_TRUE(GameInterface::IsCursorVisible());
+    }
+    GameInterface::SetNextScreen(NULL); // withdrawn
+    Step();
+    EXPECT_EQ(GameInterface::GetNextScreen(), nullptr);
+    GameInterface::SetNextScreen("quit");
+    Step();
+    EXPECT_TRUE(ScreenManager::GetQuit());
+}
+
+TEST_F(ShellTest, TheVoiceQueueHoldsOneLineAndStartsItWhenNoLinePlays)
+{
+    int32 other = Sound_LoadBank(SHELLTEST_BANK); // a second sound of the same clip
+    ASSERT_GT(other, clip);
+    GameInterface::QueueVoice(clip);
+    GameInterface::QueueVoice(other); // replaces the first
+    EXPECT_EQ(GameInterface::GetQueuedVoice(), other);
+    GameInterface::SetVoiceTime(3.0f);
+    Step();
+    voiceCode first = GameInterface::GetVoiceHandle();
+    EXPECT_TRUE(Sound_IsVoicePlaying(first));
+    EXPECT_EQ(Volume(first), 255);
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), other);
+    EXPECT_EQ(GameInterface::GetQueuedVoice(), 0);
+    EXPECT_EQ(GameInterface::GetVoiceTime(), 0.0f);
+    EXPECT_EQ(Sound_GetVoicesInUse(), 1);
+
+    // A line queued while one plays waits for it.
+    GameInterface::QueueVoice(clip);
+    GameInterface::SetVoiceTime(1.0f);
+    for (int32 n = 0; n < 10; n++)
+        Step();
+    EXPECT_EQ(GameInterface::GetVoiceHandle(), first);
+    EXPECT_EQ(GameInterface::GetQueuedVoice(), clip);
+    EXPECT_EQ(GameInterface::GetVoiceTime(), 1.0f); // kept by the screens, not by the shell
+    Sound_Stop(first);
+    Step();
+    EXPECT_NE(GameInterface::GetVoiceHandle(), first);
+    EXPECT_TRUE(Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()));
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), clip);
+    EXPECT_EQ(GameInterface::GetVoiceTime(), 0.0f);
+
+    // An ended line leaves nothing behind.
+    Sound_StopAll();
+    GameInterface::SetVoiceCut(GameInterface::GetVoiceHandle());
+    Step();
+    EXPECT_EQ(GameInterface::GetVoiceHandle(), 0);
+    EXPECT_EQ(GameInterface::GetVoiceCut(), 0);
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), 0);
+    GameInterface::QueueVoice(0);
+    Step();
+    EXPECT_EQ(GameInterface::GetVoiceHandle(), 0);
+}
+
+TEST_F(ShellTest, ACutLineFadesToSilenceAndIsStopped)
+{
+    voiceCode line = StartLine();
+    GameInterface::SetVoiceCut(line);
+    GameInterface::SetVoiceTime(2.0f);
+    int32 expected = 255;
+    int32 steps = 0;
+    while (Sound_IsVoicePlaying(line))
+    {
+        Step();
+        expected = NineTenths(expected);
+        steps++;
+        if (expected > 0)
+        {
+            EXPECT_EQ(Volume(line), expected);
+        }
+        EXPECT_EQ(GameInterface::GetVoiceTime(), 0.0f);
+        ASSERT_LE(steps, 255);
+    }
+    EXPECT_EQ(steps, FadeOutSteps(255));
+    EXPECT_EQ(GameInterface::GetVoiceCut(), 0);
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), 0);
+    EXPECT_EQ(GameInterface::GetVoiceHandle(), 0);
+}
+
+TEST_F(ShellTest, VoiceAndEffectFadesStepByTheirRules)
+{
+    // Fading out takes nine tenths of each side, exactly, then truncates: 10 gives 8.
+    {
+        voiceCode code = Sound_PlayV(clip, 10, 10);
+        GameInterface::VoiceFade(code, GAMEINTERFACE_FADE_OUT);
+        EXPECT_EQ(Volume(code), 8);
+        Sound_SetVolume(code, 255, 255);
+        GameInterface::VoiceFade(code, GAMEINTERFACE_FADE_OUT);
+        EXPECT_EQ(Volume(code), 229);
+        GameInterface::VoiceFade(code, GAMEINTERFACE_FADE_OUT);
+        EXPECT_EQ(Volume(code), 206);
+        Sound_Stop(code);
+    }
+    const struct
+    {
+        const char* what;
+        bool bVoice;                // VoiceFade, else FadeSound
+        int32 mode;                 // any value but 2 fades out
+        int32 start;                // both sides
+        std::vector<int32> volumes; // after each step, while it plays
+        bool bStops;                // the sound is stopped at the end
+    } cases[] = {
+        {"voice in from silence", true, GAMEINTERFACE_FADE_IN, 0, {3, 9, 27, 81, 243, 255}, false},
+        {"voice in from 100", true, GAMEINTERFACE_FADE_IN, 100, {255}, false},
+        {"voice out from 3", true, 7, 3, {2, 1}, true},
+        {"effect in from silence", false, GAMEINTERFACE_FADE_IN, 0, {3, 9, 27, 63}, false},
+        {"effect out from 3", false, GAMEINTERFACE_FADE_OUT, 3, {2, 1}, true},
+        {"effect out from 63, one step a call", false, 0, 63, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<int32> volumes = c.volumes;
+        if (volumes.empty())
+            for (int32 v = c.start - 1; v > 0; v--)
+                volumes.push_back(v);
+        voiceCode code = Sound_PlayV(clip, c.start, c.start);
+        ASSERT_TRUE(Sound_IsVoicePlaying(code));
+        GameInterface::SetVoiceCut(code);
+        GameInterface::SetCurrentVoice(clip);
+        GameInterface::SetFadeSound(code);
+        GameInterface::SetFadeMode(c.mode);
+        for (size_t i = 0; i <= volumes.size(); i++)
+        {
+            if (c.bVoice)
+                GameInterface::VoiceFade(code, c.mode);
+            else
+                GameInterface::FadeSound(code, c.mode);
+            bool bLast = i + 1 >= volumes.size();
+            if (i < volumes.size())
+            {
+                EXPECT_EQ(Volume(code), volumes[i]) << i;
+                // The fade's bookkeeping ends with its last step.
+                if (c.bVoice)
+                    EXPECT_EQ(GameInterface::GetVoiceCut(), bLast && !c.bStops ? 0 : code) << i;
+                else
+                    EXPECT_EQ(GameInterface::GetFadeSound(), bLast && !c.bStops ? 0 : code) << i;
+                if (bLast && !c.bStops)
+                    break;
+            }
+            else
+            {
+                EXPECT_FALSE(Sound_IsVoicePlaying(code));
+                if (c.bVoice)
+                {
+                    EXPECT_EQ(GameInterface::GetVoiceCut(), 0);
+                    EXPECT_EQ(GameInterface::GetCurrentVoice(), 0);
+                }
+                else
+                {
+                    EXPECT_EQ(GameInterface::GetFadeSound(), 0);
+                    EXPECT_EQ(GameInterface::GetFadeMode(), 0);
+                }
+            }
+        }
+        if (!c.bStops)
+        {
+            EXPECT_TRUE(Sound_IsVoicePlaying(code));
+        }
+        Sound_StopAll();
+    }
+}
+
+TEST_F(ShellTest, TheUpdateFadesTheFadeSoundInItsMode)
+{
+    voiceCode code = Sound_PlayV(clip, 0, 0);
+    GameInterface::SetFadeSound(code);
+    GameInterface::SetFadeMode(GAMEINTERFACE_FADE_IN);
+    for (int32 expected : {3, 9, 27, 63})
+    {
+        Step();
+        EXPECT_EQ(Volume(code), expected);
+    }
+    EXPECT_EQ(GameInterface::GetFadeSound(), 0);
+    Step();
+    EXPECT_EQ(Volume(code), 63); // no longer faded
+}
+
+TEST_F(ShellTest, MusicStartsAndChangesThroughItsFades)
+{
+    // From silence the track starts on the third call and reaches full volume on the twentieth.
+    Sound_SetStreamVolume(0);
+    const char* first = SHELLTEST_TRACK;
+    std::string second = std::string(SHELLTEST_TRACK); // the same file under another string
+    int32 opensBefore = FSoundTest_GetCounters().streamOpens;
+    std::vector<int32> volumes;
+    std::vector<int32> opens;
+    for (int32 call = 1; call <= 25; call++)
+    {
+        GameInterface::UpdateMusic(first, true, 0, -3, 3);
+        volumes.push_back(GameInterface::GetMusicVolume());
+        opens.push_back(FSoundTest_GetCounters().streamOpens - opensBefore);
+    }
+    EXPECT_EQ(opens[1], 0);
+    EXPECT_EQ(opens[2], 1);
+    EXPECT_EQ(opens.back(), 1);
+    EXPECT_LT(volumes[18], GAMEINTERFACE_MUSIC_MAX_VOLUME);
+    EXPECT_EQ(volumes[19], GAMEINTERFACE_MUSIC_MAX_VOLUME);
+    EXPECT_EQ(volumes.back(), GAMEINTERFACE_MUSIC_MAX_VOLUME);
+    for (size_t i = 4; i < 19; i++)
+        EXPECT_EQ(volumes[i] - volumes[i - 1], 3) << i;
+    EXPECT_EQ(GameInterface::GetMusicName(), first);
+    EXPECT_TRUE(GameInterface::IsMusicPlaying());
+    EXPECT_FALSE(GameInterface::IsMusicFadingIn());
+
+    // With no fade asked for, a new name changes nothing.
+    for (int32 call = 0; call < 30; call++)
+        GameInterface::UpdateMusic(second.c_str(), true, 0, -3, 3);
+    EXPECT_EQ(FSoundTest_GetCounters().streamOpens - opensBefore, 1);
+    EXPECT_EQ(GameInterface::GetMusicVolume(), GAMEINTERFACE_MUSIC_MAX_VOLUME);
+    EXPECT_EQ(GameInterface::GetMusicName(), first);
+
+    // A change: silent on the 17th call, the new track on the 20th, full volume on the 37th.
+    GameInterface::SetMusicFadeOut(true);
+    EXPECT_FALSE(GameInterface::IsMusicStartPending());
+    int32 silentAt = 0, startedAt = 0, fullAt = 0;
+    for (int32 call = 1; call <= 40; call++)
+    {
+        GameInterface::UpdateMusic(second.c_str(), true, 0, -3, 3);
+        int32 volume = GameInterface::GetMusicVolume();
+        if (!silentAt && volume == 0)
+            silentAt = call;
+        if (!startedAt && FSoundTest_GetCounters().streamOpens - opensBefore == 2)
+            startedAt = call;
+        if (startedAt && !fullAt && volume == GAMEINTERFACE_MUSIC_MAX_VOLUME)
+            fullAt = call;
+    }
+    EXPECT_EQ(silentAt, 17);
+    EXPECT_EQ(startedAt, 20);
+    EXPECT_EQ(fullAt, 37);
+    EXPECT_EQ(GameInterface::GetMusicName(), second.c_str());
+    GameInterface::StopMusic();
+    EXPECT_FALSE(GameInterface::IsMusicPlaying());
+}
+
+TEST_F(ShellTest, MusicStateSettersSetOneFlagAndClearTheOthers)
+{
+    const struct
+    {
+        void (*set)(bool);
+        bool bOut, bIn, bPending; // after set(true)
+    } cases[] = {
+        {GameInterface::SetMusicFadeOut, true, false, false},
+        {GameInterface::SetMusicFadeIn, false, true, false},
+        {GameInterface::SetMusicStartPending, false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        for (bool b : {true, false})
+        {
+            c.set(b);
+            EXPECT_EQ(GameInterface::IsMusicFadingOut(), b ? c.bOut : !c.bOut);
+            EXPECT_EQ(GameInterface::IsMusicFadingIn(), b ? c.bIn : !c.bIn);
+            EXPECT_EQ(GameInterface::IsMusicStartPending(), b ? c.bPending : !c.bPending);
+        }
+    }
+    // At the top of the range the fade in ends; below 1 the fade out does.
+    Sound_SetStreamVolume(49);
+    GameInterface::SetMusicFadeIn(true);
+    GameInterface::StepMusicVolume(3);
+    EXPECT_EQ(GameInterface::GetMusicVolume(), 50);
+    EXPECT_FALSE(GameInterface::IsMusicFadingIn());
+    GameInterface::SetMusicFadeOut(true);
+    Sound_SetStreamVolume(1);
+    GameInterface::StepMusicVolume(-3);
+    EXPECT_EQ(GameInterface::GetMusicVolume(), 0);
+    EXPECT_FALSE(GameInterface::IsMusicFadingOut());
+}
+
+TEST_F(ShellTest, TheIdleTimerRunsOutOnceEveryThirtySecondsOfQuiet)
+{
+    const int32 period = StepsToRunDown(GAMEINTERFACE_IDLE_TIME);
+    EXPECT_NEAR(period * SHELLTEST_DT, GAMEINTERFACE_IDLE_TIME, 2 * SHELLTEST_DT);
+    std::vector<int32> outAt;
+    for (int32 n = 1; n <= 3 * period + 10; n++)
+    {
+        Step();
+        if (GameInterface::GetIdleTimer() <= 0.0f)
+            outAt.push_back(n);
+    }
+    EXPECT_EQ(outAt, (std::vector<int32>{period, 2 * period, 3 * period}));
+
+    // Moving the mouse, and a playing line, start it again.
+    for (int32 n = 0; n < 100; n++)
+        Step();
+    MoveMouse(300, 200);
+    GameInterface::Update(SHELLTEST_DT);
+    EXPECT_EQ(GameInterface::GetIdleTimer(), GAMEINTERFACE_IDLE_TIME - SHELLTEST_DT);
+    EXPECT_EQ(GameInterface::GetMousePosition()[0], 300.0f);
+    EXPECT_EQ(GameInterface::GetMousePosition()[1], 200.0f);
+    EXPECT_TRUE(GameInterface::HasMouseMoved());
+    Step();
+    EXPECT_FALSE(GameInterface::HasMouseMoved());
+    StartLine();
+    for (int32 n = 0; n < 100; n++)
+        Step();
+    EXPECT_EQ(GameInterface::GetIdleTimer(), GAMEINTERFACE_IDLE_TIME - SHELLTEST_DT);
+
+    // A hidden cursor does not follow the mouse.
+    GameInterface::SetCursorVisible(false);
+    MoveMouse(10, 20);
+    GameInterface::Update(SHELLTEST_DT);
+    EXPECT_EQ(GameInterface::GetMousePosition()[0], 300.0f);
+}
+
+TEST_F(ShellTest, RoutineMusicFollowsTheProfilesMode)
+{
+    GameData::AddPlayer("Music");
+    PlayerData* pPlayer = GameData::GetPlayer(GameData::GetCurrentPlayer());
+    const struct
+    {
+        int32 mode, level, song, exhibitionSong;
+        const char* track;
+    } cases[] = {
+        {PLAYERMODE_PRACTICE, 2, 1, 0, "Scene_03_Music_01"},
+        {PLAYERMODE_SHOW, 0, 0, 7, "Scene_01_Music_01"},
+        {PLAYERMODE_SHOW, 4, 2, 0, "Scene_05_Music_03"},
+        {PLAYERMODE_REPLAY, 1, 1, 0, "Scene_02_Music_02"},
+        {PLAYERMODE_EXHIBITION, 0, 0, 7, "Scene_03_Music_02"},
+        {PLAYERMODE_EXHIBITION_COMPLETE, 3, 1, 14, "Scene_05_Music_03"},
+    };
+    for (const auto& c : cases)
+    {
+        pPlayer->mode = c.mode;
+        pPlayer->level = c.level;
+        pPlayer->song[c.level] = c.song;
+        pPlayer->exhibitionSong = c.exhibitionSong;
+        EXPECT_STREQ(GameInterface::GetRoutineMusic(), c.track) << c.mode << " " << c.level;
+    }
+}
+
+TEST_F(ShellTest, TheMasksAreLeftOutOnlyOnTheIntel810)
+{
+    const struct
+    {
+        const char* description;
+        bool bAllowed;
+    } cases[] = {
+        {"Intel(R) 82810E Graphics Controller 810", false},
+        {"810 Intel", false},
+        {"Intel(R) 82815 Graphics Controller", true},
+        {"Other 810", true},
+        {"", true},
+    };
+    for (const auto& c : cases)
+    {
+        std::snprintf(gAdapterIdentifier.Description, sizeof(gAdapterIdentifier.Description), "%s", c.description);
+        GameInterface::Init();
+        EXPECT_EQ(GameInterface::AreMasksAllowed(), c.bAllowed) << c.description;
+    }
+    gAdapterIdentifier.Description[0] = 0;
+}
+
+using ShellDeathTest = ShellTest;
+
+TEST_F(ShellDeathTest, ProfileFieldsOutOfRangeAreReportedByName)
+{
+    GameData::AddPlayer("Broken");
+    PlayerData* pPlayer = GameData::GetPlayer(GameData::GetCurrentPlayer());
+    const struct
+    {
+        int32 mode, level, song, exhibitionSong;
+        const char* message;
+    } cases[] = {
+        {PLAYERMODE_SHOW, 0, 3, 0, "song \\(3\\) out of range \\(0-2\\)"},
+        {PLAYERMODE_SHOW, 5, 0, 0, "level \\(5\\) out of range \\(0-4\\)"},
+        {PLAYERMODE_EXHIBITION, 0, 0, 15, "exhibitionSong \\(15\\) out of range \\(0-14\\)"},
+        {PLAYERMODE_EXHIBITION, 0, 0, -1, "exhibitionSong \\(-1\\) out of range"},
+    };
+    for (const auto& c : cases)
+    {
+        pPlayer->mode = c.mode;
+        pPlayer->level = c.level;
+        if (c.level < PLAYER_LEVELS)
+            pPlayer->song[c.level] = c.song;
+        pPlayer->exhibitionSong = c.exhibitionSong;
+        EXPECT_EXIT(GameInterface::GetRoutineMusic(), ::testing::ExitedWithCode(1),
+                    std::string("Failed Condition: \\(WARNING\\)\n") + c.message);
+    }
+}

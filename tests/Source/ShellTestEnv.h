@@ -1,0 +1,117 @@
+// What the interface-shell tests start on: a window for input, the sample data's files and translation, sound on
+// a mixer run by hand, the game data, a screen manager with a few empty screens and the shell itself. The mouse is
+// driven through the window's events; a voice line plays until the test stops it.
+#pragma once
+
+#include "FileSys.h"
+#include "Game.h"
+#include "GameTestEnv.h"
+#include "GameData.h"
+#include "GameInterface.h"
+#include "Input.h"
+#include "ScreenManager.h"
+#include "Replay.h"
+
+#include <FSoundTest.h>
+#include <Win32Test.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#define SHELLTEST_DT (1.0f / 60.0f)
+// A clip of the sample data, and a bank that holds it.
+#define SHELLTEST_BANK "EN_im_sounds"
+#define SHELLTEST_CLIP "EN_S_IM_Intro_03"
+#define SHELLTEST_TRACK "SolvieoniceIntro"
+
+class ShellTest : public ::testing::Test
+{
+  protected:
+    HWND hWnd = NULL;
+    int32 clip = 0;
+
+    void SetUp() override
+    {
+        hWnd = GameTestEnv_Start("ShellTest", 640, 480, WS_POPUP | WS_VISIBLE); // the display's size
+        std::remove(GAMEDATA_SAVE_FILE);                                        // no profiles from an earlier test
+        Input_Init();
+        GameData::Init("gamedata.ini");
+        Replay::Init();
+        ScreenManager::Init();
+        for (const char* name : {"Ingame", "MainMenu", "SelectionMenu", "Credits"})
+            AddScreen(name);
+        ScreenManager::SetFirstScreen("MainMenu");
+        gGeneralSeed = gTrickSeed = GAME_SEED_START;
+        GameInterface::Init();
+        ASSERT_GT(Sound_LoadBank(SHELLTEST_BANK), 0);
+        clip = Sound_FindSound(SHELLTEST_CLIP);
+        ASSERT_GT(clip, 0);
+    }
+    void TearDown() override
+    {
+        if (GameInterface::Exists())
+            GameInterface::Deinit();
+        if (ScreenManager::Exists())
+            ScreenManager::Deinit();
+        Replay::Deinit();
+        GameData::Deinit();
+        std::remove(GAMEDATA_SAVE_FILE);
+        GameTestEnv_Stop();
+        StandIn_ResetAll();
+    }
+
+    static void AddScreen(const char* name)
+    {
+        Screen* pScreen = Screen_Create<Screen>();
+        pScreen->Init = pScreen->Deinit = pScreen->Restart = pScreen->Draw = Screen_NullHandler;
+        pScreen->Update = [](float) {};
+        pScreen->name = name;
+        ScreenManager::AddScreen(pScreen);
+    }
+
+    // What the frame does before an update step: the window's events, then input.
+    void PumpInput()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Input_Update();
+    }
+    void MoveMouse(int x, int y)
+    {
+        Win32Test_PostMouseMove(hWnd, x, y);
+        PumpInput();
+    }
+    void LeftButton(bool bDown, int x, int y)
+    {
+        Win32Test_PostMouseButton(hWnd, VK_LBUTTON, bDown, x, y);
+        PumpInput();
+    }
+    // One update step with no new input.
+    void Step()
+    {
+        PumpInput();
+        GameInterface::Update(SHELLTEST_DT);
+    }
+
+    // A voice line started through the queue; it plays until stopped.
+    voiceCode StartLine()
+    {
+        GameInterface::QueueVoice(clip);
+        GameInterface::Update(SHELLTEST_DT);
+        return GameInterface::GetVoiceHandle();
+    }
+    static int32 Volume(voiceCode code)
+    {
+        uint8 left = 0, right = 0;
+        Sound_GetVolume(code, &left, &right);
+        EXPECT_EQ(left, right);
+        return left;
+    }
+    static const char* PendingScreen()
+    {
+        ScreenManager* pManager = ScreenManager::Get();
+        return pManager->pNextScreen != pManager->pActiveScreen ? pManager->pNextScreen->name : NULL;
+    }
+};
