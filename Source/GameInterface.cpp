@@ -21,6 +21,8 @@
 #define GAMEINTERFACE_EFFECT_FADE_OUT 0.9999999f
 #define GAMEINTERFACE_FADE_IN_FACTOR 3
 #define GAMEINTERFACE_MUSIC_TRACKS 3 // per level
+// Every skater plays the first skater's animations, and the front end's script is theirs.
+#define SHELL_SKATER_ANIMATION "act_01_solvie"
 
 GameInterface* GameInterface::pInstance = NULL;
 
@@ -89,6 +91,7 @@ void GameInterface::Init()
 {
     Clear();
     GameInterface* p = Get();
+    p->animScript.Init(SHELL_SKATER_ANIMATION);
     p->masksAllowed =
         !(std::strstr(gAdapterIdentifier.Description, "Intel") && std::strstr(gAdapterIdentifier.Description, "810"));
 }
@@ -101,6 +104,7 @@ void GameInterface::Deinit()
         UnloadLevelModels(level);
     for (int32 skater = 0; skater < SHELL_SKATERS; skater++)
         UnloadSkaterModel(skater);
+    pInstance->animScript.Destroy();
     StopMusic();
     delete pInstance;
     pInstance = NULL;
@@ -554,8 +558,6 @@ static const char* const SKATER_MODEL_NAMES[SHELL_SKATERS] = {"act_01_solvie", "
 static const char* const SKATER_REFLECTION_NAMES[SHELL_SKATERS] = {"act_01_reflection", "act_02_reflection",
                                                                    "act_03_reflection"};
 static const char* const SKATER_MATERIAL_NAMES[SHELL_SKATERS] = {"solvie", "kestine", "avrine"};
-// Every skater plays the first skater's animations.
-#define SHELL_SKATER_ANIMATION "act_01_solvie"
 #define SHELL_ICE_MATERIAL "scene_02_ice"
 
 // Accessory sub-objects by bit.

@@ -1,6 +1,10 @@
 #include "ShellTestEnv.h"
 
+#include "MdlShapes.h"
+#include "MdlWriter.h"
+#include "Model.h"
 #include "PlayerData.h"
+#include "Replay.h"
 #include "System.h"
 
 #include <cstring>
@@ -518,4 +522,240 @@ TEST_F(ShellDeathTest, ProfileFieldsOutOfRangeAreReportedByName)
         EXPECT_EXIT(GameInterface::GetRoutineMusic(), ::testing::ExitedWithCode(1),
                     std::string("Failed Condition: \\(WARNING\\)\n") + c.message);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The model cache
+
+namespace
+{
+const char* const ACCESSORIES[] = {"a_ponytail", "a_flower", "a_hat", "a_beret", "a_tiara", "a_bun"};
+
+// The accessory bits a skater model shows.
+int32 ShownAccessories(Model* pModel)
+{
+    int32 bits = 0;
+    for (int32 bit = 0; bit < 6; bit++)
+        if (!(pModel->pSubObjectFlags[pModel->GetSubObjectIndex(ACCESSORIES[bit])] & MODEL_SUBOBJECT_HIDDEN))
+            bits |= 1 << bit;
+    return bits;
+}
+
+// A rink of two ice quads, each with a corner at one of the ice lights (0, 0, -30) and (0, 0, 30), and one quad
+// of another material.
+MdlWriterModel IceRink()
+{
+    MdlWriterModel model;
+    MdlWriterSubObject sub;
+    sub.name = "ice";
+    sub.strips.push_back({"scene_02_ice", {MdlShape_Quad({0, 0, -30}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0})}});
+    sub.strips.push_back({"scene_02_ice", {MdlShape_Quad({0, 0, 30}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0})}});
+    sub.strips.push_back({"shelltest_wood", {MdlShape_Quad({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0})}});
+    model.subObjects.push_back(sub);
+    return model;
+}
+
+const ModelVertex* VertexAt(Model* pModel, int32 strip, float x, float z)
+{
+    ModelStripBuffers* pBuffers = pModel->GetSubObject(0)->pStrips[strip].pBuffers;
+    for (int32 i = 0; i < pBuffers->nmbrOfVertices; i++)
+        if (pBuffers->pVertices[i].x == x && pBuffers->pVertices[i].z == z)
+            return &pBuffers->pVertices[i];
+    return nullptr;
+}
+} // namespace
+
+TEST_F(ShellTest, TheCacheCreatesEachModelOnce)
+{
+    int32 before = Model_GetNmbrOfInstances();
+    GameInterface::LoadLevelModels(0);
+    EXPECT_EQ(Model_GetNmbrOfInstances(), before + 3);
+    Model* pRink = GameInterface::GetLevelModel(0, SHELL_SLOT_RINK);
+    ASSERT_NE(pRink, nullptr);
+    EXPECT_STREQ(pRink->pTemplate->name, GameData::GetLevel(0)->filenameRink);
+    EXPECT_EQ(GameInterface::GetLevelModel(0, 1), nullptr);
+    ASSERT_NE(GameInterface::GetLevelModel(0, SHELL_SLOT_BARRIER), nullptr);
+    EXPECT_STREQ(GameInterface::GetLevelModel(0, SHELL_SLOT_SKY)->pTemplate->name, GameData::GetLevel(0)->filenameSky);
+    GameInterface::LoadLevelModels(0);
+    EXPECT_EQ(Model_GetNmbrOfInstances(), before + 3);
+    EXPECT_EQ(GameInterface::GetLevelModel(0, SHELL_SLOT_RINK), pRink);
+
+    // A level without a sky leaves its slot empty.
+    GameData::GetLevel(1)->filenameSky[0] = 0;
+    GameInterface::LoadLevelModels(1);
+    EXPECT_EQ(Model_GetNmbrOfInstances(), before + 5);
+    EXPECT_EQ(GameInterface::GetLevelModel(1, SHELL_SLOT_SKY), nullptr);
+
+    for (int32 round = 0; round < 2; round++)
+        for (int32 skater = 0; skater < SHELL_SKATERS; skater++)
+            GameInterface::LoadSkaterModel(skater);
+    EXPECT_EQ(Model_GetNmbrOfInstances(), before + 11);
+    const char* const names[SHELL_SKATERS][2] = {{"act_01_solvie", "act_01_reflection"},
+                                                 {"act_02_kestine", "act_02_reflection"},
+                                                 {"act_03_avrine", "act_03_reflection"}};
+    for (int32 skater = 0; skater < SHELL_SKATERS; skater++)
+    {
+        for (int32 which = 0; which < 2; which++)
+        {
+            Model* pModel = GameInterface::GetSkaterModel(skater, which);
+            ASSERT_NE(pModel, nullptr);
+            EXPECT_STREQ(pModel->pTemplate->name, names[skater][which]);
+            EXPECT_NE(pModel->pAnimation, nullptr);
+        }
+    }
+    EXPECT_EQ(GameInterface::Get()->defaultCostumeMaterials[1], Material::Find("kestine_s0x_c0x"));
+
+    // Unloading empties the slots; loading again makes new instances.
+    GameInterface::UnloadLevelModels(0);
+    EXPECT_EQ(GameInterface::GetLevelModel(0, SHELL_SLOT_RINK), nullptr);
+    EXPECT_EQ(GameInterface::GetLevelModel(0, SHELL_SLOT_SKY), nullptr);
+    GameInterface::LoadLevelModels(0);
+    EXPECT_NE(GameInterface::GetLevelModel(0, SHELL_SLOT_RINK), nullptr);
+    GameInterface::Deinit();
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+    EXPECT_EQ(Model_GetNmbrOfInstances(), before);
+    EXPECT_EQ(Material::Find("kestine_s0x_c0x"), nullptr);
+}
+
+TEST_F(ShellTest, AccessoriesFollowTheCostumeOfTheMode)
+{
+    GameInterface::LoadSkaterModel(1);
+    Model* pModel = GameInterface::GetSkaterModel(1, 0);
+    // Without a profile: the ponytail alone.
+    GameInterface::SetAccessory(pModel);
+    EXPECT_EQ(ShownAccessories(pModel), 1);
+
+    GameData::AddPlayer("Dress");
+    PlayerData* pPlayer = GameData::GetPlayer(GameData::GetCurrentPlayer());
+    Replay::GetTemporaryHeader()->player = *pPlayer;
+    PlayerData* pReplayed = &Replay::GetTemporaryHeader()->player;
+    const struct
+    {
+        const char* what;
+        int32 mode, skater, level, choice, exhibitionCostume, replayedCostume;
+        int32 entry; // of the costume table
+    } cases[] = {
+        {"tour show, level 2, choice 3", PLAYERMODE_SHOW, 1, 2, 3, 0, 0, 13},
+        {"tour show, level 0, choice 4", PLAYERMODE_SHOW, 2, 0, 4, 0, 0, 4},
+        {"tour show, level 4, choice 0", PLAYERMODE_SHOW, 0, 4, 0, 9, 9, 20},
+        {"exhibition", PLAYERMODE_EXHIBITION, 1, 0, 0, 21, 0, 21},
+        {"exhibition after the tour", PLAYERMODE_EXHIBITION_COMPLETE, 0, 3, 2, 3, 0, 3},
+        {"practice", PLAYERMODE_PRACTICE, 2, 1, 4, 16, 16, 0},
+        {"a watched replay: the replay's profile", PLAYERMODE_REPLAY, 1, 0, 0, 2, 16, 16},
+    };
+    for (const auto& c : cases)
+    {
+        pPlayer->mode = c.mode;
+        pPlayer->skater = pReplayed->skater = c.skater;
+        pPlayer->level = c.level;
+        pPlayer->costume[c.level][c.skater] = c.choice;
+        pPlayer->exhibitionCostume[c.skater] = c.exhibitionCostume;
+        pReplayed->exhibitionCostume[c.skater] = c.replayedCostume;
+        GameInterface::SetAccessory(pModel);
+        EXPECT_EQ(ShownAccessories(pModel), COSTUME_ACCESSORIES[c.entry]) << c.what;
+    }
+    EXPECT_EQ(COSTUME_ACCESSORIES[13], 1); // the ponytail only
+}
+
+TEST_F(ShellTest, IceLightsTakeTheColourSetOfTheShow)
+{
+    AddFile("shelltest_rink.mdl", MdlWriter_Write(IceRink()));
+    float set5[2][4];
+    GameData::GetIceColour(set5[0], 5, 0);
+    GameData::GetIceColour(set5[1], 5, 1);
+    const float blue[4] = {0.2f, 0.4f, 1.0f, 0.0f};
+    const struct
+    {
+        const char* what;
+        bool bProfile, bPlayer;
+        int32 mode;
+        const float* near; // the light at (0, 0, -30)
+        const float* far;  // the one at (0, 0, 30)
+    } cases[] = {
+        {"no profile", false, true, 0, blue, blue},
+        {"practice", true, true, PLAYERMODE_PRACTICE, blue, blue},
+        {"tour show", true, true, PLAYERMODE_SHOW, set5[0], set5[1]},
+        {"exhibition", true, true, PLAYERMODE_EXHIBITION, set5[0], set5[1]},
+        {"no player record", true, false, PLAYERMODE_SHOW, blue, blue},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        PlayerData player = {};
+        player.iceColourSet = 5;
+        if (c.bProfile)
+        {
+            GameData::AddPlayer("Ice");
+            GameData::GetPlayer(0)->mode = c.mode;
+        }
+        Model* pRink = Model::Create("shelltest_rink", NULL);
+        ASSERT_NE(pRink, nullptr);
+        GameInterface::LightIce(c.bPlayer ? &player : NULL, pRink);
+        // A vertex at one light gets the base grey and that light whole; the other light is out of its range.
+        const ModelVertex* pAtNear = VertexAt(pRink, 0, 0, -30);
+        const ModelVertex* pAtFar = VertexAt(pRink, 1, 0, 30);
+        ASSERT_TRUE(pAtNear && pAtFar);
+        const uint8* bytes[2] = {&pAtNear->r, &pAtFar->r};
+        const float* lights[2] = {c.near, c.far};
+        for (int32 end = 0; end < 2; end++)
+            for (int32 channel = 0; channel < 3; channel++)
+            {
+                float expected = 0.6f + lights[end][channel];
+                EXPECT_NEAR(bytes[end][channel] / 255.0f, expected > 1.0f ? 1.0f : expected, 1.0f / 255.0f)
+                    << end << " " << channel;
+            }
+        // Halfway to the far light the near one gives half its colour.
+        const ModelVertex* pInside = VertexAt(pRink, 0, 0, -29);
+        ASSERT_NE(pInside, nullptr);
+        float expected = 0.6f + c.near[0] * (1.0f - 1.0f / 60.0f) + c.far[0] * (1.0f / 60.0f);
+        EXPECT_NEAR(pInside->r / 255.0f, expected > 1.0f ? 1.0f : expected, 1.0f / 255.0f);
+        // Other materials keep their colours.
+        const ModelVertex* pWood = VertexAt(pRink, 2, 0, 0);
+        ASSERT_NE(pWood, nullptr);
+        EXPECT_EQ(pWood->r, MdlShapeStyle().colour[0] * 2 > 255 ? 255 : MdlShapeStyle().colour[0] * 2);
+        pRink->Destroy();
+    }
+}
+
+TEST_F(ShellDeathTest, CacheIndicesOutOfRangeAreReportedByName)
+{
+    GameData::AddPlayer("Broken");
+    PlayerData* pPlayer = GameData::GetPlayer(0);
+    const struct
+    {
+        void (*run)(PlayerData*);
+        const char* message;
+    } cases[] = {
+        {[](PlayerData*) { GameInterface::LoadSkaterModel(3); }, "skater \\(3\\) out of range \\(0-2\\)"},
+        {[](PlayerData*) { GameInterface::GetSkaterModel(-1, 0); }, "skater \\(-1\\) out of range \\(0-2\\)"},
+        {[](PlayerData*) { GameInterface::LoadLevelModels(5); }, "level \\(5\\) out of range \\(0-4\\)"},
+        {[](PlayerData*) { GameInterface::GetLevelModel(0, 4); }, "slot \\(4\\) out of range \\(0-3\\)"},
+        {[](PlayerData* p)
+         {
+             p->mode = PLAYERMODE_EXHIBITION;
+             p->exhibitionCostume[0] = 25;
+             GameInterface::SetAccessory(NULL);
+         },
+         "costume \\(25\\) out of range \\(0-24\\)"},
+        {[](PlayerData* p)
+         {
+             p->mode = PLAYERMODE_SHOW;
+             p->skater = 3;
+             GameInterface::SetAccessory(NULL);
+         },
+         "skater \\(3\\) out of range"},
+        {[](PlayerData* p)
+         {
+             p->mode = PLAYERMODE_SHOW;
+             p->iceColourSet = 8;
+             GameInterface::LightIce(p, Model::Create(GameData::GetLevel(0)->filenameRink, NULL));
+         },
+         "Ice colour \\(8, 0\\) out of range"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(c.run(pPlayer), ::testing::ExitedWithCode(1),
+                    std::string("Failed Condition: \\(WARNING\\)\n") + c.message);
 }

@@ -49,6 +49,7 @@ class GameTest : public ::testing::Test
     void SetUp() override
     {
         GameTestEnv_Start("GameTest", 64, 64, WS_POPUP);
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
         cursorCount = Win32Test_GetCursorShowCount();
         CallTrace_Clear();
         Game_Init();
@@ -57,9 +58,11 @@ class GameTest : public ::testing::Test
     {
         if (ScreenManager::Exists())
             Game_Deinit();
+        GameTestEnv_StopModules(&device);
         GameTestEnv_Stop();
     }
     int cursorCount = 0;
+    GameTestDevice device = {};
 
     // A voice whose sound has played to its end: the next Sound_Update frees it.
     void PlayAVoiceToItsEnd()

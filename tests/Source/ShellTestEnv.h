@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #define SHELLTEST_DT (1.0f / 60.0f)
 // A clip of the sample data, and a bank that holds it.
@@ -30,11 +31,13 @@ class ShellTest : public ::testing::Test
   protected:
     HWND hWnd = NULL;
     int32 clip = 0;
+    GameTestDevice device = {};
 
     void SetUp() override
     {
         hWnd = GameTestEnv_Start("ShellTest", 640, 480, WS_POPUP | WS_VISIBLE); // the display's size
-        std::remove(GAMEDATA_SAVE_FILE);                                        // no profiles from an earlier test
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
+        std::remove(GAMEDATA_SAVE_FILE); // no profiles from an earlier test
         Input_Init();
         GameData::Init("gamedata.ini");
         Replay::Init();
@@ -57,6 +60,7 @@ class ShellTest : public ::testing::Test
         Replay::Deinit();
         GameData::Deinit();
         std::remove(GAMEDATA_SAVE_FILE);
+        GameTestEnv_StopModules(&device);
         GameTestEnv_Stop();
         StandIn_ResetAll();
     }
@@ -68,6 +72,17 @@ class ShellTest : public ::testing::Test
         pScreen->Update = [](float) {};
         pScreen->name = name;
         ScreenManager::AddScreen(pScreen);
+    }
+
+    // A file for this test in the working folder, found from now on.
+    static void AddFile(const char* pName, const std::vector<uint8_t>& bytes)
+    {
+        FILE* pFile = std::fopen(pName, "wb");
+        ASSERT_NE(pFile, nullptr);
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), pFile), bytes.size());
+        std::fclose(pFile);
+        System_FreeFileIndex();
+        System_BuildFileIndex();
     }
 
     // What the frame does before an update step: the window's events, then input.

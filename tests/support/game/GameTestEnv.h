@@ -3,16 +3,21 @@
 // and its translation, and sound on a mixer that advances only when a test runs it.
 #pragma once
 
+#include "Animation.h"
 #include "File.h"
 #include "FileSys.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
+#include "Model.h"
 #include "Translation.h"
+#include "VNAnimScript.h"
 #include "VNSound_FMod.h"
 
 #include "../../../SolvieCommon/PC/StandIns.h"
+#include "../../Platform/PlatformWindow.h"
 #include "System_local.h"
 
+#include <D3D8Test.h>
 #include <FSoundTest.h>
 #include <Win32Test.h>
 
@@ -50,4 +55,47 @@ inline void GameTestEnv_Stop()
     System_FreeFileIndex();
     Win32Test_Reset();
     System_ResetState();
+}
+
+// The device and the engine's drawing and asset modules, as start-up orders them: on the null device (no pixels,
+// every call recorded) or on OpenGL (needs a display). Call after GameTestEnv_Start.
+struct GameTestDevice
+{
+    IDirect3D8* pD3D;
+    bool bStarted;
+};
+inline bool GameTestEnv_StartModules(GameTestDevice* pDevice, bool bNullDevice)
+{
+    D3D8Test_Reset();
+    D3D8Test_UseNullDevice(bNullDevice);
+    pDevice->pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS pp = PlatformTest_WindowedParameters(DisplaySettings.hWnd);
+    if (!pDevice->pD3D || pDevice->pD3D->CreateDevice(0, D3DDEVTYPE_HAL, DisplaySettings.hWnd,
+                                                      D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pd3dDevice) != D3D_OK)
+        return false;
+    gDevice.vertexProcessingMode = 2;
+    DebugOptions_Init();
+    Material_InitModule();
+    Model_InitModule();
+    Animation_Init();
+    VNAnimScript_InitModule();
+    pDevice->bStarted = true;
+    return true;
+}
+
+inline void GameTestEnv_StopModules(GameTestDevice* pDevice)
+{
+    if (!pDevice->bStarted)
+        return;
+    pDevice->bStarted = false;
+    VNAnimScript_DeinitModule();
+    Model_DeinitModule();
+    Animation_Deinit();
+    Material_DeinitModule();
+    DebugOptions_Deinit();
+    pd3dDevice->Release();
+    pd3dDevice = NULL;
+    pDevice->pD3D->Release();
+    pDevice->pD3D = NULL;
+    D3D8Test_Reset();
 }
