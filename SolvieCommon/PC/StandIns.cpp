@@ -321,65 +321,6 @@ static void Font_StandInReset()
 static const bool Font_StandInResetAdded = StandIn_AddReset(Font_StandInReset);
 // ---- end Font ----
 
-// ---- stand-in: DirectLight ----
-void DirectLight_Init()
-{
-    StandIn_Record("DirectLight_Init");
-}
-void DirectLight_Deinit()
-{
-    StandIn_Record("DirectLight_Deinit");
-}
-// ---- end DirectLight ----
-
-// ---- stand-in: View ----
-static View defaultView;
-static View* pDefaultView = NULL;
-static View* pCurrentView = NULL;
-
-void View::Use()
-{
-    pCurrentView = this;
-}
-
-void View::SetViewport(int32 x0, int32 y0, int32 x1, int32 y1)
-{
-    viewport[0] = x0;
-    viewport[1] = y0;
-    viewport[2] = x1;
-    viewport[3] = y1;
-}
-
-void View_Init()
-{
-    StandIn_Record("View_Init");
-    std::memset(&defaultView, 0, sizeof(defaultView));
-    pDefaultView = &defaultView;
-}
-
-void View_Deinit()
-{
-    StandIn_Record("View_Deinit");
-    pDefaultView = NULL;
-    pCurrentView = NULL;
-}
-
-View* View_GetDefault()
-{
-    return pDefaultView;
-}
-View* View_GetCurrent()
-{
-    return pCurrentView;
-}
-static void View_StandInReset()
-{
-    pDefaultView = NULL;
-    pCurrentView = NULL;
-}
-static const bool View_StandInResetAdded = StandIn_AddReset(View_StandInReset);
-// ---- end View ----
-
 // ---- stand-in: Input ----
 #define INPUT_PORTS 11
 #define INPUT_IDS 26

@@ -111,26 +111,6 @@ class Font
 };
 // ---- end Font ----
 
-// ---- stand-in: DirectLight ----
-void DirectLight_Init();
-void DirectLight_Deinit();
-// ---- end DirectLight ----
-
-// ---- stand-in: View ----
-class View
-{
-  public:
-    void Use();
-    void SetViewport(int32 x0, int32 y0, int32 x1, int32 y1);
-
-    int32 viewport[4];
-};
-void View_Init();
-void View_Deinit();
-View* View_GetDefault();
-View* View_GetCurrent();
-// ---- end View ----
-
 // ---- stand-in: Input ----
 void Input_Init();
 void Input_Update();

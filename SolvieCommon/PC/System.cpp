@@ -1,6 +1,7 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "DirectLight.h"
 #include "Heap.h"
 #include "File.h"
 #include "FileSys.h"
@@ -8,6 +9,7 @@
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
+#include "View.h"
 
 #include <shellapi.h>
 

@@ -3,6 +3,7 @@
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
+#include "View.h"
 
 #include <D3D8Test.h>
 #include <Win32Test.h>
@@ -240,7 +241,8 @@ TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
         SystemTest_CallsAmong({"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "System_DrawDebugInfo",
                                "DebugInfo_Draw"}),
         (std::vector<std::string>{"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
-    EXPECT_EQ(View_GetCurrent(), View_GetDefault());
+    EXPECT_EQ(View_GetCurrent(), pDefaultView);
+    EXPECT_EQ(gLoop.pOverlayView, pDefaultView);
 }
 
 TEST_F(SystemLoopTest, FillModeFollowsTheDebugOption)

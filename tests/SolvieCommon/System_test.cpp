@@ -8,6 +8,8 @@
 #include "FileSys.h"
 #include "Heap.h"
 #include "Translation.h"
+#include "DirectLight.h"
+#include "View.h"
 #include "TranslationWriter.h"
 
 #include <D3D8Test.h>
@@ -42,8 +44,6 @@ const std::vector<std::string> startupOrder = {
     "DebugOptions_Create",       // "Num Frames To Single Step"
     "DebugOptions_CreateList",   // "Language", by the translation module
     "Font_Init",
-    "DirectLight_Init",
-    "View_Init",
     "Input_Init",
     "Texture_Init",
     "Material_InitModule",
@@ -62,10 +62,19 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
-    "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
+    "DebugInfo_Deinit",
+    "Font::Destroy",
+    "Debug_SetFont",
+    "Sound_Deinit",
+    "Collision_DeinitDebug",
+    "Model_DeinitModule",
+    "VNAnimScript_DeinitModule",
+    "Animation_Deinit",
+    "Material_DeinitModule",
+    "Texture_Deinit",
+    "Font_Deinit",
+    "DebugOptions_Deinit",
+    "Debug_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
@@ -91,6 +100,9 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
     EXPECT_NE(pd3dDevice, nullptr);
     EXPECT_NE(pVerticeList, nullptr);
+    // The light comes up before the view, which takes it as its light.
+    ASSERT_NE(pDefaultView, nullptr);
+    EXPECT_EQ(pDefaultView->pLight, DirectLight_GetDefault());
     EXPECT_EQ(gLoop.updateCount, 0);
 }
 
@@ -107,6 +119,7 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     EXPECT_EQ(gpDebugFont, nullptr);
     EXPECT_EQ(pd3dDevice, nullptr);
     EXPECT_EQ(pVerticeList, nullptr);
+    EXPECT_EQ(pDefaultView, nullptr);
     EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
 }
 
@@ -252,7 +265,7 @@ TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
     SystemTest_Start("-windowed"); // the engine's own default allows leaving full screen
     HWND hWnd = gSystem.hWnd;
     SetWindowPos(hWnd, HWND_TOP, 30, 40, 640, 480, 0);
-    View_GetDefault()->SetViewport(1, 2, 3, 4);
+    pDefaultView->SetViewport(1, 2, 3, 4);
 
     System_WindowProc(hWnd, WM_SYSKEYUP, VK_RETURN, 0);
     ASSERT_TRUE(gSystem.bFullscreen);
@@ -268,11 +281,15 @@ TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
     GetWindowRect(hWnd, &r);
     EXPECT_EQ(r.left, 30);
     EXPECT_EQ(r.top, 40);
-    const int32* viewport = View_GetDefault()->viewport;
-    EXPECT_EQ(viewport[0], 0);
-    EXPECT_EQ(viewport[1], 0);
-    EXPECT_EQ(viewport[2], 639);
-    EXPECT_EQ(viewport[3], 479);
+    const float* viewport = pDefaultView->viewport;
+    EXPECT_EQ(viewport[0], 0.0f);
+    EXPECT_EQ(viewport[1], 0.0f);
+    EXPECT_EQ(viewport[2], 639.0f);
+    EXPECT_EQ(viewport[3], 479.0f);
+    D3DVIEWPORT8 deviceViewport = {};
+    pd3dDevice->GetViewport(&deviceViewport);
+    EXPECT_EQ(deviceViewport.Width, 640u);
+    EXPECT_EQ(deviceViewport.Height, 480u);
     EXPECT_NE(pVerticeList, nullptr);
 }
 
@@ -476,8 +493,7 @@ void StartWithFailure(const FailureCase& c)
 TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
 {
     for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text)))
-            << c.name;
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
 }
 
 TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
