@@ -1,5 +1,5 @@
-// Direct3D 8 objects: the adapter, the device's state, vertex buffers and the back buffer's surface. Drawing goes to
-// the GL back end (D3D8GL.cpp) unless the device is the null one of the tests.
+// Direct3D 8 objects: the adapter, the device's state, vertex buffers, textures and the back buffer's surface. Drawing
+// goes to the GL back end (D3D8GL.cpp) unless the device is the null one of the tests.
 #include "D3D8Local.h"
 #include "D3D8Test.h"
 
@@ -27,6 +27,7 @@ struct TestState
     bool bFailPresent = false;
     bool bFailCreateVertexBuffer = false;
     bool bFailLock = false;
+    std::vector<D3DFORMAT> refusedTextureFormats;
     bool bCaptureWindow = false;
     // Draws and locks are logged, and calls counted, only for tests: the game never resets the controls, and a log
     // or a count kept for it would grow with every frame.
@@ -63,6 +64,11 @@ D3D8VertexBuffer* Self(IDirect3DVertexBuffer8* p)
 D3D8Surface* Self(IDirect3DSurface8* p)
 {
     return static_cast<D3D8Surface*>(p);
+}
+D3D8Texture* Self(IDirect3DBaseTexture8* p)
+{
+    // Every texture of this layer is a 2D one.
+    return static_cast<D3D8Texture*>(static_cast<IDirect3DTexture8*>(p));
 }
 
 DWORD FloatBits(float f)
@@ -152,15 +158,79 @@ void ApplyPresentParameters(D3D8Device* pDevice, D3DPRESENT_PARAMETERS* pp, HWND
     pDevice->pixels.assign((size_t)pDevice->width * pDevice->height, 0);
 }
 
-void DestroyDevice(D3D8Device* pDevice)
+void UnbindTextures(D3D8Device* pDevice)
 {
+    for (D3D8Texture*& pTexture : pDevice->textures)
+        if (pTexture)
+        {
+            D3D8Texture* pHeld = pTexture;
+            pTexture = nullptr;
+            D3D8_Unbind(pHeld);
+        }
+}
+
+void FreeObject(D3D8Counted* pObject)
+{
+    delete static_cast<D3D8Object*>(pObject);
+}
+
+void FreeDevice(D3D8Counted* pObject)
+{
+    D3D8Device* pDevice = static_cast<D3D8Device*>(pObject);
+    // The stages' textures first, while their GL names can still be deleted.
+    UnbindTextures(pDevice);
     if (!pDevice->bNull)
         D3D8Gl_Destroy(pDevice);
     gDevices.erase(std::find(gDevices.begin(), gDevices.end(), pDevice));
-    D3D8Object* pD3D = pDevice->pD3D;
     delete pDevice;
-    gLiveObjects--;
-    pD3D->Release();
+}
+
+void FreeVertexBuffer(D3D8Counted* pObject)
+{
+    D3D8VertexBuffer* pBuffer = static_cast<D3D8VertexBuffer*>(pObject);
+    D3D8Device* pDevice = pBuffer->pDevice;
+    if (pBuffer->pool == D3DPOOL_DEFAULT)
+        pDevice->defaultPoolResources--;
+    if (pDevice->pStream == pBuffer)
+        pDevice->pStream = nullptr;
+    delete pBuffer;
+}
+
+void FreeSurface(D3D8Counted* pObject)
+{
+    D3D8Surface* pSurface = static_cast<D3D8Surface*>(pObject);
+    if (pSurface->bLocked)
+        pSurface->UnlockRect();
+    delete pSurface;
+}
+
+void FreeTexture(D3D8Counted* pObject)
+{
+    D3D8Texture* pTexture = static_cast<D3D8Texture*>(pObject);
+    D3D8Device* pDevice = pTexture->pDevice;
+    if (pTexture->glName)
+        D3D8Gl_DestroyTexture(pDevice, pTexture);
+    pDevice->liveTextures.erase(std::find(pDevice->liveTextures.begin(), pDevice->liveTextures.end(), pTexture));
+    delete pTexture;
+}
+
+bool IsTextureFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A4R4G4B4 || format == D3DFMT_A1R5G5B5;
+}
+
+UINT PixelSize(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 ? 4 : 2;
+}
+
+// Levels of a full chain: halving the larger side down to 1.
+UINT ChainLength(UINT width, UINT height)
+{
+    UINT levels = 1;
+    for (UINT side = std::max(width, height); side > 1; side >>= 1)
+        levels++;
+    return levels;
 }
 
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
@@ -188,6 +258,55 @@ IDirect3D8* WINAPI CreateExport(UINT SDKVersion)
     return Direct3DCreate8(SDKVersion);
 }
 } // namespace
+
+void D3D8_Adopt(D3D8Counted* pObject, D3D8Counted* pMaker, void (*pFree)(D3D8Counted* pObject))
+{
+    pObject->pMaker = pMaker;
+    pObject->pFree = pFree;
+    if (pMaker)
+        D3D8_AddRef(pMaker);
+    gLiveObjects++;
+}
+
+ULONG D3D8_AddRef(D3D8Counted* pObject)
+{
+    // Held again from outside after only its maker held it: the maker is held again too.
+    if (pObject->refs == pObject->bindings && pObject->pMaker)
+        D3D8_AddRef(pObject->pMaker);
+    return ++pObject->refs;
+}
+
+ULONG D3D8_Release(D3D8Counted* pObject)
+{
+    const ULONG refs = --pObject->refs;
+    D3D8Counted* pMaker = pObject->pMaker;
+    const bool bLastOutside = refs == pObject->bindings;
+    if (refs == 0)
+    {
+        pObject->pFree(pObject);
+        gLiveObjects--;
+    }
+    if (bLastOutside && pMaker)
+        D3D8_Release(pMaker);
+    return refs;
+}
+
+void D3D8_Bind(D3D8Counted* pObject)
+{
+    pObject->bindings++;
+    pObject->refs++;
+}
+
+void D3D8_Unbind(D3D8Counted* pObject)
+{
+    // Both counts fall together, so whether the maker is held does not change.
+    pObject->bindings--;
+    if (--pObject->refs == 0)
+    {
+        pObject->pFree(pObject);
+        gLiveObjects--;
+    }
+}
 
 void D3D8_BackBufferSize(const D3D8Device* pDevice, const D3DPRESENT_PARAMETERS& pp, int* pWidth, int* pHeight)
 {
@@ -267,8 +386,8 @@ void D3D8_SetDefaultState(D3D8Device* pDevice)
         ts[D3DTSS_COLORARG0] = D3DTA_CURRENT;
         ts[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
         ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-        pDevice->textures[stage] = nullptr;
     }
+    UnbindTextures(pDevice);
     for (D3DMATRIX& m : pDevice->transforms)
     {
         std::memset(&m, 0, sizeof(m));
@@ -304,31 +423,21 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion)
     gTest.lastSdkVersion = SDKVersion;
     if (gTest.bCreateReturnsNull || SDKVersion != D3D_SDK_VERSION)
         return NULL;
-    gLiveObjects++;
-    return new D3D8Object;
+    D3D8Object* pD3D = new D3D8Object;
+    D3D8_Adopt(pD3D, nullptr, FreeObject);
+    return pD3D;
 }
 
 // IDirect3D8
 
 ULONG IDirect3D8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3D8::Release()
 {
-    const ULONG refs = --Self(this)->refs;
-    if (refs == 0)
-    {
-        delete Self(this);
-        gLiveObjects--;
-    }
-    return refs;
-}
-
-UINT IDirect3D8::GetAdapterCount()
-{
-    return 1;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3D8::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode)
@@ -434,9 +543,8 @@ HRESULT IDirect3D8::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocu
         delete pDevice;
         return D3DERR_NOTAVAILABLE;
     }
-    AddRef();
+    D3D8_Adopt(pDevice, Self(this), FreeDevice);
     gDevices.push_back(pDevice);
-    gLiveObjects++;
     D3D8_SetDefaultState(pDevice);
     *ppReturnedDeviceInterface = pDevice;
     return D3D_OK;
@@ -446,16 +554,12 @@ HRESULT IDirect3D8::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocu
 
 ULONG IDirect3DDevice8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3DDevice8::Release()
 {
-    D3D8Device* pDevice = Self(this);
-    const ULONG refs = --pDevice->refs;
-    if (refs == 0)
-        DestroyDevice(pDevice);
-    return refs;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3DDevice8::TestCooperativeLevel()
@@ -509,8 +613,7 @@ HRESULT IDirect3DDevice8::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type
         return D3DERR_INVALIDCALL;
     D3D8Surface* pSurface = new D3D8Surface;
     pSurface->pDevice = Self(this);
-    AddRef();
-    gLiveObjects++;
+    D3D8_Adopt(pSurface, Self(this), FreeSurface);
     *ppBackBuffer = pSurface;
     return D3D_OK;
 }
@@ -525,15 +628,6 @@ HRESULT IDirect3DDevice8::ResourceManagerDiscardBytes(DWORD)
 HRESULT IDirect3DDevice8::GetDeviceCaps(D3DCAPS8* pCaps)
 {
     return Self(this)->pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, pCaps);
-}
-
-HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* pMode)
-{
-    D3D8Device* pDevice = Self(this);
-    HRESULT result = pDevice->pD3D->GetAdapterDisplayMode(0, pMode);
-    if (SUCCEEDED(result) && !pDevice->pp.Windowed)
-        pMode->Format = pDevice->pp.BackBufferFormat;
-    return result;
 }
 
 HRESULT IDirect3DDevice8::BeginScene()
@@ -671,10 +765,20 @@ HRESULT IDirect3DDevice8::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATE
 
 HRESULT IDirect3DDevice8::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture)
 {
-    if (Stage >= D3D8_MAX_TEXTURESTAGES)
+    D3D8Device* pDevice = Self(this);
+    if (Stage >= D3D8_MAX_TEXTURESTAGES || (pTexture && Self(pTexture)->pDevice != pDevice))
         return D3DERR_INVALIDCALL;
-    Self(this)->textures[Stage] = pTexture;
-    Self(this)->bStateDirty = true;
+    D3D8Texture* pNew = pTexture ? Self(pTexture) : nullptr;
+    D3D8Texture* pOld = pDevice->textures[Stage];
+    if (pNew == pOld)
+        return D3D_OK;
+    // The new one is held before the old one goes, so that nothing is freed that is still wanted.
+    if (pNew)
+        D3D8_Bind(pNew);
+    pDevice->textures[Stage] = pNew;
+    if (pOld)
+        D3D8_Unbind(pOld);
+    pDevice->bStateDirty = true;
     return D3D_OK;
 }
 
@@ -682,7 +786,44 @@ HRESULT IDirect3DDevice8::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppText
 {
     if (Stage >= D3D8_MAX_TEXTURESTAGES || !ppTexture)
         return D3DERR_INVALIDCALL;
-    *ppTexture = Self(this)->textures[Stage];
+    D3D8Texture* pTexture = Self(this)->textures[Stage];
+    if (pTexture)
+        D3D8_AddRef(pTexture);
+    *ppTexture = pTexture;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                        D3DPOOL Pool, IDirect3DTexture8** ppTexture)
+{
+    D3D8Device* pDevice = Self(this);
+    if (!ppTexture)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = NULL;
+    const UINT chain = ChainLength(Width, Height);
+    if (Width == 0 || Height == 0 || Width > 4096 || Height > 4096 || Levels > chain || Usage != 0 ||
+        Pool != D3DPOOL_MANAGED || !IsTextureFormat(Format))
+        return D3DERR_INVALIDCALL;
+    if (std::find(gTest.refusedTextureFormats.begin(), gTest.refusedTextureFormats.end(), Format) !=
+        gTest.refusedTextureFormats.end())
+        return D3DERR_INVALIDCALL;
+    D3D8Texture* pTexture = new D3D8Texture;
+    pTexture->pDevice = pDevice;
+    pTexture->format = Format;
+    pTexture->levels.resize(Levels == 0 ? chain : Levels);
+    for (size_t i = 0; i < pTexture->levels.size(); i++)
+    {
+        D3D8Level& level = pTexture->levels[i];
+        level.width = std::max(Width >> i, 1u);
+        level.height = std::max(Height >> i, 1u);
+        level.pitch = level.width * PixelSize(Format);
+        level.bits.assign((size_t)level.pitch * level.height, 0);
+    }
+    D3D8_Adopt(pTexture, pDevice, FreeTexture);
+    pDevice->liveTextures.push_back(pTexture);
+    if (!pDevice->bNull)
+        D3D8Gl_CreateTexture(pDevice, pTexture);
+    *ppTexture = pTexture;
     return D3D_OK;
 }
 
@@ -708,8 +849,7 @@ HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF
     pBuffer->pool = Pool;
     if (Pool == D3DPOOL_DEFAULT)
         pDevice->defaultPoolResources++;
-    AddRef();
-    gLiveObjects++;
+    D3D8_Adopt(pBuffer, pDevice, FreeVertexBuffer);
     *ppVertexBuffer = pBuffer;
     return D3D_OK;
 }
@@ -723,27 +863,10 @@ HRESULT IDirect3DDevice8::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuff
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice8::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride)
-{
-    if (!ppStreamData || !pStride)
-        return D3DERR_INVALIDCALL;
-    *ppStreamData = StreamNumber == 0 ? Self(this)->pStream : NULL;
-    *pStride = StreamNumber == 0 ? Self(this)->stride : 0;
-    return D3D_OK;
-}
-
 HRESULT IDirect3DDevice8::SetVertexShader(DWORD Handle)
 {
     Self(this)->vertexShader = Handle;
     Self(this)->bStateDirty = true;
-    return D3D_OK;
-}
-
-HRESULT IDirect3DDevice8::GetVertexShader(DWORD* pHandle)
-{
-    if (!pHandle)
-        return D3DERR_INVALIDCALL;
-    *pHandle = Self(this)->vertexShader;
     return D3D_OK;
 }
 
@@ -771,25 +894,12 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
 
 ULONG IDirect3DVertexBuffer8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3DVertexBuffer8::Release()
 {
-    D3D8VertexBuffer* pBuffer = Self(this);
-    const ULONG refs = --pBuffer->refs;
-    if (refs == 0)
-    {
-        D3D8Device* pDevice = pBuffer->pDevice;
-        if (pBuffer->pool == D3DPOOL_DEFAULT)
-            pDevice->defaultPoolResources--;
-        if (pDevice->pStream == pBuffer)
-            pDevice->pStream = nullptr;
-        delete pBuffer;
-        gLiveObjects--;
-        pDevice->Release();
-    }
-    return refs;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3DVertexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
@@ -832,23 +942,12 @@ HRESULT IDirect3DVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 
 ULONG IDirect3DSurface8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3DSurface8::Release()
 {
-    D3D8Surface* pSurface = Self(this);
-    const ULONG refs = --pSurface->refs;
-    if (refs == 0)
-    {
-        if (pSurface->bLocked)
-            UnlockRect();
-        D3D8Device* pDevice = pSurface->pDevice;
-        delete pSurface;
-        gLiveObjects--;
-        pDevice->Release();
-    }
-    return refs;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* pDesc)
@@ -902,6 +1001,74 @@ HRESULT IDirect3DSurface8::UnlockRect()
     pSurface->bLocked = false;
     if (!pSurface->pDevice->bNull && !(pSurface->lockFlags & D3DLOCK_READONLY))
         D3D8Gl_WriteBackBuffer(pSurface->pDevice, pSurface->pDevice->pixels);
+    return D3D_OK;
+}
+
+// IDirect3DBaseTexture8, IDirect3DTexture8
+
+ULONG IDirect3DBaseTexture8::AddRef()
+{
+    return D3D8_AddRef(Self(this));
+}
+
+ULONG IDirect3DBaseTexture8::Release()
+{
+    return D3D8_Release(Self(this));
+}
+
+D3DRESOURCETYPE IDirect3DBaseTexture8::GetType()
+{
+    return D3DRTYPE_TEXTURE;
+}
+
+DWORD IDirect3DBaseTexture8::GetLevelCount()
+{
+    return (DWORD)Self(this)->levels.size();
+}
+
+HRESULT IDirect3DTexture8::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
+{
+    D3D8Texture* pTexture = Self(this);
+    if (!pDesc || Level >= pTexture->levels.size())
+        return D3DERR_INVALIDCALL;
+    const D3D8Level& level = pTexture->levels[Level];
+    *pDesc = {pTexture->format,        D3DRTYPE_SURFACE,    0,           D3DPOOL_MANAGED,
+              (UINT)level.bits.size(), D3DMULTISAMPLE_NONE, level.width, level.height};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
+{
+    D3D8Texture* pTexture = Self(this);
+    if (!pLockedRect || Level >= pTexture->levels.size())
+        return D3DERR_INVALIDCALL;
+    D3D8Level& level = pTexture->levels[Level];
+    RECT r = {0, 0, (LONG)level.width, (LONG)level.height};
+    if (pRect)
+    {
+        if (pRect->left < 0 || pRect->top < 0 || pRect->right > r.right || pRect->bottom > r.bottom ||
+            pRect->left >= pRect->right || pRect->top >= pRect->bottom)
+            return D3DERR_INVALIDCALL;
+        r = *pRect;
+    }
+    if (level.bLocked)
+        return D3DERR_INVALIDCALL;
+    level.bLocked = true;
+    level.lockFlags = Flags;
+    pLockedRect->Pitch = (INT)level.pitch;
+    pLockedRect->pBits = level.bits.data() + (size_t)r.top * level.pitch + (size_t)r.left * PixelSize(pTexture->format);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::UnlockRect(UINT Level)
+{
+    D3D8Texture* pTexture = Self(this);
+    if (Level >= pTexture->levels.size() || !pTexture->levels[Level].bLocked)
+        return D3DERR_INVALIDCALL;
+    D3D8Level& level = pTexture->levels[Level];
+    level.bLocked = false;
+    if (pTexture->glName && !(level.lockFlags & D3DLOCK_READONLY))
+        D3D8Gl_UploadLevel(pTexture->pDevice, pTexture, Level);
     return D3D_OK;
 }
 
@@ -984,6 +1151,14 @@ void D3D8Test_FailCreateVertexBuffer(bool bFail)
 void D3D8Test_FailVertexBufferLock(bool bFail)
 {
     gTest.bFailLock = bFail;
+}
+
+void D3D8Test_RefuseTextureFormat(D3DFORMAT format, bool bRefuse)
+{
+    std::vector<D3DFORMAT>& refused = gTest.refusedTextureFormats;
+    refused.erase(std::remove(refused.begin(), refused.end(), format), refused.end());
+    if (bRefuse)
+        refused.push_back(format);
 }
 
 const D3D8TestCounters& D3D8Test_GetCounters()

@@ -367,6 +367,65 @@ void SetCombiner(const Combiner& c, bool bAlpha, bool bCombine4)
     glTexEnvi(GL_TEXTURE_ENV, operands[1], (GLint)second.operand);
 }
 
+// How a texture format reaches GL: its internal format and the layout of its pixels in memory.
+struct GlFormat
+{
+    GLenum internalFormat;
+    GLenum type;
+};
+
+GlFormat GlFormatOf(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_A4R4G4B4:
+        return {GL_RGBA4, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case D3DFMT_A1R5G5B5:
+        return {GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    default:
+        return {GL_RGBA8, GL_UNSIGNED_INT_8_8_8_8_REV};
+    }
+}
+
+GLint AddressMode(DWORD address)
+{
+    switch (address)
+    {
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE:
+        return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+// Mip filter NONE samples level 0 alone; the texture's max level keeps a short chain from reaching missing levels.
+GLint MinFilter(DWORD min, DWORD mip)
+{
+    const bool bLinear = min != D3DTEXF_NONE && min != D3DTEXF_POINT;
+    if (mip == D3DTEXF_NONE)
+        return bLinear ? GL_LINEAR : GL_NEAREST;
+    if (mip == D3DTEXF_POINT)
+        return bLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    return bLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+void ApplySampler(D3D8Device* pDevice, int stage)
+{
+    const DWORD* ts = pDevice->stageStates[stage];
+    const GLuint sampler = pDevice->gl.samplers[stage];
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[D3DTSS_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[D3DTSS_ADDRESSV]));
+    const bool bLinearMag = ts[D3DTSS_MAGFILTER] != D3DTEXF_NONE && ts[D3DTSS_MAGFILTER] != D3DTEXF_POINT;
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, bLinearMag ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
+}
+
 void ApplyStages(D3D8Device* pDevice)
 {
     bool bDisabled = false;
@@ -385,7 +444,9 @@ void ApplyStages(D3D8Device* pDevice)
         }
         glEnable(GL_TEXTURE_2D);
         // No texture samples as opaque white.
-        glBindTexture(GL_TEXTURE_2D, pDevice->gl.whiteTexture);
+        const D3D8Texture* pTexture = pDevice->textures[stage];
+        glBindTexture(GL_TEXTURE_2D, pTexture && pTexture->glName ? pTexture->glName : pDevice->gl.whiteTexture);
+        ApplySampler(pDevice, stage);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
         const Combiner rgb =
             CombinerOf(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false);
@@ -537,8 +598,10 @@ bool D3D8Gl_Create(D3D8Device* pDevice)
     glGenTextures(1, &pDevice->gl.whiteTexture);
     glBindTexture(GL_TEXTURE_2D, pDevice->gl.whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glCreateSamplers(D3D8_MAX_TEXTURESTAGES, pDevice->gl.samplers);
+    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+        glBindSampler(stage, pDevice->gl.samplers[stage]);
     Win32_SetFullscreen(pDevice->hWnd, !pDevice->pp.Windowed);
     MakeBackBuffer(pDevice);
     SetSwapInterval(pDevice);
@@ -550,7 +613,9 @@ void D3D8Gl_Destroy(D3D8Device* pDevice)
 {
     if (!pDevice->gl.context)
         return;
-    // Deleting the context frees every object in it.
+    // Deleting the context frees every object in it; the textures keep their pixels in memory.
+    for (D3D8Texture* pTexture : pDevice->liveTextures)
+        pTexture->glName = 0;
     if (SDL_GL_GetCurrentContext() == pDevice->gl.context)
         SDL_GL_MakeCurrent(Win32_GetSdlWindow(pDevice->hWnd), NULL);
     SDL_GL_DeleteContext((SDL_GLContext)pDevice->gl.context);
@@ -748,4 +813,35 @@ DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y)
     glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
     glReadPixels(x, pDevice->height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
     return pixel;
+}
+
+void D3D8Gl_CreateTexture(D3D8Device* pDevice, D3D8Texture* pTexture)
+{
+    if (!MakeCurrent(pDevice))
+        return;
+    const GLsizei nmbrOfLevels = (GLsizei)pTexture->levels.size();
+    glCreateTextures(GL_TEXTURE_2D, 1, &pTexture->glName);
+    glTextureStorage2D(pTexture->glName, nmbrOfLevels, GlFormatOf(pTexture->format).internalFormat,
+                       (GLsizei)pTexture->levels[0].width, (GLsizei)pTexture->levels[0].height);
+    glTextureParameteri(pTexture->glName, GL_TEXTURE_MAX_LEVEL, nmbrOfLevels - 1);
+    for (GLsizei level = 0; level < nmbrOfLevels; level++)
+        D3D8Gl_UploadLevel(pDevice, pTexture, (UINT)level);
+}
+
+void D3D8Gl_UploadLevel(D3D8Device* pDevice, D3D8Texture* pTexture, UINT level)
+{
+    if (!MakeCurrent(pDevice))
+        return;
+    const D3D8Level& l = pTexture->levels[level];
+    // Rows are packed: a 16-bit level of odd width has rows of two bytes' alignment.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(pTexture->glName, (GLint)level, 0, 0, (GLsizei)l.width, (GLsizei)l.height, GL_BGRA,
+                        GlFormatOf(pTexture->format).type, l.bits.data());
+}
+
+void D3D8Gl_DestroyTexture(D3D8Device* pDevice, D3D8Texture* pTexture)
+{
+    if (MakeCurrent(pDevice))
+        glDeleteTextures(1, &pTexture->glName);
+    pTexture->glName = 0;
 }

@@ -1,4 +1,5 @@
-// What the Direct3D 8 stand-in's files share: the objects' real shape and the GL back end's entry points.
+// What the Direct3D 8 stand-in's files share: the objects' real shape, their reference counts and the GL back end's
+// entry points.
 #pragma once
 
 #include <d3d8.h>
@@ -8,16 +9,32 @@
 struct SDL_Window;
 class D3D8Device;
 
-class D3D8Object : public IDirect3D8
+// The reference count of every object of the layer. An object made by another (a device by Direct3D, a buffer or a
+// texture by a device) keeps its maker alive while anyone but the maker's own bindings holds it, so that a texture
+// left set on a stage does not keep its device, and so itself, alive for ever.
+struct D3D8Counted
 {
-  public:
     ULONG refs = 1;
+    // How many of the references are the maker's own (a stage holding a texture).
+    ULONG bindings = 0;
+    D3D8Counted* pMaker = nullptr;
+    void (*pFree)(D3D8Counted* pObject) = nullptr;
+};
+// A new object, holding one reference (its creator's): its maker gains one, and the live count one.
+void D3D8_Adopt(D3D8Counted* pObject, D3D8Counted* pMaker, void (*pFree)(D3D8Counted* pObject));
+ULONG D3D8_AddRef(D3D8Counted* pObject);
+ULONG D3D8_Release(D3D8Counted* pObject);
+// The maker's own reference, taken when it starts holding the object and dropped when it lets go.
+void D3D8_Bind(D3D8Counted* pObject);
+void D3D8_Unbind(D3D8Counted* pObject);
+
+class D3D8Object : public IDirect3D8, public D3D8Counted
+{
 };
 
-class D3D8VertexBuffer : public IDirect3DVertexBuffer8
+class D3D8VertexBuffer : public IDirect3DVertexBuffer8, public D3D8Counted
 {
   public:
-    ULONG refs = 1;
     D3D8Device* pDevice = nullptr;
     std::vector<BYTE> data;
     DWORD usage = 0;
@@ -26,13 +43,33 @@ class D3D8VertexBuffer : public IDirect3DVertexBuffer8
     bool bLocked = false;
 };
 
-class D3D8Surface : public IDirect3DSurface8
+class D3D8Surface : public IDirect3DSurface8, public D3D8Counted
 {
   public:
-    ULONG refs = 1;
     D3D8Device* pDevice = nullptr;
     bool bLocked = false;
     DWORD lockFlags = 0;
+};
+
+// One level of a texture: its pixels in memory, rows top first, pitch bytes apart.
+struct D3D8Level
+{
+    UINT width = 0;
+    UINT height = 0;
+    UINT pitch = 0;
+    std::vector<BYTE> bits;
+    bool bLocked = false;
+    DWORD lockFlags = 0;
+};
+
+class D3D8Texture : public IDirect3DTexture8, public D3D8Counted
+{
+  public:
+    D3D8Device* pDevice = nullptr;
+    D3DFORMAT format = D3DFMT_A8R8G8B8;
+    std::vector<D3D8Level> levels;
+    // The GL texture; 0 on the null device and once the GL context is gone.
+    unsigned int glName = 0;
 };
 
 // Transforms kept: view, projection, eight texture matrices and 256 world matrices.
@@ -49,13 +86,14 @@ struct D3D8Gl
     unsigned int colourTexture = 0;
     unsigned int depthBuffer = 0;
     unsigned int whiteTexture = 0;
+    // Sampler state is per stage in Direct3D: one sampler object a texture unit.
+    unsigned int samplers[D3D8_MAX_TEXTURESTAGES] = {};
     bool bCombine4 = false;
 };
 
-class D3D8Device : public IDirect3DDevice8
+class D3D8Device : public IDirect3DDevice8, public D3D8Counted
 {
   public:
-    ULONG refs = 1;
     D3D8Object* pD3D = nullptr;
     HWND hWnd = nullptr;
     DWORD behaviour = 0;
@@ -68,7 +106,9 @@ class D3D8Device : public IDirect3DDevice8
     DWORD stageStates[D3D8_MAX_TEXTURESTAGES][D3D8_MAX_STAGESTATES] = {};
     D3DMATRIX transforms[D3D8_TRANSFORM_SLOTS];
     D3DVIEWPORT8 viewport = {};
-    IDirect3DBaseTexture8* textures[D3D8_MAX_TEXTURESTAGES] = {};
+    // Each set texture holds a binding reference.
+    D3D8Texture* textures[D3D8_MAX_TEXTURESTAGES] = {};
+    std::vector<D3D8Texture*> liveTextures;
     D3D8VertexBuffer* pStream = nullptr;
     UINT stride = 0;
     DWORD vertexShader = 0;
@@ -100,3 +140,7 @@ RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCap
 void D3D8Gl_ReadBackBuffer(D3D8Device* pDevice, std::vector<DWORD>& pixels);
 void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixels);
 DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y);
+// A texture's GL side: made with all its levels, one level handed over after a lock, let go.
+void D3D8Gl_CreateTexture(D3D8Device* pDevice, D3D8Texture* pTexture);
+void D3D8Gl_UploadLevel(D3D8Device* pDevice, D3D8Texture* pTexture, UINT level);
+void D3D8Gl_DestroyTexture(D3D8Device* pDevice, D3D8Texture* pTexture);

@@ -41,6 +41,8 @@ void D3D8Test_FailPresent(bool bFail);
 void D3D8Test_FailCreateVertexBuffer(bool bFail);
 // IDirect3DVertexBuffer8::Lock returns D3DERR_INVALIDCALL while set.
 void D3D8Test_FailVertexBufferLock(bool bFail);
+// CreateTexture refuses this format (D3DERR_INVALIDCALL) while set, as a device without it would.
+void D3D8Test_RefuseTextureFormat(D3DFORMAT format, bool bRefuse);
 
 // Calls counted since the last D3D8Test_Reset (nothing is counted before a test first resets the controls).
 struct D3D8TestCounters
