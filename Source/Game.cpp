@@ -2,6 +2,7 @@
 
 #include "Assert.h"
 #include "GameData.h"
+#include "Material.h"
 #include "Replay.h"
 #include "ScreenManager.h"
 #include "StandIns.h"

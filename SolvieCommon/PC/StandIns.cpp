@@ -380,43 +380,18 @@ static void Input_StandInReset()
 static const bool Input_StandInResetAdded = StandIn_AddReset(Input_StandInReset);
 // ---- end Input ----
 
-// ---- stand-in: Texture ----
-void Texture_Init()
-{
-    StandIn_Record("Texture_Init");
-}
-void Texture_Deinit()
-{
-    StandIn_Record("Texture_Deinit");
-}
-// ---- end Texture ----
-
-// ---- stand-in: Material ----
-void Material_InitModule()
-{
-    StandIn_Record("Material_InitModule");
-}
-void Material_DeinitModule()
-{
-    StandIn_Record("Material_DeinitModule");
-}
-void Material_Update()
-{
-    StandIn_Record("Material_Update");
-}
-
-void Material_ResetCurrent(int32 id)
-{
-    (void)id;
-    StandIn_Record("Material_ResetCurrent");
-}
-// ---- end Material ----
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile)
 {
     (void)typesFile;
     StandIn_Record("Grass_Init");
+}
+
+int32 Grass_FindType(const char* name)
+{
+    (void)name;
+    StandIn_Record("Grass_FindType");
+    return -1;
 }
 // ---- end Grass ----
 

@@ -95,6 +95,7 @@ void StandIn_SetCameraModifierHeld(bool bHeld);
 // ---- end Camera ----
 
 // ---- stand-in: Font ----
+class Material;
 void Font_Init();
 void Font_Deinit();
 class Font
@@ -105,6 +106,7 @@ class Font
     void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
 
     char name[32];
+    Material* pFontMaterial; // none: the stand-in draws nothing
     char lastText[64];
     uint32 lastColour;
     int32 nmbrOfDraws;
@@ -122,20 +124,10 @@ bool Input_GetKeyboardPad();
 void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
 // ---- end Input ----
 
-// ---- stand-in: Texture ----
-void Texture_Init();
-void Texture_Deinit();
-// ---- end Texture ----
-
-// ---- stand-in: Material ----
-void Material_InitModule();
-void Material_DeinitModule();
-void Material_Update();
-void Material_ResetCurrent(int32 id);
-// ---- end Material ----
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
+// There are no grass types yet: every name answers -1.
+int32 Grass_FindType(const char* name);
 // ---- end Grass ----
 
 // ---- stand-in: Model ----

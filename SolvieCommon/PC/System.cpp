@@ -5,6 +5,8 @@
 #include "Heap.h"
 #include "File.h"
 #include "FileSys.h"
+#include "Material.h"
+#include "Texture.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "SystemLanguage.h"

@@ -1,6 +1,7 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "Material.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "View.h"

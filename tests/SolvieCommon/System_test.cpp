@@ -9,6 +9,7 @@
 #include "Heap.h"
 #include "Translation.h"
 #include "DirectLight.h"
+#include "Texture.h"
 #include "View.h"
 #include "TranslationWriter.h"
 
@@ -45,8 +46,6 @@ const std::vector<std::string> startupOrder = {
     "DebugOptions_CreateList",   // "Language", by the translation module
     "Font_Init",
     "Input_Init",
-    "Texture_Init",
-    "Material_InitModule",
     "Grass_Init",
     "Model_InitModule",
     "Animation_Init",
@@ -70,8 +69,6 @@ const std::vector<std::string> shutdownOrder = {
     "Model_DeinitModule",
     "VNAnimScript_DeinitModule",
     "Animation_Deinit",
-    "Material_DeinitModule",
-    "Texture_Deinit",
     "Font_Deinit",
     "DebugOptions_Deinit",
     "Debug_Deinit",
@@ -103,6 +100,7 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     // The light comes up before the view, which takes it as its light.
     ASSERT_NE(pDefaultView, nullptr);
     EXPECT_EQ(pDefaultView->pLight, DirectLight_GetDefault());
+    EXPECT_EQ(Texture::Find("DebugParticle"), nullptr); // the texture module is up, and nothing is loaded yet
     EXPECT_EQ(gLoop.updateCount, 0);
 }
 

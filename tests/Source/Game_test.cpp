@@ -11,8 +11,7 @@
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "System_local.h"
 
-#include <D3D8Test.h>
-#include <Win32Test.h>
+#include "../Platform/PlatformTest.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +43,8 @@ class GameTest : public ::testing::Test
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
         Win32Test_Reset();
+        D3D8Test_Reset();
+        D3D8Test_UseNullDevice(true);
         StandIn_ResetAll();
         System_ResetState();
         WNDCLASSA wc = {};
@@ -51,6 +52,11 @@ class GameTest : public ::testing::Test
         wc.lpszClassName = "GameTest";
         RegisterClassA(&wc);
         DisplaySettings.hWnd = CreateWindowExA(0, "GameTest", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
+        // The device start-up made, which the game's first calls already draw on.
+        pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp = PlatformTest_WindowedParameters(DisplaySettings.hWnd);
+        pD3D->CreateDevice(0, D3DDEVTYPE_HAL, DisplaySettings.hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                           &pd3dDevice);
         cursorCount = Win32Test_GetCursorShowCount();
         // What start-up gives the game: the sample data's files and its translation.
         TestData_EnterSampleDataCopy();
@@ -67,10 +73,15 @@ class GameTest : public ::testing::Test
             Game_Deinit();
         Translation_Deinit();
         System_FreeFileIndex();
+        pd3dDevice->Release();
+        pd3dDevice = NULL;
+        pD3D->Release();
         Win32Test_Reset();
+        D3D8Test_Reset();
         System_ResetState();
     }
     int cursorCount = 0;
+    IDirect3D8* pD3D = NULL;
 };
 
 const char* const screenOrder[] = {"Ingame",        "Introduction", "NameEntry",  "MainMenu",
@@ -104,9 +115,12 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
     EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
     EXPECT_FALSE(Input_GetKeyboardPad());
-    EXPECT_EQ(CallsAmong({"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init", "GameInterface::Init"}),
-              (std::vector<std::string>{"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init",
-                                        "GameInterface::Init"}));
+    // The untextured default state is on the device.
+    DWORD colourOp = 0;
+    pd3dDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+    EXPECT_EQ(colourOp, (DWORD)D3DTOP_DISABLE);
+    EXPECT_EQ(CallsAmong({"Video_Init", "ParticleSystemManager::Init", "GameInterface::Init"}),
+              (std::vector<std::string>{"Video_Init", "ParticleSystemManager::Init", "GameInterface::Init"}));
     EXPECT_EQ(GameData::GetLevelCount(), 5); // "gamedata.ini" of the sample data was read
 
     ScreenManager* pManager = ScreenManager::Get();

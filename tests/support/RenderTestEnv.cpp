@@ -2,6 +2,9 @@
 
 #include "DirectLight.h"
 #include "Heap.h"
+#include "Material.h"
+#include "SampleData.h"
+#include "Texture.h"
 #include "System_local.h"
 #include "View.h"
 
@@ -13,6 +16,11 @@
 #include <cstdlib>
 
 RenderTestEnv::RenderTestEnv() {}
+
+void RenderTestEnv::WriteSampleData() const
+{
+    SampleData_WriteAll(scratch.Dir());
+}
 
 RenderTestEnv::~RenderTestEnv()
 {
@@ -50,6 +58,8 @@ bool RenderTestEnv::Start(bool bPictures)
     System_SetDefaultRenderStates();
     DirectLight_Init();
     View_Init();
+    Texture_Init();
+    Material_InitModule();
     pDefaultView->Use();
     bStarted = true;
     return true;
@@ -60,6 +70,8 @@ void RenderTestEnv::Stop()
     if (!bStarted)
         return;
     bStarted = false;
+    Material_DeinitModule();
+    Texture_Deinit();
     View_Deinit();
     DirectLight_Deinit();
     System_ReleaseVertexBuffer();

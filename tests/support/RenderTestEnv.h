@@ -21,6 +21,9 @@ class RenderTestEnv
     void Write(const std::string& relPath, const std::string& text) const { scratch.Write(relPath, text); }
     void Write(const std::string& relPath, const std::vector<uint8_t>& bytes) const { scratch.Write(relPath, bytes); }
 
+    // The whole sample data, written before Start.
+    void WriteSampleData() const;
+
     // False (nothing started) when pictures are asked for and there is no display.
     bool Start(bool bPictures = false);
     void Stop();

@@ -138,3 +138,12 @@ std::vector<uint8_t> ImageWriter_PictureTga(int32_t width, int32_t height, uint3
     image.pixels = ImageWriter_Picture(width, height, fill, frame, label);
     return TgaWriter_Write(image);
 }
+
+std::vector<uint8_t> ImageWriter_FlatTga(int32_t width, int32_t height, uint32_t colour)
+{
+    TgaWriterImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign((size_t)width * height, colour);
+    return TgaWriter_Write(image);
+}

@@ -38,6 +38,8 @@ void TgaWriter_SetField16(std::vector<uint8_t>& bytes, size_t offset, int value)
 // (letters, digits, '_' and '-'; other characters leave a gap).
 std::vector<uint32_t> ImageWriter_Picture(int32_t width, int32_t height, uint32_t fill, uint32_t frame,
                                           const std::string& label);
-// The same as a 32-bit TGA file.
+// A 32-bit TGA file of one colour.
+std::vector<uint8_t> ImageWriter_FlatTga(int32_t width, int32_t height, uint32_t colour);
+// The picture as a 32-bit TGA file.
 std::vector<uint8_t> ImageWriter_PictureTga(int32_t width, int32_t height, uint32_t fill, uint32_t frame,
                                             const std::string& label);
