@@ -1,5 +1,6 @@
 #include "Material.h"
 
+#include "Blitter.h"
 #include "FatalChecks.h"
 #include "Image.h"
 #include "ImageWriter.h"
@@ -15,25 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-DWORD RenderState(D3DRENDERSTATETYPE state)
-{
-    DWORD value = 0;
-    pd3dDevice->GetRenderState(state, &value);
-    return value;
-}
-
-DWORD StageState(D3DTEXTURESTAGESTATETYPE state)
-{
-    DWORD value = 0;
-    pd3dDevice->GetTextureStageState(0, state, &value);
-    return value;
-}
 
 IDirect3DBaseTexture8* BoundTexture()
 {
@@ -89,13 +78,13 @@ TEST_F(MaterialTest, AMaterialWithoutASectionTakesTheDefaults)
     EXPECT_EQ(pMat->referenceCount, 1);
     EXPECT_EQ(pMat->pOverlay, nullptr);
     pMat->Use(0);
-    EXPECT_EQ(RenderState(D3DRS_ZWRITEENABLE), (DWORD)TRUE);
-    EXPECT_EQ(RenderState(D3DRS_ZFUNC), (DWORD)D3DCMP_LESSEQUAL);
-    EXPECT_EQ(RenderState(D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA);
-    EXPECT_EQ(RenderState(D3DRS_DESTBLEND), (DWORD)D3DBLEND_INVSRCALPHA);
-    EXPECT_EQ(StageState(D3DTSS_MINFILTER), (DWORD)D3DTEXF_LINEAR);
-    EXPECT_EQ(StageState(D3DTSS_ADDRESSU), (DWORD)D3DTADDRESS_WRAP);
-    EXPECT_EQ(StageState(D3DTSS_ADDRESSV), (DWORD)D3DTADDRESS_WRAP);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ZWRITEENABLE), (DWORD)TRUE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ZFUNC), (DWORD)D3DCMP_LESSEQUAL);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_DESTBLEND), (DWORD)D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(RenderTest_StageState(D3DTSS_MINFILTER), (DWORD)D3DTEXF_LINEAR);
+    EXPECT_EQ(RenderTest_StageState(D3DTSS_ADDRESSU), (DWORD)D3DTADDRESS_WRAP);
+    EXPECT_EQ(RenderTest_StageState(D3DTSS_ADDRESSV), (DWORD)D3DTADDRESS_WRAP);
     pMat->Destroy();
 }
 
@@ -393,7 +382,7 @@ TEST_F(MaterialTest, UseOfTheCurrentMaterialCostsNothingUntilItsTextureChanges)
     EXPECT_EQ(BoundTexture(), pIce->pTexture->pD3DTexture);
     pd3dDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     pIce->Use(0); // current: nothing happens
-    EXPECT_EQ(RenderState(D3DRS_ALPHATESTENABLE), (DWORD)FALSE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHATESTENABLE), (DWORD)FALSE);
 
     Texture* pOther = Texture::Create("other", &image);
     pIce->Use(0);
@@ -401,7 +390,7 @@ TEST_F(MaterialTest, UseOfTheCurrentMaterialCostsNothingUntilItsTextureChanges)
     EXPECT_TRUE(pIce->flags & MATERIAL_FLAG_TEXTURE_CHANGED);
     pd3dDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     pIce->Use(0); // the changed texture applies the state again
-    EXPECT_EQ(RenderState(D3DRS_ALPHATESTENABLE), (DWORD)TRUE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHATESTENABLE), (DWORD)TRUE);
     EXPECT_EQ(BoundTexture(), pOther->pD3DTexture);
     EXPECT_FALSE(pIce->flags & MATERIAL_FLAG_TEXTURE_CHANGED);
 
@@ -409,10 +398,10 @@ TEST_F(MaterialTest, UseOfTheCurrentMaterialCostsNothingUntilItsTextureChanges)
     pd3dDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     Material_ResetCurrent(1);
     EXPECT_EQ(Material_GetCurrent(0), nullptr);
-    EXPECT_EQ(RenderState(D3DRS_ALPHATESTENABLE), (DWORD)FALSE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHATESTENABLE), (DWORD)FALSE);
     EXPECT_EQ(BoundTexture(), pOther->pD3DTexture);
     pIce->Use(0);
-    EXPECT_EQ(RenderState(D3DRS_ALPHATESTENABLE), (DWORD)TRUE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHATESTENABLE), (DWORD)TRUE);
 
     // Any other mode puts the untextured defaults on the device.
     pd3dDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
@@ -420,12 +409,12 @@ TEST_F(MaterialTest, UseOfTheCurrentMaterialCostsNothingUntilItsTextureChanges)
     pd3dDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     Material_ResetCurrent(-1);
     EXPECT_EQ(Material_GetCurrent(0), nullptr);
-    EXPECT_EQ(RenderState(D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA);
-    EXPECT_EQ(RenderState(D3DRS_DESTBLEND), (DWORD)D3DBLEND_INVSRCALPHA);
-    EXPECT_EQ(RenderState(D3DRS_ZFUNC), (DWORD)D3DCMP_LESSEQUAL);
-    EXPECT_EQ(RenderState(D3DRS_ZWRITEENABLE), (DWORD)TRUE);
-    EXPECT_EQ(RenderState(D3DRS_ALPHATESTENABLE), (DWORD)FALSE);
-    EXPECT_EQ(StageState(D3DTSS_COLOROP), (DWORD)D3DTOP_DISABLE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_SRCBLEND), (DWORD)D3DBLEND_SRCALPHA);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_DESTBLEND), (DWORD)D3DBLEND_INVSRCALPHA);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ZFUNC), (DWORD)D3DCMP_LESSEQUAL);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ZWRITEENABLE), (DWORD)TRUE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHATESTENABLE), (DWORD)FALSE);
+    EXPECT_EQ(RenderTest_StageState(D3DTSS_COLOROP), (DWORD)D3DTOP_DISABLE);
     EXPECT_EQ(BoundTexture(), nullptr);
 
     pOther->Destroy();
@@ -449,7 +438,7 @@ TEST_F(MaterialTest, AFreedCurrentMaterialIsForgotten)
     Material* pSecond = Material::Create("second");
     EXPECT_EQ(pSecond, pFirst);
     pSecond->Use(0);
-    EXPECT_EQ(RenderState(D3DRS_DESTBLEND), (DWORD)D3DBLEND_ONE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_DESTBLEND), (DWORD)D3DBLEND_ONE);
     pSecond->Destroy();
     pKeeper->Destroy();
 }
@@ -484,19 +473,19 @@ TEST_F(MaterialTest, UseSetsTheStateOfEachBlendModeAndFlag)
         Material_ResetCurrent(-1);
         pMat->Use(0);
         const std::string what = cases[i].lines[0];
-        EXPECT_EQ(RenderState(D3DRS_SRCBLEND), c.srcBlend) << what;
-        EXPECT_EQ(RenderState(D3DRS_DESTBLEND), c.destBlend) << what;
-        EXPECT_EQ(RenderState(D3DRS_ZWRITEENABLE), c.zWrite) << what;
-        EXPECT_EQ(RenderState(D3DRS_ZFUNC), c.zFunc) << what;
-        EXPECT_EQ(StageState(D3DTSS_ADDRESSU), c.addressU) << what;
-        EXPECT_EQ(StageState(D3DTSS_ADDRESSV), c.addressV) << what;
-        EXPECT_EQ(StageState(D3DTSS_MAGFILTER), c.filter) << what;
-        EXPECT_EQ(StageState(D3DTSS_MIPFILTER), c.filter) << what;
-        EXPECT_EQ(RenderState(D3DRS_CULLMODE), c.cull) << what;
-        EXPECT_EQ(RenderState(D3DRS_ALPHAREF), c.alphaRef) << what;
-        EXPECT_EQ(RenderState(D3DRS_ALPHATESTENABLE), (DWORD)TRUE) << what;
-        EXPECT_EQ(RenderState(D3DRS_ALPHAFUNC), (DWORD)D3DCMP_GREATER) << what;
-        EXPECT_EQ(StageState(D3DTSS_COLOROP), (DWORD)D3DTOP_MODULATE) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_SRCBLEND), c.srcBlend) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_DESTBLEND), c.destBlend) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_ZWRITEENABLE), c.zWrite) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_ZFUNC), c.zFunc) << what;
+        EXPECT_EQ(RenderTest_StageState(D3DTSS_ADDRESSU), c.addressU) << what;
+        EXPECT_EQ(RenderTest_StageState(D3DTSS_ADDRESSV), c.addressV) << what;
+        EXPECT_EQ(RenderTest_StageState(D3DTSS_MAGFILTER), c.filter) << what;
+        EXPECT_EQ(RenderTest_StageState(D3DTSS_MIPFILTER), c.filter) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_CULLMODE), c.cull) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHAREF), c.alphaRef) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHATESTENABLE), (DWORD)TRUE) << what;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_ALPHAFUNC), (DWORD)D3DCMP_GREATER) << what;
+        EXPECT_EQ(RenderTest_StageState(D3DTSS_COLOROP), (DWORD)D3DTOP_MODULATE) << what;
         pMat->Destroy();
     }
 }
@@ -507,31 +496,32 @@ TEST_F(MaterialTest, PointFilteringCullingOffAndAViewWithoutDepthWrites)
     Material* pMat = Material::Create("pointy");
     pMat->flags |= MATERIAL_FLAG_POINT_FILTER; // the game sets it; no key does
     pMat->Use(0);
-    EXPECT_EQ(StageState(D3DTSS_MAGFILTER), (DWORD)D3DTEXF_POINT);
-    EXPECT_EQ(StageState(D3DTSS_MINFILTER), (DWORD)D3DTEXF_POINT);
-    EXPECT_EQ(StageState(D3DTSS_MIPFILTER), (DWORD)D3DTEXF_POINT);
+    EXPECT_EQ(RenderTest_StageState(D3DTSS_MAGFILTER), (DWORD)D3DTEXF_POINT);
+    EXPECT_EQ(RenderTest_StageState(D3DTSS_MINFILTER), (DWORD)D3DTEXF_POINT);
+    EXPECT_EQ(RenderTest_StageState(D3DTSS_MIPFILTER), (DWORD)D3DTEXF_POINT);
 
     // Culling is chosen again only when the double-sided flag differs from the current material's.
     Material* pSides = Material::Create("sides");
     pSides->Use(0);
-    EXPECT_EQ(RenderState(D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
     cullingDisabled = 1;
+    System_SetDefaultRenderStates();
     Material_ResetCurrent(-1);
     pMat->Use(0);
-    EXPECT_EQ(RenderState(D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_CULLMODE), (DWORD)D3DCULL_NONE);
     cullingDisabled = 0;
     pSides->Use(0);
     pd3dDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     Material_ResetCurrent(1);
     pMat->Use(0);
-    EXPECT_EQ(RenderState(D3DRS_CULLMODE), (DWORD)D3DCULL_CW);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_CULLMODE), (DWORD)D3DCULL_CW);
 
     View sky;
     sky.bDisableZWrite = 1;
     sky.Use();
     Material_ResetCurrent(-1);
     pMat->Use(0);
-    EXPECT_EQ(RenderState(D3DRS_ZWRITEENABLE), (DWORD)FALSE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_ZWRITEENABLE), (DWORD)FALSE);
     pDefaultView->Use();
     pMat->Destroy();
     pSides->Destroy();
@@ -666,4 +656,163 @@ TEST_F(MaterialDeathTest, CreationAndUseChecks)
          "Cant use view outside of Game_Draw"},
     };
     ExpectFatalChecks(cases);
+}
+
+namespace
+{
+// Channels of two 0xAARRGGBB pixels agree within the device's rounding of blends.
+::testing::AssertionResult PixelNear(DWORD actual, DWORD expected)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int a = (int)((actual >> shift) & 0xFF), e = (int)((expected >> shift) & 0xFF);
+        if (a - e > 2 || e - a > 2)
+        {
+            char text[64];
+            std::snprintf(text, sizeof(text), "pixel 0x%08X, expected 0x%08X", (unsigned)actual, (unsigned)expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A 1 x 1 texture of the texel (bytes red, green, blue, alpha) under a material of those lines.
+Material* FlatMaterial(const char* pName, uint32_t texel)
+{
+    Image image;
+    image.Init(1, 1, NULL);
+    std::memcpy(image.pImageData, &texel, 4);
+    Material* pMat = Material::Create(pName, &image);
+    image.Deinit();
+    return pMat;
+}
+
+// A 2D quad through the material, white unless a vertex colour is given.
+void DrawQuad(Material* pMat, float left, float top, float z, Vector colour = {1, 1, 1, 1})
+{
+    pMat->Use(0);
+    Blitter_Image quad = {left, top, left + 80, top + 80, z, 0, 0, 1, 1, colour};
+    quad.Draw(1);
+}
+} // namespace
+
+TEST_F(MaterialTest, PicturesOfTheBlendModesAndTests)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> lines;
+        uint32_t texel;      // bytes red, green, blue, alpha
+        DWORD background;    // 0xAARRGGBB
+        Vector vertexColour; // modulates the texel
+        DWORD expected;
+    } cases[] = {
+        // The bytes reach the screen in their places (a swap of red and blue would read 0xFF1040C0).
+        {"textured quad", {"blend opaque"}, ImageWriter_Rgba(0xC0, 0x40, 0x10), 0xFF000000, {1, 1, 1, 1}, 0xFFC04010},
+        {"vertex colour",
+         {"blend opaque"},
+         ImageWriter_Rgba(255, 255, 255),
+         0xFF000000,
+         {1, 0.5f, 0.25f, 1},
+         0xFFFF8040},
+        {"opaque ignores alpha",
+         {"blend opaque"},
+         ImageWriter_Rgba(0, 255, 0, 64),
+         0xFF0000FF,
+         {1, 1, 1, 1},
+         0xFF00FF00},
+        {"alpha blend", {"blend alpha"}, ImageWriter_Rgba(255, 0, 0, 128), 0xFF0000FF, {1, 1, 1, 1}, 0xFF80007F},
+        {"additive", {"blend additive"}, ImageWriter_Rgba(100, 50, 0), 0xFF323232, {1, 1, 1, 1}, 0xFF966432},
+        {"subtractive", {"blend subtractive"}, ImageWriter_Rgba(255, 128, 0), 0xFFC8C8C8, {1, 1, 1, 1}, 0xFF0064C8},
+        // The alpha test passes alpha above the reference: 0 for a plain material, 0.5 for a masked one.
+        {"alpha 0 is never drawn",
+         {"blend opaque"},
+         ImageWriter_Rgba(255, 0, 0, 0),
+         0xFF0000FF,
+         {1, 1, 1, 1},
+         0xFF0000FF},
+        {"masked, below the reference",
+         {"masked on", "blend opaque"},
+         ImageWriter_Rgba(255, 0, 0, 100),
+         0xFF0000FF,
+         {1, 1, 1, 1},
+         0xFF0000FF},
+        {"masked, above the reference",
+         {"masked on", "blend opaque"},
+         ImageWriter_Rgba(255, 0, 0, 200),
+         0xFF0000FF,
+         {1, 1, 1, 1},
+         0xFFFF0000},
+    };
+    std::vector<MaterialWriterSection> sections;
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+        sections.push_back({"p" + std::to_string(i), cases[i].lines});
+    env.Write(MATERIAL_DEFINITION_FILE, MaterialWriter_Text(sections));
+    if (!env.Start(true))
+        GTEST_SKIP() << "no display";
+    // As the game runs: its 640 x 480 screen and no culling (the image quad's two triangles turn opposite ways).
+    System_SetScreenSize(640, 480);
+    cullingDisabled = 1;
+    System_SetDefaultRenderStates();
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+    {
+        const auto& c = cases[i];
+        Material* pMat = FlatMaterial(("p" + std::to_string(i)).c_str(), c.texel);
+        pd3dDevice->BeginScene();
+        View_Clear((c.background >> 16) & 0xFF, (c.background >> 8) & 0xFF, c.background & 0xFF, 0xFF);
+        DrawQuad(pMat, 100, 100, 0.5f, c.vertexColour);
+        pd3dDevice->EndScene();
+        EXPECT_TRUE(PixelNear(D3D8Test_ReadPixel(140, 140), c.expected)) << c.what;
+        EXPECT_TRUE(PixelNear(D3D8Test_ReadPixel(60, 60), c.background)) << c.what << ": outside the quad";
+        RenderTest_SavePicture(("material_" + std::to_string(i)).c_str());
+        Material_ResetCurrent(-1);
+        pMat->Destroy();
+    }
+}
+
+TEST_F(MaterialTest, PicturesOfTheDepthTestAndDepthWrites)
+{
+    env.Write(MATERIAL_DEFINITION_FILE, MaterialWriter_Text({{"red", {"blend opaque"}},
+                                                             {"green", {"blend opaque"}},
+                                                             {"always", {"blend opaque", "zread 0"}},
+                                                             {"nowrite", {"blend opaque", "zwrite 0"}}}));
+    if (!env.Start(true))
+        GTEST_SKIP() << "no display";
+    // As the game runs: its 640 x 480 screen and no culling (the image quad's two triangles turn opposite ways).
+    System_SetScreenSize(640, 480);
+    cullingDisabled = 1;
+    System_SetDefaultRenderStates();
+    Material* pRed = FlatMaterial("red", ImageWriter_Rgba(255, 0, 0));
+    Material* pGreen = FlatMaterial("green", ImageWriter_Rgba(0, 255, 0));
+    Material* pAlways = FlatMaterial("always", ImageWriter_Rgba(0, 0, 255));
+    Material* pNoWrite = FlatMaterial("nowrite", ImageWriter_Rgba(255, 255, 0));
+    const struct
+    {
+        const char* what;
+        Material* pFirst;
+        float firstZ;
+        Material* pSecond;
+        float secondZ;
+        DWORD expected;
+    } cases[] = {
+        {"a farther quad stays behind", pRed, 0.2f, pGreen, 0.8f, 0xFFFF0000},
+        {"a nearer quad covers", pGreen, 0.8f, pRed, 0.2f, 0xFFFF0000},
+        {"equal depth passes", pRed, 0.5f, pGreen, 0.5f, 0xFF00FF00},
+        {"no depth test", pRed, 0.2f, pAlways, 0.8f, 0xFF0000FF},
+        {"no depth write", pNoWrite, 0.2f, pGreen, 0.8f, 0xFF00FF00},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
+    {
+        const auto& c = cases[i];
+        pd3dDevice->BeginScene();
+        View_Clear(0, 0, 0, 0xFF);
+        DrawQuad(c.pFirst, 100, 100, c.firstZ);
+        DrawQuad(c.pSecond, 120, 120, c.secondZ);
+        pd3dDevice->EndScene();
+        EXPECT_TRUE(PixelNear(D3D8Test_ReadPixel(150, 150), c.expected)) << c.what;
+        RenderTest_SavePicture(("depth_" + std::to_string(i)).c_str());
+        Material_ResetCurrent(-1);
+    }
+    for (Material* pMat : {pRed, pGreen, pAlways, pNoWrite})
+        pMat->Destroy();
 }

@@ -26,13 +26,6 @@ D3DMATRIX DeviceTransform(D3DTRANSFORMSTATETYPE state)
     return m;
 }
 
-DWORD DeviceState(D3DRENDERSTATETYPE state)
-{
-    DWORD value = 0;
-    pd3dDevice->GetRenderState(state, &value);
-    return value;
-}
-
 DWORD Bits(float value)
 {
     DWORD bits;
@@ -73,7 +66,7 @@ TEST_F(ViewTest, AFreshViewLooksAlongZWithTheDefaults)
     EXPECT_FLOAT_EQ(view.fogStart, 500.0f);
     EXPECT_FLOAT_EQ(view.fogEnd, 900.0f);
     EXPECT_EQ(view.fogColour, 0x808080u);
-    EXPECT_EQ(DeviceState(D3DRS_FOGCOLOR), 0xFF808080u);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_FOGCOLOR), 0xFF808080u);
     EXPECT_EQ(view.pLight, DirectLight_GetDefault());
     EXPECT_EQ(view.bDisableZWrite, 0);
     const float viewport[4] = {0.0f, 0.0f, 639.0f, 479.0f};
@@ -93,17 +86,17 @@ TEST_F(ViewTest, FogColourSwapsRedAndBlueForTheDevice)
     {
         view.SetFogColour(c.colour);
         EXPECT_EQ(view.fogColour, c.colour);
-        EXPECT_EQ(DeviceState(D3DRS_FOGCOLOR), c.device) << std::hex << c.colour;
+        EXPECT_EQ(RenderTest_RenderState(D3DRS_FOGCOLOR), c.device) << std::hex << c.colour;
     }
 }
 
 TEST_F(ViewTest, FogRangePreparesLinearFogButLeavesItOff)
 {
     pDefaultView->SetFogRange(120.0f, 450.5f);
-    EXPECT_EQ(DeviceState(D3DRS_FOGVERTEXMODE), (DWORD)D3DFOG_LINEAR);
-    EXPECT_EQ(DeviceState(D3DRS_FOGSTART), Bits(120.0f));
-    EXPECT_EQ(DeviceState(D3DRS_FOGEND), Bits(450.5f));
-    EXPECT_EQ(DeviceState(D3DRS_FOGENABLE), (DWORD)FALSE);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_FOGVERTEXMODE), (DWORD)D3DFOG_LINEAR);
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_FOGSTART), Bits(120.0f));
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_FOGEND), Bits(450.5f));
+    EXPECT_EQ(RenderTest_RenderState(D3DRS_FOGENABLE), (DWORD)FALSE);
     EXPECT_FLOAT_EQ(pDefaultView->fogStart, 120.0f);
     EXPECT_FLOAT_EQ(pDefaultView->fogEnd, 450.5f);
 }

@@ -12,6 +12,7 @@
 
 #include "../Platform/PlatformTest.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -85,26 +86,97 @@ void RenderTestEnv::Stop()
     System_ResetState();
 }
 
-unsigned int RenderTest_Pixel(int x, int y)
+DWORD RenderTest_RenderState(D3DRENDERSTATETYPE state)
 {
-    return D3D8Test_ReadPixel(x, y);
+    DWORD value = 0;
+    pd3dDevice->GetRenderState(state, &value);
+    return value;
 }
 
-void RenderTest_SavePicture(const char* path)
+DWORD RenderTest_StageState(D3DTEXTURESTAGESTATETYPE state)
 {
-    FILE* pFile = std::fopen(path, "wb");
-    if (!pFile)
+    DWORD value = 0;
+    pd3dDevice->GetTextureStageState(0, state, &value);
+    return value;
+}
+
+static uint32_t RenderTest_Crc(const std::vector<uint8_t>& bytes, size_t from)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = from; i < bytes.size(); i++)
+    {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; k++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+static void RenderTest_Put32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back((uint8_t)(value >> shift));
+}
+
+static void RenderTest_Chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    RenderTest_Put32(png, (uint32_t)data.size());
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    RenderTest_Put32(png, RenderTest_Crc(png, start));
+}
+
+void RenderTest_SavePicture(const char* name)
+{
+    const char* pDir = std::getenv("SOLVIE_PICTURE_DIR");
+    if (!pDir)
         return;
     const int width = DisplaySettings.displayWidth;
     const int height = DisplaySettings.displayHeight;
-    std::fprintf(pFile, "P6\n%d %d\n255\n", width, height);
+    // RGB rows, each after a filter byte of 0, in stored (uncompressed) deflate blocks.
+    std::vector<uint8_t> raw;
     for (int y = 0; y < height; y++)
+    {
+        raw.push_back(0);
         for (int x = 0; x < width; x++)
         {
             const DWORD pixel = D3D8Test_ReadPixel(x, y);
-            const unsigned char rgb[3] = {(unsigned char)(pixel >> 16), (unsigned char)(pixel >> 8),
-                                          (unsigned char)pixel};
-            std::fwrite(rgb, 1, 3, pFile);
+            raw.push_back((uint8_t)(pixel >> 16));
+            raw.push_back((uint8_t)(pixel >> 8));
+            raw.push_back((uint8_t)pixel);
         }
+    }
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw)
+    {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size(); at += 65535)
+    {
+        const size_t n = raw.size() - at < 65535 ? raw.size() - at : 65535;
+        zlib.push_back(at + n == raw.size() ? 1 : 0);
+        zlib.push_back((uint8_t)n);
+        zlib.push_back((uint8_t)(n >> 8));
+        zlib.push_back((uint8_t)~n);
+        zlib.push_back((uint8_t)(~n >> 8));
+        zlib.insert(zlib.end(), raw.begin() + (long)at, raw.begin() + (long)(at + n));
+    }
+    RenderTest_Put32(zlib, (b << 16) | a);
+    std::vector<uint8_t> header;
+    RenderTest_Put32(header, (uint32_t)width);
+    RenderTest_Put32(header, (uint32_t)height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    RenderTest_Chunk(png, "IHDR", header);
+    RenderTest_Chunk(png, "IDAT", zlib);
+    RenderTest_Chunk(png, "IEND", {});
+    const std::string path = std::string(pDir) + "/" + name + ".png";
+    FILE* pFile = std::fopen(path.c_str(), "wb");
+    if (!pFile)
+        return;
+    std::fwrite(png.data(), 1, png.size(), pFile);
     std::fclose(pFile);
 }

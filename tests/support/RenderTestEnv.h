@@ -6,6 +6,8 @@
 
 #include "ScratchFolder.h"
 
+#include <d3d8.h>
+
 #include <string>
 #include <vector>
 
@@ -35,7 +37,10 @@ class RenderTestEnv
     void* pD3D = nullptr;
 };
 
-// A back-buffer pixel as 0xAARRGGBB.
-unsigned int RenderTest_Pixel(int x, int y);
-// Saves the back buffer as a PNG-less picture for a person to look at: a binary PPM file.
-void RenderTest_SavePicture(const char* path);
+// Saves the back buffer as "<name>.png" in the folder SOLVIE_PICTURE_DIR names, for a person to look at; without
+// that variable nothing is written.
+void RenderTest_SavePicture(const char* name);
+
+// What the device holds now: a render state, and a texture-stage state of stage 0.
+DWORD RenderTest_RenderState(D3DRENDERSTATETYPE state);
+DWORD RenderTest_StageState(D3DTEXTURESTAGESTATETYPE state);
