@@ -15,6 +15,7 @@ if(SOLVIE_FUZZ)
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Translation.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/TyndoIni.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/PC/File.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/PC/Image.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/DebugOptionsFallback.cpp)
   add_library(solvie_fuzz_data STATIC ${FUZZ_ENGINE_SOURCES})
   target_compile_options(solvie_fuzz_data PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZERS})
