@@ -78,6 +78,119 @@ DWORD FloatBits(float f)
     return bits;
 }
 
+// The state groups of the GL back end that a render state belongs to (0: states it does not issue).
+uint32_t RenderStateGroups(DWORD state)
+{
+    switch (state)
+    {
+    case D3DRS_FILLMODE:
+    case D3DRS_SHADEMODE:
+    case D3DRS_CULLMODE:
+    case D3DRS_ZBIAS:
+    case D3DRS_POINTSIZE:
+        return D3D8_DIRTY_RASTER;
+    case D3DRS_ZENABLE:
+    case D3DRS_ZFUNC:
+    case D3DRS_ZWRITEENABLE:
+        return D3D8_DIRTY_DEPTH;
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAREF:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
+    case D3DRS_BLENDOP:
+    case D3DRS_COLORWRITEENABLE:
+        return D3D8_DIRTY_BLEND;
+    case D3DRS_FOGENABLE:
+    case D3DRS_FOGCOLOR:
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_FOGVERTEXMODE:
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+    case D3DRS_FOGDENSITY:
+        return D3D8_DIRTY_FOG;
+    case D3DRS_TEXTUREFACTOR:
+        // Every stage's constant colour.
+        return D3D8_DIRTY_ALL_STAGES;
+    default:
+        return 0;
+    }
+}
+
+uint32_t StageStateGroups(DWORD stage, DWORD type)
+{
+    switch (type)
+    {
+    case D3DTSS_TEXCOORDINDEX:
+        return D3D8_DIRTY_VERTICES;
+    case D3DTSS_ADDRESSU:
+    case D3DTSS_ADDRESSV:
+    case D3DTSS_MAGFILTER:
+    case D3DTSS_MINFILTER:
+    case D3DTSS_MIPFILTER:
+        return D3D8_DIRTY_SAMPLER(stage);
+    case D3DTSS_COLOROP:
+    case D3DTSS_COLORARG0:
+    case D3DTSS_COLORARG1:
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAOP:
+    case D3DTSS_ALPHAARG0:
+    case D3DTSS_ALPHAARG1:
+    case D3DTSS_ALPHAARG2:
+        return D3D8_DIRTY_STAGE(stage);
+    default:
+        return 0;
+    }
+}
+
+D3D8VertexLayout MakeLayout(DWORD fvf)
+{
+    D3D8VertexLayout layout;
+    layout.fvf = fvf;
+    // Handles of vertex programs are not formats.
+    if (fvf & D3DFVF_RESERVED0)
+        return layout;
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    layout.bDrawable = position != 0 && position != D3DFVF_XYZRHW;
+    UINT offset = 0;
+    if (position == D3DFVF_XYZRHW)
+        offset = 16;
+    else if (position != 0)
+        // XYZ, then XYZB1..XYZB5: a blend weight more each.
+        offset = 12 + 4 * (position >= 6 ? (position - 4) / 2 : 0);
+    if (fvf & D3DFVF_NORMAL)
+        offset += 12;
+    if (fvf & D3DFVF_PSIZE)
+        offset += 4;
+    if (fvf & D3DFVF_DIFFUSE)
+    {
+        layout.diffuse = (int)offset;
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR)
+        offset += 4;
+    layout.nmbrOfSets = (int)std::min((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8u);
+    for (int set = 0; set < layout.nmbrOfSets; set++)
+    {
+        static const int sizes[4] = {2, 3, 4, 1};
+        layout.setSizes[set] = sizes[(fvf >> (16 + set * 2)) & 3];
+        layout.setOffsets[set] = offset;
+        offset += 4 * (UINT)layout.setSizes[set];
+    }
+    layout.size = offset;
+    return layout;
+}
+
+size_t LayoutOf(D3D8Device* pDevice, DWORD fvf)
+{
+    for (size_t i = 0; i < pDevice->layouts.size(); i++)
+        if (pDevice->layouts[i].fvf == fvf)
+            return i;
+    pDevice->layouts.push_back(MakeLayout(fvf));
+    return pDevice->layouts.size() - 1;
+}
+
 int TransformSlot(D3DTRANSFORMSTATETYPE state)
 {
     if (state == D3DTS_VIEW)
@@ -192,7 +305,10 @@ void FreeVertexBuffer(D3D8Counted* pObject)
     if (pBuffer->pool == D3DPOOL_DEFAULT)
         pDevice->defaultPoolResources--;
     if (pDevice->pStream == pBuffer)
+    {
         pDevice->pStream = nullptr;
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    }
     delete pBuffer;
 }
 
@@ -258,6 +374,21 @@ IDirect3D8* WINAPI CreateExport(UINT SDKVersion)
     return Direct3DCreate8(SDKVersion);
 }
 } // namespace
+
+D3DMATRIX D3D8_Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+void D3D8_FlipRows(const DWORD* pFrom, DWORD* pTo, int w, int h)
+{
+    for (int y = 0; y < h; y++)
+        std::copy(pFrom + (size_t)(h - 1 - y) * w, pFrom + (size_t)(h - y) * w, pTo + (size_t)y * w);
+}
 
 void D3D8_Adopt(D3D8Counted* pObject, D3D8Counted* pMaker, void (*pFree)(D3D8Counted* pObject))
 {
@@ -397,7 +528,8 @@ void D3D8_SetDefaultState(D3D8Device* pDevice)
     pDevice->pStream = nullptr;
     pDevice->stride = 0;
     pDevice->vertexShader = 0;
-    pDevice->bStateDirty = true;
+    pDevice->layout = LayoutOf(pDevice, 0);
+    pDevice->dirty = D3D8_DIRTY_ALL;
 }
 
 FARPROC D3D8_GetExport(const char* name)
@@ -691,11 +823,17 @@ HRESULT IDirect3DDevice8::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
 
 HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
+    D3D8Device* pDevice = Self(this);
     const int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
         return D3DERR_INVALIDCALL;
-    Self(this)->transforms[slot] = *pMatrix;
-    Self(this)->bStateDirty = true;
+    D3DMATRIX& m = pDevice->transforms[slot];
+    if (std::memcmp(&m, pMatrix, sizeof(m)) == 0)
+        return D3D_OK;
+    m = *pMatrix;
+    // Only the view, the projection and the first world matrix reach GL.
+    if (State == D3DTS_VIEW || State == D3DTS_PROJECTION || State == D3DTS_WORLD)
+        pDevice->dirty |= D3D8_DIRTY_TRANSFORMS;
     return D3D_OK;
 }
 
@@ -716,8 +854,11 @@ HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* pViewport)
         (uint64_t)pViewport->X + pViewport->Width > (uint64_t)pDevice->width ||
         (uint64_t)pViewport->Y + pViewport->Height > (uint64_t)pDevice->height)
         return D3DERR_INVALIDCALL;
+    if (std::memcmp(&pDevice->viewport, pViewport, sizeof(*pViewport)) == 0)
+        return D3D_OK;
     pDevice->viewport = *pViewport;
-    pDevice->bStateDirty = true;
+    // The half-pixel shift follows the viewport's size.
+    pDevice->dirty |= D3D8_DIRTY_VIEWPORT | D3D8_DIRTY_TRANSFORMS;
     return D3D_OK;
 }
 
@@ -731,10 +872,14 @@ HRESULT IDirect3DDevice8::GetViewport(D3DVIEWPORT8* pViewport)
 
 HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 {
+    D3D8Device* pDevice = Self(this);
     if ((DWORD)State >= D3D8_MAX_RENDERSTATES)
         return D3DERR_INVALIDCALL;
-    Self(this)->renderStates[State] = Value;
-    Self(this)->bStateDirty = true;
+    if (pDevice->renderStates[State] != Value)
+    {
+        pDevice->renderStates[State] = Value;
+        pDevice->dirty |= RenderStateGroups(State);
+    }
     return D3D_OK;
 }
 
@@ -748,10 +893,14 @@ HRESULT IDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue
 
 HRESULT IDirect3DDevice8::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
 {
+    D3D8Device* pDevice = Self(this);
     if (Stage >= D3D8_MAX_TEXTURESTAGES || (DWORD)Type >= D3D8_MAX_STAGESTATES)
         return D3DERR_INVALIDCALL;
-    Self(this)->stageStates[Stage][Type] = Value;
-    Self(this)->bStateDirty = true;
+    if (pDevice->stageStates[Stage][Type] != Value)
+    {
+        pDevice->stageStates[Stage][Type] = Value;
+        pDevice->dirty |= StageStateGroups(Stage, Type);
+    }
     return D3D_OK;
 }
 
@@ -778,7 +927,7 @@ HRESULT IDirect3DDevice8::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTextur
     pDevice->textures[Stage] = pNew;
     if (pOld)
         D3D8_Unbind(pOld);
-    pDevice->bStateDirty = true;
+    pDevice->dirty |= D3D8_DIRTY_TEXTURE(Stage);
     return D3D_OK;
 }
 
@@ -856,17 +1005,28 @@ HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF
 
 HRESULT IDirect3DDevice8::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride)
 {
+    D3D8Device* pDevice = Self(this);
     if (StreamNumber != 0)
         return StreamNumber < 16 ? D3D_OK : D3DERR_INVALIDCALL;
-    Self(this)->pStream = pStreamData ? Self(pStreamData) : nullptr;
-    Self(this)->stride = Stride;
+    D3D8VertexBuffer* pStream = pStreamData ? Self(pStreamData) : nullptr;
+    if (pDevice->pStream != pStream || pDevice->stride != Stride)
+    {
+        pDevice->pStream = pStream;
+        pDevice->stride = Stride;
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    }
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice8::SetVertexShader(DWORD Handle)
 {
-    Self(this)->vertexShader = Handle;
-    Self(this)->bStateDirty = true;
+    D3D8Device* pDevice = Self(this);
+    if (pDevice->vertexShader != Handle)
+    {
+        pDevice->vertexShader = Handle;
+        pDevice->layout = LayoutOf(pDevice, Handle);
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    }
     return D3D_OK;
 }
 
@@ -880,13 +1040,17 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
             {PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream, pDevice->stride});
     const UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     D3D8VertexBuffer* pStream = pDevice->pStream;
-    // Every vertex drawn must lie inside the stream's buffer.
-    if (!pDevice->bInScene || vertexCount == 0 || !pStream || pDevice->stride == 0 || pStream->bLocked ||
-        pDevice->vertexShader >= 0x10000 ||
-        ((uint64_t)StartVertex + vertexCount) * pDevice->stride > pStream->data.size())
+    const D3D8VertexLayout& layout = pDevice->layouts[pDevice->layout];
+    // A format this layer can draw, a stride that holds it, and every vertex drawn inside the stream's buffer.
+    if (!pDevice->bInScene || vertexCount == 0 || !pStream || pStream->bLocked || !layout.bDrawable ||
+        pDevice->stride < layout.size || ((uint64_t)StartVertex + vertexCount) * pDevice->stride > pStream->data.size())
         return D3DERR_INVALIDCALL;
     if (!pDevice->bNull)
-        D3D8Gl_Draw(pDevice, PrimitiveType, StartVertex, vertexCount);
+    {
+        const int groups = D3D8Gl_Draw(pDevice, PrimitiveType, StartVertex, vertexCount);
+        if (gTest.bLog)
+            gTest.counters.stateGroupsIssued += groups;
+    }
     return D3D_OK;
 }
 
@@ -910,8 +1074,9 @@ HRESULT IDirect3DVertexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** 
     if (!ppbData)
         return D3DERR_INVALIDCALL;
     *ppbData = NULL;
-    const uint64_t size = SizeToLock == 0 && OffsetToLock == 0 ? pBuffer->data.size() : SizeToLock;
-    if (gTest.bFailLock || pBuffer->bLocked || (uint64_t)OffsetToLock + size > pBuffer->data.size())
+    // Size 0: from the offset to the end.
+    if (gTest.bFailLock || pBuffer->bLocked || OffsetToLock >= pBuffer->data.size() ||
+        (uint64_t)OffsetToLock + SizeToLock > pBuffer->data.size())
         return D3DERR_INVALIDCALL;
     // Draws copy their vertices at once, so fresh storage on a discard changes nothing that was drawn.
     pBuffer->bLocked = true;

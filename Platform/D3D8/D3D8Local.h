@@ -4,6 +4,7 @@
 
 #include <d3d8.h>
 
+#include <cstdint>
 #include <vector>
 
 struct SDL_Window;
@@ -72,6 +73,44 @@ class D3D8Texture : public IDirect3DTexture8, public D3D8Counted
     unsigned int glName = 0;
 };
 
+// Groups of device state that the GL back end issues together, each re-issued at the next draw only when a Set* has
+// changed a value in it (or Clear, Present or a reset has touched the GL state behind it).
+enum : uint32_t
+{
+    D3D8_DIRTY_VIEWPORT = 1u << 0,
+    D3D8_DIRTY_TRANSFORMS = 1u << 1,
+    // Culling, fill and shade modes, depth bias, point size.
+    D3D8_DIRTY_RASTER = 1u << 2,
+    D3D8_DIRTY_DEPTH = 1u << 3,
+    // Blending, colour writes and the alpha test.
+    D3D8_DIRTY_BLEND = 1u << 4,
+    D3D8_DIRTY_FOG = 1u << 5,
+    // Stream, stride, format and each stage's texture-coordinate set.
+    D3D8_DIRTY_VERTICES = 1u << 6,
+    // One bit a stage from here: its operations and arguments, its texture, its sampler state.
+    D3D8_DIRTY_STAGE0 = 1u << 8,
+    D3D8_DIRTY_TEXTURE0 = 1u << 16,
+    D3D8_DIRTY_SAMPLER0 = 1u << 24,
+    D3D8_DIRTY_ALL = 0xFFFFFFFFu
+};
+#define D3D8_DIRTY_STAGE(stage) (D3D8_DIRTY_STAGE0 << (stage))
+#define D3D8_DIRTY_TEXTURE(stage) (D3D8_DIRTY_TEXTURE0 << (stage))
+#define D3D8_DIRTY_SAMPLER(stage) (D3D8_DIRTY_SAMPLER0 << (stage))
+#define D3D8_DIRTY_ALL_STAGES (0xFFu * D3D8_DIRTY_STAGE0)
+
+// Where a flexible vertex format keeps what this layer reads, worked out once a format.
+struct D3D8VertexLayout
+{
+    DWORD fvf = 0;
+    // Untransformed positions, as this layer draws them (not XYZRHW, not none).
+    bool bDrawable = false;
+    UINT size = 0;
+    int diffuse = -1;
+    int nmbrOfSets = 0;
+    UINT setOffsets[8] = {};
+    int setSizes[8] = {};
+};
+
 // Transforms kept: view, projection, eight texture matrices and 256 world matrices.
 enum
 {
@@ -89,6 +128,11 @@ struct D3D8Gl
     // Sampler state is per stage in Direct3D: one sampler object a texture unit.
     unsigned int samplers[D3D8_MAX_TEXTURESTAGES] = {};
     bool bCombine4 = false;
+    // The window's own framebuffer has a depth buffer; draws go straight into it (see ChooseTarget in D3D8GL.cpp).
+    bool bWindowDepth = false;
+    bool bDirect = false;
+    // Texture units [0, this) have texturing on: those of the stages before the first disabled one.
+    int enabledStages = 0;
 };
 
 class D3D8Device : public IDirect3DDevice8, public D3D8Counted
@@ -112,7 +156,10 @@ class D3D8Device : public IDirect3DDevice8, public D3D8Counted
     D3D8VertexBuffer* pStream = nullptr;
     UINT stride = 0;
     DWORD vertexShader = 0;
-    bool bStateDirty = true;
+    // Every format set so far; layout indexes the current one's.
+    std::vector<D3D8VertexLayout> layouts;
+    size_t layout = 0;
+    uint32_t dirty = D3D8_DIRTY_ALL;
 
     // The back buffer: its size and, on the null device (and while locked), a CPU copy, rows top first.
     int width = 0;
@@ -120,6 +167,11 @@ class D3D8Device : public IDirect3DDevice8, public D3D8Counted
     std::vector<DWORD> pixels;
     D3D8Gl gl;
 };
+
+// a x b, row vectors (Direct3D's order).
+D3DMATRIX D3D8_Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+// Copies h rows of w pixels, the last row first: GL keeps pictures bottom row first, Direct3D top first.
+void D3D8_FlipRows(const DWORD* pFrom, DWORD* pTo, int w, int h);
 
 // Puts every state back to its default and the viewport over the whole back buffer.
 void D3D8_SetDefaultState(D3D8Device* pDevice);
@@ -132,7 +184,13 @@ void D3D8Gl_Destroy(D3D8Device* pDevice);
 // After a reset: new back-buffer size, the window in or out of full screen.
 void D3D8Gl_Resize(D3D8Device* pDevice);
 void D3D8Gl_Clear(D3D8Device* pDevice, const D3DRECT& rect, DWORD flags, D3DCOLOR colour, float z);
-void D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount);
+// Returns how many state groups it had to issue first.
+int D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount);
+// Direct3D puts pixel centres at integer coordinates and GL at half-integers: every draw moves clip-space x and y by
+// this much times w (half a pixel of the viewport right and down, in normalised device coordinates). This is the
+// rule's one home: fixed-function draws take it on the projection stack, and vertex programs are to add
+// "gl_Position.xy += uHalfPixel * gl_Position.w;" after their own code, with uHalfPixel set from it.
+void D3D8Gl_HalfPixel(const D3DVIEWPORT8& viewport, float shift[2]);
 // Shows the back buffer in the window; returns where it went (client coordinates, top left origin).
 RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth,
                     int* pCaptureHeight);

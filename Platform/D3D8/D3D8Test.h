@@ -56,6 +56,8 @@ struct D3D8TestCounters
     int drawPrimitive;
     int createVertexBuffer;
     int discardBytes;
+    // State groups that draws on the GL device had to issue to GL first (a Set* that changes nothing adds none).
+    int stateGroupsIssued;
 };
 const D3D8TestCounters& D3D8Test_GetCounters();
 

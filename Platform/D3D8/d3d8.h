@@ -756,7 +756,8 @@ class IDirect3DDevice8
     HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                IDirect3DVertexBuffer8** ppVertexBuffer);
     HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride);
-    // A handle below 0x10000 is a flexible-vertex-format code.
+    // A handle with D3DFVF_RESERVED0 set (no format has it) is a vertex program's; any other is a
+    // flexible-vertex-format code, whose texture-coordinate sizes may take every bit from 16 up.
     HRESULT SetVertexShader(DWORD Handle);
     // D3DERR_INVALIDCALL for what this layer cannot draw: pre-transformed (XYZRHW) or position-less formats, a
     // stride shorter than the format, vertices past the stream's end, a draw outside a scene.

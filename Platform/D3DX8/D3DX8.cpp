@@ -85,17 +85,6 @@ D3DXMATRIX* WINAPI D3DXMatrixIdentity(D3DXMATRIX* pOut)
     return pOut;
 }
 
-D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2)
-{
-    D3DXMATRIX r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r.m[i][j] = pM1->m[i][0] * pM2->m[0][j] + pM1->m[i][1] * pM2->m[1][j] + pM1->m[i][2] * pM2->m[2][j] +
-                        pM1->m[i][3] * pM2->m[3][j];
-    *pOut = r;
-    return pOut;
-}
-
 D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterRH(D3DXMATRIX* pOut, float l, float r, float b, float t, float zn, float zf)
 {
     D3DXMatrixIdentity(pOut);
@@ -105,13 +94,6 @@ D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterRH(D3DXMATRIX* pOut, float l, float r
     pOut->_41 = (l + r) / (l - r);
     pOut->_42 = (t + b) / (b - t);
     pOut->_43 = zn / (zn - zf);
-    return pOut;
-}
-
-D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* pOut, float l, float r, float b, float t, float zn, float zf)
-{
-    D3DXMatrixOrthoOffCenterRH(pOut, l, r, b, t, zn, zf);
-    pOut->_33 = 1.0f / (zf - zn);
     return pOut;
 }
 

@@ -19,10 +19,8 @@ struct D3DXMATRIX : public D3DMATRIX
 static_assert(sizeof(D3DXMATRIX) == 64, "D3DXMATRIX is a D3DMATRIX");
 
 D3DXMATRIX* WINAPI D3DXMatrixIdentity(D3DXMATRIX* pOut);
-D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2);
 // Right-handed orthographic projection of the box l..r, b..t, zn..zf onto x, y in -1..1 and z in 0..1.
 D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterRH(D3DXMATRIX* pOut, float l, float r, float b, float t, float zn, float zf);
-D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* pOut, float l, float r, float b, float t, float zn, float zf);
 
 #define D3DX_DEFAULT ((UINT)-1)
 #define D3DX_FILTER_BOX 5

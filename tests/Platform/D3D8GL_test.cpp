@@ -33,6 +33,17 @@ int Channel(DWORD pixel, int shift)
     return (int)((pixel >> shift) & 0xFF);
 }
 
+// The back buffer's pixel has the expected colour, each channel within 1 (blending rounds either way).
+::testing::AssertionResult PixelIs(int x, int y, DWORD expected)
+{
+    const DWORD pixel = D3D8Test_ReadPixel(x, y);
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(Channel(pixel, shift) - Channel(expected, shift)) > 1)
+            return ::testing::AssertionFailure()
+                   << "pixel " << x << ", " << y << " is " << std::hex << pixel << ", not " << expected;
+    return ::testing::AssertionSuccess();
+}
+
 class D3D8Gl : public ::testing::Test
 {
   protected:
@@ -77,21 +88,30 @@ class D3D8Gl : public ::testing::Test
         pd3dDevice = NULL;
         PlatformTest_End(pDevice, pD3D);
     }
-    // A texture of one level holding the texels, rows top first (16-bit formats take each texel's low half).
-    IDirect3DTexture8* MakeTexture(D3DFORMAT format, UINT width, UINT height, const std::vector<DWORD>& texels)
+    // A texture of one level holding the texels, rows top first (16-bit formats take each texel's low half); or of
+    // as many levels as colours, each level of that one colour.
+    IDirect3DTexture8* MakeTexture(D3DFORMAT format, UINT width, UINT height, const std::vector<DWORD>& texels,
+                                   const std::vector<DWORD>& levelColours = {})
     {
         IDirect3DTexture8* pTexture = NULL;
-        EXPECT_EQ(pDevice->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &pTexture), D3D_OK);
+        const UINT levels = levelColours.empty() ? 1 : (UINT)levelColours.size();
+        EXPECT_EQ(pDevice->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &pTexture), D3D_OK);
         if (!pTexture)
             return NULL;
         textures.push_back(pTexture);
         const UINT pixelSize = format == D3DFMT_A8R8G8B8 ? 4 : 2;
-        D3DLOCKED_RECT locked;
-        EXPECT_EQ(pTexture->LockRect(0, &locked, NULL, 0), D3D_OK);
-        for (UINT y = 0; y < height; y++)
-            for (UINT x = 0; x < width; x++)
-                std::memcpy((BYTE*)locked.pBits + y * locked.Pitch + x * pixelSize, &texels[y * width + x], pixelSize);
-        EXPECT_EQ(pTexture->UnlockRect(0), D3D_OK);
+        for (UINT level = 0; level < levels; level++)
+        {
+            D3DSURFACE_DESC desc;
+            pTexture->GetLevelDesc(level, &desc);
+            D3DLOCKED_RECT locked;
+            EXPECT_EQ(pTexture->LockRect(level, &locked, NULL, 0), D3D_OK);
+            for (UINT y = 0; y < desc.Height; y++)
+                for (UINT x = 0; x < desc.Width; x++)
+                    std::memcpy((BYTE*)locked.pBits + y * locked.Pitch + x * pixelSize,
+                                levelColours.empty() ? &texels[y * width + x] : &levelColours[level], pixelSize);
+            EXPECT_EQ(pTexture->UnlockRect(level), D3D_OK);
+        }
         return pTexture;
     }
     void CreateBuffer()
@@ -245,10 +265,7 @@ TEST_F(D3D8Gl, StageOperationsCombineTextureDiffuseAndFactor)
         pDevice->SetTextureStageState(1, D3DTSS_COLORARG2, c.stage1Arg2);
         ClearTo(0xFF000000);
         Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, diffuse), 2);
-        const DWORD pixel = D3D8Test_ReadPixel(5, 5);
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(Channel(pixel, shift), Channel(c.expected, shift), 1)
-                << std::hex << c.stage0Op << " " << c.stage1Op << " pixel " << pixel;
+        EXPECT_TRUE(PixelIs(5, 5, c.expected)) << c.stage0Op << " " << c.stage1Op;
     }
 }
 
@@ -329,6 +346,55 @@ TEST_F(D3D8Gl, WindowedPresentShowsTheBackBufferOneToOne)
     EXPECT_EQ(D3D8Test_ReadWindowPixel(599, 460), 0xFF203040u);
 }
 
+TEST_F(D3D8Gl, WindowedPresentOfASmallerPictureLeavesTheRestBlack)
+{
+    pBuffer->Release();
+    pBuffer = NULL;
+    D3DPRESENT_PARAMETERS small = pp;
+    small.BackBufferWidth = 320;
+    small.BackBufferHeight = 200;
+    ASSERT_EQ(pDevice->Reset(&small), D3D_OK);
+    D3D8Test_CaptureWindow(true);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF408020, 1.0f, 0);
+    ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    // The black bands right of and below the picture reach neither into it nor short of the window's edge.
+    const RECT target = D3D8Test_GetPresentRect();
+    EXPECT_EQ(target.right, 320);
+    EXPECT_EQ(target.bottom, 200);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF408020u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(319, 199), 0xFF408020u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(320, 100), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(100, 200), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF000000u);
+    CreateBuffer();
+}
+
+TEST_F(D3D8Gl, WindowThatChangesSizeStillShowsThePictureAtItsTopLeft)
+{
+    // Drawn straight into the window while it is the picture's size; once it is not, the frames after the next
+    // Present are copied into it. Either way the picture stands at the window's top left.
+    struct Case
+    {
+        int windowWidth, windowHeight;
+        std::vector<POINT> black;
+    };
+    const Case cases[] = {{800, 600, {{700, 100}, {100, 550}}}, {640, 480, {}}};
+    D3D8Test_CaptureWindow(true);
+    for (const Case& c : cases)
+    {
+        SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, c.windowWidth, c.windowHeight, 0);
+        for (D3DCOLOR colour : {0xFF102030u, 0xFF405060u})
+        {
+            pDevice->Clear(0, NULL, D3DCLEAR_TARGET, colour, 1.0f, 0);
+            ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+        }
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF405060u) << c.windowWidth;
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF405060u) << c.windowWidth;
+        for (const POINT& p : c.black)
+            EXPECT_EQ(D3D8Test_ReadWindowPixel(p.x, p.y), 0xFF000000u) << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
 {
     pBuffer->Release();
@@ -388,24 +454,37 @@ TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
 
 TEST_F(D3D8Gl, LockedBackBufferReadsAndWritesPixelsTopRowFirst)
 {
-    ClearTo(0xFF000000);
-    const D3DRECT top = {0, 0, 640, 1};
-    pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-    IDirect3DSurface8* pSurface = NULL;
-    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
-    D3DSURFACE_DESC desc;
-    pSurface->GetDesc(&desc);
-    EXPECT_EQ(desc.Width, 640u);
-    EXPECT_EQ(desc.Height, 480u);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
-    EXPECT_EQ(((DWORD*)locked.pBits)[3] & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(((DWORD*)((BYTE*)locked.pBits + locked.Pitch))[3] & 0xFFFFFF, 0u);
-    ((DWORD*)((BYTE*)locked.pBits + 479 * locked.Pitch))[639] = 0xFFFF0000;
-    pSurface->UnlockRect();
-    pSurface->Release();
-    EXPECT_EQ(D3D8Test_ReadPixel(639, 479), 0xFFFF0000u);
-    EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu);
+    // At the window's size the picture is drawn in the window itself; smaller, in a buffer of its own.
+    pBuffer->Release();
+    pBuffer = NULL;
+    const int sizes[2][2] = {{640, 480}, {320, 240}};
+    for (const auto& size : sizes)
+    {
+        const int w = size[0], h = size[1];
+        D3DPRESENT_PARAMETERS sized = pp;
+        sized.BackBufferWidth = (UINT)w;
+        sized.BackBufferHeight = (UINT)h;
+        ASSERT_EQ(pDevice->Reset(&sized), D3D_OK);
+        ClearTo(0xFF000000);
+        const D3DRECT top = {0, 0, w, 1};
+        pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        IDirect3DSurface8* pSurface = NULL;
+        ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+        D3DSURFACE_DESC desc;
+        pSurface->GetDesc(&desc);
+        EXPECT_EQ(desc.Width, (UINT)w);
+        EXPECT_EQ(desc.Height, (UINT)h);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
+        EXPECT_EQ(((DWORD*)locked.pBits)[3] & 0xFFFFFF, 0x0000FFu) << w;
+        EXPECT_EQ(((DWORD*)((BYTE*)locked.pBits + locked.Pitch))[3] & 0xFFFFFF, 0u) << w;
+        ((DWORD*)((BYTE*)locked.pBits + (h - 1) * locked.Pitch))[w - 1] = 0xFFFF0000;
+        pSurface->UnlockRect();
+        pSurface->Release();
+        EXPECT_EQ(D3D8Test_ReadPixel(w - 1, h - 1), 0xFFFF0000u) << w;
+        EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu) << w;
+    }
+    CreateBuffer();
 }
 
 TEST_F(D3D8Gl, AppendedVerticesDrawFromTheirOffsetAndKeepEarlierDraws)
@@ -571,6 +650,17 @@ TEST_F(D3D8Gl, EachStateDrawsItsExpectedPixels)
              whole(Quad(0, 0, 2, 2, 0.5f, 0xFFFFFFFF));
          },
          {{1, 1, 0xFF336699}}},
+        // 4 x 4 texels over one pixel is level 2's texel, over two pixels level 1's.
+        {"each level's own texels under a point mip filter",
+         0xFF000000,
+         [&]
+         {
+             pDevice->SetTexture(0, MakeTexture(D3DFMT_A8R8G8B8, 4, 4, {}, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+             pDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+             whole(Quad(EdgeX(-0.5f), EdgeY(-0.5f), EdgeX(0.5f), EdgeY(0.5f), 0.5f, 0xFFFFFFFF));
+             whole(Quad(EdgeX(9.5f), EdgeY(-0.5f), EdgeX(11.5f), EdgeY(1.5f), 0.5f, 0xFFFFFFFF));
+         },
+         {{0, 0, 0xFF0000FF}, {10, 0, 0xFF00FF00}, {11, 1, 0xFF00FF00}}},
         {"2 x 2 texels over 4 x 4 pixels, wrapped", 0xFF000000, [&] { texelQuad(D3DTADDRESS_WRAP); },
          texelGrid(wrapped)},
         {"2 x 2 texels over 4 x 4 pixels, clamped", 0xFF000000, [&] { texelQuad(D3DTADDRESS_CLAMP); },
@@ -605,11 +695,97 @@ TEST_F(D3D8Gl, EachStateDrawsItsExpectedPixels)
         ClearTo(row.background);
         row.draw();
         for (const Probe& probe : row.probes)
-        {
-            const DWORD pixel = D3D8Test_ReadPixel(probe.x, probe.y);
-            for (int shift = 0; shift < 32; shift += 8)
-                EXPECT_NEAR(Channel(pixel, shift), Channel(probe.expected, shift), 1)
-                    << row.name << " at " << probe.x << ", " << probe.y << ": " << std::hex << pixel;
-        }
+            EXPECT_TRUE(PixelIs(probe.x, probe.y, probe.expected)) << row.name;
+    }
+}
+
+TEST_F(D3D8Gl, ClearLeavesDepthWritesOffWhenTheStateSaysSo)
+{
+    // Clear writes depth with GL's depth mask on; the next draw must switch it off again.
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF0000FF), 2);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.2f, 0xFF00FF00), 2);
+    // The depth is still 1.0, so a farther quad passes.
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.9f, 0xFFFF0000), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 10), 0xFFFF0000u);
+}
+
+TEST_F(D3D8Gl, StateThatDoesNotChangeIsNotIssuedAgain)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF), 2);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        int groups;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"the same values",
+         [&]
+         {
+             pDevice->SetVertexShader(FVF);
+             pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+             pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+             pDevice->SetTexture(0, NULL);
+             D3DMATRIX projection;
+             pDevice->GetTransform(D3DTS_PROJECTION, &projection);
+             pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+         },
+         0},
+        {"a blend factor", [&] { pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE); }, 1},
+        {"depth and fog",
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+             pDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFF102030);
+         },
+         2},
+        // States no draw of this layer reads.
+        {"lighting and a later world matrix",
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+             D3DMATRIX m = {};
+             pDevice->SetTransform(D3DTS_WORLD1, &m);
+         },
+         0},
+        // Stage 1 is off: its state waits until it draws.
+        {"a stage past the first disabled one",
+         [&] { pDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_DIFFUSE); }, 0},
+        {"a stage's sampler", [&] { pDevice->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        c.set();
+        D3D8Test_Reset();
+        Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF), 2);
+        EXPECT_EQ(D3D8Test_GetCounters().stateGroupsIssued, c.groups) << c.name;
+    }
+}
+
+TEST_F(D3D8Gl, StageSwitchedOffAfterDrawingPassesNothingOn)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF808080);
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    pDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    pDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    pDevice->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    const DWORD expected[] = {0xFF402010, 0xFF804020, 0xFF402010};
+    const DWORD stage1[] = {D3DTOP_MODULATE, D3DTOP_DISABLE, D3DTOP_MODULATE};
+    for (int i = 0; i < 3; i++)
+    {
+        pDevice->SetTextureStageState(1, D3DTSS_COLOROP, stage1[i]);
+        ClearTo(0xFF000000);
+        Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF804020), 2);
+        EXPECT_TRUE(PixelIs(5, 5, expected[i])) << i;
     }
 }

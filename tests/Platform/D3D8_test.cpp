@@ -263,10 +263,15 @@ TEST_F(D3D8Null, VertexBufferLocksStayInsideTheBufferAndAreLogged)
     pBuffer->Unlock();
     EXPECT_EQ(pBuffer->Lock(464, 24, &pData, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(pData, (BYTE*)NULL);
+    EXPECT_EQ(pBuffer->Lock(480, 0, &pData, 0), D3DERR_INVALIDCALL);
+    // Size 0 from an offset: the rest of the buffer.
+    ASSERT_EQ(pBuffer->Lock(456, 0, &pData, 0), D3D_OK);
+    EXPECT_EQ(pData, D3D8Test_GetVertexBufferData(pBuffer) + 456);
+    pBuffer->Unlock();
     D3D8Test_FailVertexBufferLock(true);
     EXPECT_EQ(pBuffer->Lock(0, 24, &pData, 0), D3DERR_INVALIDCALL);
     const std::vector<D3D8TestLock>& locks = D3D8Test_GetLocks();
-    ASSERT_EQ(locks.size(), 5u);
+    ASSERT_EQ(locks.size(), 7u);
     EXPECT_EQ(locks[0].offset, 48u);
     EXPECT_EQ(locks[0].size, 24u);
     EXPECT_EQ(locks[0].flags, (DWORD)D3DLOCK_NOOVERWRITE);
@@ -591,4 +596,42 @@ TEST_F(D3D8Null, ResetLetsGoOfTheStagesTextures)
     // Managed textures outlive the reset.
     EXPECT_EQ(pTexture->GetLevelCount(), 3u);
     EXPECT_EQ(pTexture->Release(), 0u);
+}
+
+TEST_F(D3D8Null, DrawsThisLayerCannotDoAreRefused)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DVertexBuffer8* pBuffer = NULL;
+    ASSERT_EQ(pDevice->CreateVertexBuffer(48 * 6, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &pBuffer), D3D_OK);
+    struct Case
+    {
+        DWORD format;
+        UINT stride;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24, D3D_OK},
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 32, D3D_OK},
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 20, D3DERR_INVALIDCALL},
+        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2, 44, D3D_OK},
+        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2, 40, D3DERR_INVALIDCALL},
+        // Three blend weights after the position, a four-float texture-coordinate set.
+        {0x00A | D3DFVF_TEX1 | (2u << 16), 40, D3D_OK},
+        {0x00A | D3DFVF_TEX1 | (2u << 16), 36, D3DERR_INVALIDCALL},
+        {D3DFVF_XYZRHW | D3DFVF_DIFFUSE, 20, D3DERR_INVALIDCALL},
+        {D3DFVF_DIFFUSE | D3DFVF_TEX1, 12, D3DERR_INVALIDCALL},
+        {0, 24, D3DERR_INVALIDCALL},
+        // A vertex program's handle: none exists.
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_RESERVED0, 24, D3DERR_INVALIDCALL},
+    };
+    ASSERT_EQ(pDevice->BeginScene(), D3D_OK);
+    for (const Case& c : cases)
+    {
+        pDevice->SetStreamSource(0, pBuffer, c.stride);
+        pDevice->SetVertexShader(c.format);
+        EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), c.result)
+            << std::hex << c.format << " stride " << std::dec << c.stride;
+    }
+    pDevice->EndScene();
+    EXPECT_EQ(pBuffer->Release(), 0u);
 }
