@@ -10,7 +10,10 @@
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
-#include "../Platform/PlatformTest.h"
+#include "../Platform/PlatformWindow.h"
+
+#include <D3D8Test.h>
+#include <Win32Test.h>
 
 #include <cstdint>
 #include <cstdio>
