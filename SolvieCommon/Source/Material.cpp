@@ -613,7 +613,8 @@ Material* Material::Create(const char* pName, Image* pImage)
 
 void Material::Destroy()
 {
-    // Callers may hold a NULL material; the address is read through a volatile so the check is kept.
+    // A caller may hold a NULL material (a call through it is undefined, but reaches here on the usual compilers);
+    // the address is read through a volatile so that the check is not optimised away.
     volatile uintptr_t self = (uintptr_t)this;
     if (self == 0)
     {

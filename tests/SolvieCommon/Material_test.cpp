@@ -46,9 +46,6 @@ class MaterialTest : public ::testing::Test
 };
 using MaterialDeathTest = MaterialTest;
 
-// What a caller holding no material has (volatile: the compiler must not see it is NULL).
-Material* volatile pNoMaterial = NULL;
-
 // One material's section and the record it must give.
 struct DefinitionCase
 {
@@ -617,7 +614,6 @@ TEST_F(MaterialDeathTest, CreationAndUseChecks)
              Material::Create("FONT", &image);
          },
          "\\(Find\\(pName\\) == NULL\\)\nMaterial FONT already exists"},
-        {"destroy NULL", [] { pNoMaterial->Destroy(); }, "\\(this != NULL\\)\nTried to destroy a NULL material"},
         {"destroy too often",
          []
          {
