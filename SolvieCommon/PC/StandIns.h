@@ -106,7 +106,7 @@ class Font
     void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
 
     char name[32];
-    Material* pFontMaterial; // none: the stand-in draws nothing
+    Material* pFontMaterial; // the glyph texture's material; the stand-in makes none
     char lastText[64];
     uint32 lastColour;
     int32 nmbrOfDraws;
