@@ -631,6 +631,8 @@ TEST_F(MaterialDeathTest, CreationAndUseChecks)
              pMat->Use(0);
          },
          "\\(pTex != NULL\\)\nMaterial bare has no texture!"},
+        {"a stage without a record", [] { Material::Create("staged")->Use(2); },
+         "Material::Use: no stage 2 for material staged"},
         {"a full pool",
          []
          {
