@@ -4,6 +4,8 @@
 #include "FileSys.h"
 #include "GameData.h"
 #include "Input.h"
+#include "LightList.h"
+#include "Material.h"
 #include "Model.h"
 #include "PlayerData.h"
 #include "Replay.h"

@@ -7,8 +7,7 @@
 
 #include "Types.h"
 #include "VNAnimScript.h"
-
-#include "../SolvieCommon/PC/StandIns.h"
+#include "View.h"
 
 class ButtonManager;
 class Material;

@@ -19,6 +19,7 @@
 #include <D3D8Test.h>
 #include <FSoundTest.h>
 #include <Win32Test.h>
+#include "../Platform/PlatformTest.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +75,7 @@ class GameTest : public ::testing::Test
             FSoundTest_Mix(mix.data(), 44100);
         ASSERT_EQ(Sound_GetVoicesInUse(), 1);
     }
+    IDirect3D8* pD3D = NULL;
 };
 
 const char* const screenOrder[] = {"Ingame",        "Introduction", "NameEntry",  "MainMenu",
@@ -107,6 +109,10 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
     EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
     EXPECT_FALSE(Input_GetKeyboardPad());
+    // The untextured default state is on the device.
+    DWORD colourOp = 0;
+    pd3dDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+    EXPECT_EQ(colourOp, (DWORD)D3DTOP_DISABLE);
     EXPECT_EQ(
         CallTrace_CheckOrder({"Material_ResetCurrent", "Video_Init", "GameData::Init", "ParticleSystemManager::Init",
                               "Replay::Init", "ScreenManager::Init", "ScreenManager::AddScreen", "GameInterface::Init",

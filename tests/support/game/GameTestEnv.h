@@ -4,14 +4,18 @@
 #pragma once
 
 #include "Animation.h"
+#include "DirectLight.h"
 #include "File.h"
 #include "FileSys.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
+#include "Material.h"
 #include "Model.h"
+#include "Texture.h"
 #include "Translation.h"
 #include "VNAnimScript.h"
 #include "VNSound_FMod.h"
+#include "View.h"
 
 #include "../../../SolvieCommon/PC/StandIns.h"
 #include "../../Platform/PlatformWindow.h"
@@ -75,10 +79,17 @@ inline bool GameTestEnv_StartModules(GameTestDevice* pDevice, bool bNullDevice)
         return false;
     gDevice.vertexProcessingMode = 2;
     DebugOptions_Init();
+    System_CreateVertexBuffer();
+    System_SetDefaultRenderStates();
+    Font_Init();
+    DirectLight_Init();
+    View_Init();
+    Texture_Init();
     Material_InitModule();
     Model_InitModule();
     Animation_Init();
     VNAnimScript_InitModule();
+    pDefaultView->Use();
     pDevice->bStarted = true;
     return true;
 }
@@ -92,6 +103,11 @@ inline void GameTestEnv_StopModules(GameTestDevice* pDevice)
     Model_DeinitModule();
     Animation_Deinit();
     Material_DeinitModule();
+    Texture_Deinit();
+    View_Deinit();
+    DirectLight_Deinit();
+    Font_Deinit();
+    System_ReleaseVertexBuffer();
     DebugOptions_Deinit();
     pd3dDevice->Release();
     pd3dDevice = NULL;
