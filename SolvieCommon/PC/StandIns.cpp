@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <new>
 
 // ---- stand-in: call log ----
@@ -337,23 +338,42 @@ static View defaultView;
 static View* pDefaultView = NULL;
 static View* pCurrentView = NULL;
 
+View::View()
+{
+    SetViewport(0, 0, 639, 479);
+    world.SetIdentity();
+}
+View::View(float left, float top, float right, float bottom)
+{
+    SetViewport(left, top, right, bottom);
+    world.SetIdentity();
+}
+
 void View::Use()
 {
     pCurrentView = this;
 }
 
-void View::SetViewport(int32 x0, int32 y0, int32 x1, int32 y1)
+void View::SetWorldMatrix(const Matrix* pMatrix)
 {
-    viewport[0] = x0;
-    viewport[1] = y0;
-    viewport[2] = x1;
-    viewport[3] = y1;
+    if (pMatrix)
+        world = *pMatrix;
+    else
+        world.SetIdentity();
+}
+
+void View::SetViewport(float left, float top, float right, float bottom)
+{
+    viewport[0] = left;
+    viewport[1] = top;
+    viewport[2] = right;
+    viewport[3] = bottom;
 }
 
 void View_Init()
 {
     StandIn_Record("View_Init");
-    std::memset(&defaultView, 0, sizeof(defaultView));
+    defaultView = View();
     pDefaultView = &defaultView;
 }
 
@@ -372,6 +392,10 @@ View* View_GetCurrent()
 {
     return pCurrentView;
 }
+void StandIn_ForgetCurrentView()
+{
+    pCurrentView = NULL;
+}
 static void View_StandInReset()
 {
     pDefaultView = NULL;
@@ -386,6 +410,8 @@ static const bool View_StandInResetAdded = StandIn_AddReset(View_StandInReset);
 static float inputValues[INPUT_PORTS][INPUT_IDS];
 static bool inputPressed[INPUT_PORTS][INPUT_IDS];
 static bool inputPressedNext[INPUT_PORTS][INPUT_IDS];
+static bool inputReleased[INPUT_PORTS][INPUT_IDS];
+static bool inputReleasedNext[INPUT_PORTS][INPUT_IDS];
 static bool bKeyboardPad = true;
 
 void Input_Init()
@@ -398,6 +424,8 @@ void Input_Update()
     StandIn_Record("Input_Update");
     std::memcpy(inputPressed, inputPressedNext, sizeof(inputPressed));
     std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
+    std::memcpy(inputReleased, inputReleasedNext, sizeof(inputReleased));
+    std::memset(inputReleasedNext, 0, sizeof(inputReleasedNext));
 }
 
 static bool Input_InRange(int32 port, int32 id)
@@ -412,6 +440,11 @@ float Input_GetValue(int32 port, int32 id)
 bool Input_Pressed(int32 port, int32 id)
 {
     return Input_InRange(port, id) && inputPressed[port][id];
+}
+bool Input_Released(int32 port, int32 id, int32* pPortOut)
+{
+    (void)pPortOut;
+    return Input_InRange(port, id) && inputReleased[port][id];
 }
 void Input_SetKeyboardPad(bool bOn)
 {
@@ -429,17 +462,35 @@ void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed)
     inputValues[port][id] = value;
     inputPressedNext[port][id] = bPressed;
 }
+void StandIn_SetInputReleased(int32 port, int32 id)
+{
+    if (Input_InRange(port, id))
+        inputReleasedNext[port][id] = true;
+}
 static void Input_StandInReset()
 {
     std::memset(inputValues, 0, sizeof(inputValues));
     std::memset(inputPressed, 0, sizeof(inputPressed));
     std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
+    std::memset(inputReleased, 0, sizeof(inputReleased));
+    std::memset(inputReleasedNext, 0, sizeof(inputReleasedNext));
     bKeyboardPad = true;
 }
 static const bool Input_StandInResetAdded = StandIn_AddReset(Input_StandInReset);
 // ---- end Input ----
 
 // ---- stand-in: Texture ----
+// Names and sizes set by tests; a material's texture is made when the material is and lives with it.
+#define STANDIN_MAX_TEXTURE_SIZES 64
+struct StandInTextureSize
+{
+    char name[TEXTURE_NAME_SIZE];
+    int32 width;
+    int32 height;
+};
+static StandInTextureSize standInTextureSizes[STANDIN_MAX_TEXTURE_SIZES];
+static int32 nmbrOfStandInTextureSizes = 0;
+
 void Texture_Init()
 {
     StandIn_Record("Texture_Init");
@@ -448,9 +499,45 @@ void Texture_Deinit()
 {
     StandIn_Record("Texture_Deinit");
 }
+void Texture::Destroy()
+{
+    referenceCount--;
+}
+void StandIn_SetTextureSize(const char* name, int32 width, int32 height)
+{
+    for (int32 i = 0; i < nmbrOfStandInTextureSizes; i++)
+    {
+        if (strcasecmp(standInTextureSizes[i].name, name) == 0)
+        {
+            standInTextureSizes[i].width = width;
+            standInTextureSizes[i].height = height;
+            return;
+        }
+    }
+    if (nmbrOfStandInTextureSizes == STANDIN_MAX_TEXTURE_SIZES)
+        return;
+    StandInTextureSize* pSize = &standInTextureSizes[nmbrOfStandInTextureSizes++];
+    std::snprintf(pSize->name, sizeof(pSize->name), "%s", name);
+    pSize->width = width;
+    pSize->height = height;
+}
+static void Texture_StandInReset()
+{
+    nmbrOfStandInTextureSizes = 0;
+}
+static const bool Texture_StandInResetAdded = StandIn_AddReset(Texture_StandInReset);
 // ---- end Texture ----
 
 // ---- stand-in: Material ----
+#define STANDIN_MAX_MATERIALS 256
+struct StandInMaterial
+{
+    Material material;
+    Texture texture;
+};
+static StandInMaterial standInMaterials[STANDIN_MAX_MATERIALS];
+static Material* pCurrentMaterial = NULL;
+
 void Material_InitModule()
 {
     StandIn_Record("Material_InitModule");
@@ -464,12 +551,190 @@ void Material_Update()
     StandIn_Record("Material_Update");
 }
 
+Material* Material::Create(const char* pName)
+{
+    StandInMaterial* pFree = NULL;
+    for (StandInMaterial& slot : standInMaterials)
+    {
+        if (slot.material.referenceCount > 0 && strncasecmp(slot.material.name, pName, MATERIAL_NAME_SIZE - 1) == 0)
+        {
+            slot.material.referenceCount++;
+            return &slot.material;
+        }
+        if (!pFree && slot.material.referenceCount == 0)
+            pFree = &slot;
+    }
+    ASSERT(pFree, "Material stand-in full");
+    std::memset(pFree, 0, sizeof(*pFree));
+    std::snprintf(pFree->material.name, sizeof(pFree->material.name), "%s", pName);
+    std::snprintf(pFree->texture.name, sizeof(pFree->texture.name), "%s", pName);
+    pFree->texture.width = 1;
+    pFree->texture.height = 1;
+    for (int32 i = 0; i < nmbrOfStandInTextureSizes; i++)
+    {
+        if (strncasecmp(standInTextureSizes[i].name, pName, TEXTURE_NAME_SIZE - 1) == 0)
+        {
+            pFree->texture.width = standInTextureSizes[i].width;
+            pFree->texture.height = standInTextureSizes[i].height;
+        }
+    }
+    pFree->texture.referenceCount = 1;
+    pFree->material.pTexture = &pFree->texture;
+    pFree->material.textureMatrix.SetIdentity();
+    pFree->material.referenceCount = 1;
+    return &pFree->material;
+}
+void Material::Destroy()
+{
+    if (--referenceCount == 0 && pCurrentMaterial == this)
+        pCurrentMaterial = NULL;
+}
+void Material::SetTexture(Texture* pNewTexture)
+{
+    pCurrentTexture = pNewTexture == pTexture ? NULL : pNewTexture;
+}
+void Material::Use(int32 stage)
+{
+    (void)stage;
+    pCurrentMaterial = this;
+}
+Material* Material_GetCurrent(int32 stage)
+{
+    (void)stage;
+    return pCurrentMaterial;
+}
 void Material_ResetCurrent(int32 id)
 {
     (void)id;
     StandIn_Record("Material_ResetCurrent");
+    pCurrentMaterial = NULL;
 }
+int32 StandIn_GetNmbrOfMaterials()
+{
+    int32 count = 0;
+    for (const StandInMaterial& slot : standInMaterials)
+        count += slot.material.referenceCount > 0 ? 1 : 0;
+    return count;
+}
+static void Material_StandInReset()
+{
+    std::memset(standInMaterials, 0, sizeof(standInMaterials));
+    pCurrentMaterial = NULL;
+}
+static const bool Material_StandInResetAdded = StandIn_AddReset(Material_StandInReset);
 // ---- end Material ----
+
+// ---- stand-in: Image ----
+#define STANDIN_MAX_IMAGES 16
+struct StandInImage
+{
+    char name[32];
+    int32 width;
+    int32 height;
+    const uint32* pPixels; // the caller's
+};
+static StandInImage standInImages[STANDIN_MAX_IMAGES];
+static int32 nmbrOfStandInImages = 0;
+
+Image::Image() : pPalette(NULL), pImageData(NULL), height(0), width(0), initialised(0) {}
+
+void Image::Init(const char* name)
+{
+    pPalette = NULL;
+    pImageData = NULL;
+    width = 0;
+    height = 0;
+    for (int32 i = 0; i < nmbrOfStandInImages; i++)
+    {
+        if (strcasecmp(standInImages[i].name, name) != 0)
+            continue;
+        width = standInImages[i].width;
+        height = standInImages[i].height;
+        pImageData = new uint8[(size_t)width * height * 4];
+        std::memcpy(pImageData, standInImages[i].pPixels, (size_t)width * height * 4);
+    }
+    initialised = 1;
+}
+void Image::Deinit()
+{
+    delete[] pImageData;
+    pImageData = NULL;
+    initialised = 0;
+}
+void StandIn_SetImage(const char* name, int32 width, int32 height, const uint32* pPixels)
+{
+    if (nmbrOfStandInImages == STANDIN_MAX_IMAGES)
+        return;
+    StandInImage* pImage = &standInImages[nmbrOfStandInImages++];
+    std::snprintf(pImage->name, sizeof(pImage->name), "%s", name);
+    pImage->width = width;
+    pImage->height = height;
+    pImage->pPixels = pPixels;
+}
+static void Image_StandInReset()
+{
+    nmbrOfStandInImages = 0;
+}
+static const bool Image_StandInResetAdded = StandIn_AddReset(Image_StandInReset);
+// ---- end Image ----
+
+// ---- stand-in: Blitter ----
+static StandInBlit standInBlits[STANDIN_MAX_BLITS];
+static int32 nmbrOfStandInBlits = 0;
+
+static StandInBlit* Blitter_StandInTake()
+{
+    if (nmbrOfStandInBlits == STANDIN_MAX_BLITS)
+        return NULL;
+    StandInBlit* pBlit = &standInBlits[nmbrOfStandInBlits++];
+    std::memset(pBlit, 0, sizeof(*pBlit));
+    pBlit->matrix.SetIdentity();
+    pBlit->pMaterial = pCurrentMaterial;
+    pBlit->pView = pCurrentView;
+    if (pCurrentView)
+        std::memcpy(pBlit->viewport, pCurrentView->viewport, sizeof(pBlit->viewport));
+    return pBlit;
+}
+void Blitter_Particle::Draw(int32 count)
+{
+    ASSERT(count >= 1, "Count is less than 1");
+    if (StandInBlit* pBlit = Blitter_StandInTake())
+        pBlit->particle = *this;
+}
+void Blitter_Image::Draw(int32 count)
+{
+    ASSERT(count >= 1, "Count is less than 1");
+    if (StandInBlit* pBlit = Blitter_StandInTake())
+    {
+        pBlit->bImage = 1;
+        pBlit->image = *this;
+    }
+}
+void Blitter_Image::Draw(int32 count, const Matrix* pMatrix)
+{
+    ASSERT(count >= 1, "Count is less than 1");
+    ASSERT(pMatrix, "NULL pointer");
+    if (StandInBlit* pBlit = Blitter_StandInTake())
+    {
+        pBlit->bImage = 1;
+        pBlit->image = *this;
+        pBlit->matrix = *pMatrix;
+    }
+}
+int32 StandIn_GetNmbrOfBlits()
+{
+    return nmbrOfStandInBlits;
+}
+const StandInBlit* StandIn_GetBlit(int32 index)
+{
+    return index >= 0 && index < nmbrOfStandInBlits ? &standInBlits[index] : NULL;
+}
+void StandIn_ClearBlits()
+{
+    nmbrOfStandInBlits = 0;
+}
+static const bool Blitter_StandInResetAdded = StandIn_AddReset(StandIn_ClearBlits);
+// ---- end Blitter ----
 
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile)
@@ -480,6 +745,18 @@ void Grass_Init(const char* typesFile)
 // ---- end Grass ----
 
 // ---- stand-in: Model ----
+#define STANDIN_MAX_MODEL_SETUPS 16
+struct StandInModelSetup
+{
+    char name[MODEL_NAME_SIZE];
+    int32 nmbrOfSubObjects;
+    int32 nmbrOfMatrices;
+    ModelSubObject bounds;
+};
+static StandInModelSetup standInModelSetups[STANDIN_MAX_MODEL_SETUPS];
+static int32 nmbrOfStandInModelSetups = 0;
+static int32 nmbrOfStandInModels = 0;
+
 void Model_InitModule()
 {
     StandIn_Record("Model_InitModule");
@@ -492,6 +769,80 @@ void Model_FlushDestroyed()
 {
     StandIn_Record("Model_FlushDestroyed");
 }
+
+Model* Model::Create(const char* pMeshName, const char* pAnimName)
+{
+    for (int32 i = 0; i < nmbrOfStandInModelSetups; i++)
+    {
+        const StandInModelSetup* pSetup = &standInModelSetups[i];
+        if (strcasecmp(pSetup->name, pMeshName) != 0)
+            continue;
+        Model* pModel = new Model();
+        std::snprintf(pModel->name, sizeof(pModel->name), "%s", pMeshName);
+        pModel->nmbrOfSubObjects = pSetup->nmbrOfSubObjects;
+        pModel->nmbrOfMatrices = pSetup->nmbrOfMatrices;
+        pModel->bounds = pSetup->bounds;
+        if (pSetup->nmbrOfMatrices > 0)
+        {
+            pModel->pMatrices = new Matrix[pSetup->nmbrOfMatrices];
+            for (int32 m = 0; m < pSetup->nmbrOfMatrices; m++)
+                pModel->pMatrices[m].SetIdentity();
+        }
+        if (pAnimName)
+            pModel->pAnimation = new Animation();
+        nmbrOfStandInModels++;
+        return pModel;
+    }
+    return NULL;
+}
+void Model::Destroy()
+{
+    delete pAnimation;
+    delete[] pMatrices;
+    delete this;
+    nmbrOfStandInModels--;
+}
+ModelSubObject* Model::GetSubObject(int32 index)
+{
+    (void)index;
+    return &bounds;
+}
+int32 Model::GetNmbrOfMatrices()
+{
+    return nmbrOfMatrices;
+}
+int32 Model::GetNmbrOfSubObjects()
+{
+    return nmbrOfSubObjects;
+}
+bool Model::Draw(const uint16* pList)
+{
+    (void)pList;
+    nmbrOfDraws++;
+    return true;
+}
+void StandIn_SetModel(const char* name, int32 nmbrOfSubObjects, int32 nmbrOfMatrices, const Vector* pBoxMinimum,
+                      const Vector* pBoxSize)
+{
+    if (nmbrOfStandInModelSetups == STANDIN_MAX_MODEL_SETUPS)
+        return;
+    StandInModelSetup* pSetup = &standInModelSetups[nmbrOfStandInModelSetups++];
+    std::snprintf(pSetup->name, sizeof(pSetup->name), "%s", name);
+    pSetup->nmbrOfSubObjects = nmbrOfSubObjects;
+    pSetup->nmbrOfMatrices = nmbrOfMatrices;
+    pSetup->bounds.boxMinimum = *pBoxMinimum;
+    pSetup->bounds.boxSize = *pBoxSize;
+}
+int32 StandIn_GetNmbrOfModels()
+{
+    return nmbrOfStandInModels;
+}
+static void Model_StandInReset()
+{
+    nmbrOfStandInModelSetups = 0;
+    nmbrOfStandInModels = 0;
+}
+static const bool Model_StandInResetAdded = StandIn_AddReset(Model_StandInReset);
 // ---- end Model ----
 
 // ---- stand-in: Animation ----
@@ -502,6 +853,21 @@ void Animation_Init()
 void Animation_Deinit()
 {
     StandIn_Record("Animation_Deinit");
+}
+AnimDef* Animation::GetAnimDef(const char* pName)
+{
+    def.pName = pName;
+    return &def;
+}
+void Animation::Play(AnimDef* pAnimDef, float blendSecondsIn, uint32 flags)
+{
+    (void)flags;
+    pNextDef = pAnimDef;
+    blendSeconds = blendSecondsIn;
+}
+void Animation::Update()
+{
+    nmbrOfUpdates++;
 }
 // ---- end Animation ----
 
@@ -532,7 +898,16 @@ void Collision_DrawDebugRays()
 // ---- end Collision ----
 
 // ---- stand-in: Sound ----
+#define STANDIN_MAX_SOUNDS 32
+#define STANDIN_MAX_VOICES 64
 static bool bSoundPaused = false;
+static char standInSoundNames[STANDIN_MAX_SOUNDS][32];
+static int32 nmbrOfStandInSounds = 0;
+static int32 standInPlayedSounds[STANDIN_MAX_VOICES];
+static bool standInVoicePlaying[STANDIN_MAX_VOICES];
+static int32 nmbrOfStandInPlayed = 0;
+// Voice codes are 512 + the index of the play, so 0 and stale codes match nothing.
+#define STANDIN_VOICE_BASE 512
 
 void Sound_Init()
 {
@@ -563,9 +938,65 @@ bool StandIn_IsSoundPaused()
 {
     return bSoundPaused;
 }
+int32 Sound_FindSound(const char* pName)
+{
+    for (int32 i = 0; i < nmbrOfStandInSounds; i++)
+    {
+        if (strcasecmp(standInSoundNames[i], pName) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+int32 Sound_PlayV(int32 soundId, int32 left, int32 right)
+{
+    (void)left;
+    (void)right;
+    if (soundId <= 0 || nmbrOfStandInPlayed == STANDIN_MAX_VOICES)
+        return 0;
+    standInPlayedSounds[nmbrOfStandInPlayed] = soundId;
+    standInVoicePlaying[nmbrOfStandInPlayed] = true;
+    return STANDIN_VOICE_BASE + nmbrOfStandInPlayed++;
+}
+static int32 Sound_StandInVoice(int32 voiceCode)
+{
+    int32 index = voiceCode - STANDIN_VOICE_BASE;
+    return index >= 0 && index < nmbrOfStandInPlayed ? index : -1;
+}
+void Sound_Stop(int32 voiceCode)
+{
+    StandIn_SetVoicePlaying(voiceCode, false);
+}
+bool Sound_IsVoicePlaying(int32 voiceCode)
+{
+    int32 index = Sound_StandInVoice(voiceCode);
+    return index >= 0 && standInVoicePlaying[index];
+}
+int32 StandIn_AddSound(const char* name)
+{
+    if (nmbrOfStandInSounds == STANDIN_MAX_SOUNDS)
+        return 0;
+    std::snprintf(standInSoundNames[nmbrOfStandInSounds], sizeof(standInSoundNames[0]), "%s", name);
+    return ++nmbrOfStandInSounds;
+}
+int32 StandIn_GetNmbrOfPlayedSounds()
+{
+    return nmbrOfStandInPlayed;
+}
+int32 StandIn_GetPlayedSound(int32 index)
+{
+    return index >= 0 && index < nmbrOfStandInPlayed ? standInPlayedSounds[index] : 0;
+}
+void StandIn_SetVoicePlaying(int32 voiceCode, bool bPlaying)
+{
+    int32 index = Sound_StandInVoice(voiceCode);
+    if (index >= 0)
+        standInVoicePlaying[index] = bPlaying;
+}
 static void Sound_StandInReset()
 {
     bSoundPaused = false;
+    nmbrOfStandInSounds = 0;
+    nmbrOfStandInPlayed = 0;
 }
 static const bool Sound_StandInResetAdded = StandIn_AddReset(Sound_StandInReset);
 // ---- end Sound ----

@@ -3,7 +3,9 @@
 // log that tests read.
 #pragma once
 
+#include "Matrix.h"
 #include "Types.h"
+#include "Vector.h"
 
 // ---- stand-in: call log ----
 #define STANDIN_MAX_CALLS 4096
@@ -120,51 +122,214 @@ void DirectLight_Deinit();
 class View
 {
   public:
-    void Use();
-    void SetViewport(int32 x0, int32 y0, int32 x1, int32 y1);
+    float viewport[4]; // left, top, right, bottom in display pixels, inclusive
 
-    int32 viewport[4];
+    // Over the whole display.
+    View();
+    View(float left, float top, float right, float bottom);
+    void SetViewport(float left, float top, float right, float bottom);
+    // NULL: the identity.
+    void SetWorldMatrix(const Matrix* pMatrix);
+    void Use();
+
+    Matrix world;
 };
 void View_Init();
 void View_Deinit();
 View* View_GetDefault();
 View* View_GetCurrent();
+// Test control: the view last made current is forgotten (as outside the frame's draw).
+void StandIn_ForgetCurrentView();
 // ---- end View ----
 
 // ---- stand-in: Input ----
+#define INPUT_PORT_MOUSE 10
+#define INPUT_BID_MOUSE_LEFT 20
+#define INPUT_BID_MOUSE_X 24
+#define INPUT_BID_MOUSE_Y 25
 void Input_Init();
 void Input_Update();
 float Input_GetValue(int32 port, int32 id);
 bool Input_Pressed(int32 port, int32 id);
+bool Input_Released(int32 port, int32 id, int32* pPortOut = NULL);
 void Input_SetKeyboardPad(bool bOn);
 bool Input_GetKeyboardPad();
 // Test control: what a button reads until the next Input_Update (pressed) or until changed (value).
 void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
+// Test control: the button reads as released from the next Input_Update until the one after.
+void StandIn_SetInputReleased(int32 port, int32 id);
 // ---- end Input ----
 
 // ---- stand-in: Texture ----
+#define TEXTURE_NAME_SIZE 32
+class Texture
+{
+  public:
+    char name[TEXTURE_NAME_SIZE];
+    int32 width; // of the source image
+    int32 height;
+    int32 referenceCount;
+
+    void Destroy();
+};
 void Texture_Init();
 void Texture_Deinit();
+// Test control: the size of the texture that materials of that name get (unset names get 1 x 1).
+void StandIn_SetTextureSize(const char* name, int32 width, int32 height);
 // ---- end Texture ----
 
 // ---- stand-in: Material ----
+#define MATERIAL_NAME_SIZE 32
+#define MATERIAL_FLAG_POINT_FILTER 0x1
+#define MATERIAL_FLAG_NO_Z_READ 0x8
+#define MATERIAL_FLAG_NO_Z_WRITE 0x10
+#define MATERIAL_FLAG_MATRIX 0x2000
+class Material
+{
+  public:
+    char name[MATERIAL_NAME_SIZE];
+    uint32 flags;
+    int32 referenceCount;
+    Texture* pTexture;        // the material's own texture (one reference)
+    Texture* pCurrentTexture; // the replacement set by SetTexture, or NULL
+    Matrix textureMatrix;     // row 3 carries the texture offsets u ([3][0]) and v ([3][1])
+
+    // Shared (one more reference), or new with a texture of the name.
+    static Material* Create(const char* pName);
+    void Destroy();
+    void SetTexture(Texture* pNewTexture);
+    void Use(int32 stage);
+};
 void Material_InitModule();
 void Material_DeinitModule();
 void Material_Update();
 void Material_ResetCurrent(int32 id);
+Material* Material_GetCurrent(int32 stage);
+// Test control: materials alive (created and not yet destroyed to their last reference).
+int32 StandIn_GetNmbrOfMaterials();
 // ---- end Material ----
+
+// ---- stand-in: Image ----
+class Image
+{
+  public:
+    uint32* pPalette;  // 256 entries of an 8-bit image; NULL for a 32-bit image
+    uint8* pImageData; // one byte a pixel when paletted, else four (red, green, blue, alpha)
+    int32 height;
+    int32 width;
+    uint8 initialised;
+
+    Image();
+    void Init(const char* name);
+    void Deinit();
+};
+// Test control: the 32-bit pixels (0xAABBGGRR, rows top first) that Image::Init of that name reads; names not
+// set read as 0 x 0.
+void StandIn_SetImage(const char* name, int32 width, int32 height, const uint32* pPixels);
+// ---- end Image ----
+
+// ---- stand-in: Blitter ----
+class Blitter_Particle
+{
+  public:
+    Vector position;
+    Vector colour;
+    float size;
+    float rotation;
+
+    void Draw(int32 count);
+};
+class Blitter_Image
+{
+  public:
+    float left, top, right, bottom, z;
+    float tu0, tv0;
+    float tu1, tv1;
+    Vector colour;
+
+    void Draw(int32 count);
+    void Draw(int32 count, const Matrix* pMatrix);
+};
+// Test control: the draws since the last reset, each with the material current at the time and, for images,
+// the matrix (identity when none was given).
+#define STANDIN_MAX_BLITS 64
+struct StandInBlit
+{
+    uint8 bImage;
+    Blitter_Image image;
+    Blitter_Particle particle;
+    Matrix matrix;
+    Material* pMaterial;
+    View* pView;
+    float viewport[4]; // of the view current at the draw
+};
+int32 StandIn_GetNmbrOfBlits();
+const StandInBlit* StandIn_GetBlit(int32 index);
+void StandIn_ClearBlits();
+// ---- end Blitter ----
 
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
 // ---- end Grass ----
 
 // ---- stand-in: Model ----
+#define MODEL_NAME_SIZE 32
+class Animation;
+struct ModelSubObject
+{
+    Vector boxMinimum;
+    Vector boxSize;
+};
+class Model
+{
+  public:
+    char name[MODEL_NAME_SIZE];
+    Animation* pAnimation;
+    Matrix* pMatrices; // matrix 0 is the root
+    int32 nmbrOfMatrices;
+    int32 nmbrOfSubObjects;
+    ModelSubObject bounds;
+    int32 nmbrOfDraws;
+
+    // NULL when no model of that name was set up (test control below).
+    static Model* Create(const char* pMeshName, const char* pAnimName);
+    void Destroy();
+    // An index below 0 gives the model's box.
+    ModelSubObject* GetSubObject(int32 index);
+    int32 GetNmbrOfMatrices();
+    int32 GetNmbrOfSubObjects();
+    bool Draw(const uint16* pList);
+};
 void Model_InitModule();
 void Model_DeinitModule();
 void Model_FlushDestroyed();
+// Test control: what Model::Create of that name makes. Without matrices the model has none (NULL).
+void StandIn_SetModel(const char* name, int32 nmbrOfSubObjects, int32 nmbrOfMatrices, const Vector* pBoxMinimum,
+                      const Vector* pBoxSize);
+int32 StandIn_GetNmbrOfModels();
 // ---- end Model ----
 
 // ---- stand-in: Animation ----
+struct AnimDef
+{
+    const char* pName;
+    int32 mode;
+    int16 firstFrame;
+    int16 lastFrame;
+    uint32 flags;
+};
+class Animation
+{
+  public:
+    AnimDef def; // the one definition every name finds
+    AnimDef* pNextDef;
+    float blendSeconds;
+    int32 nmbrOfUpdates;
+
+    AnimDef* GetAnimDef(const char* pName);
+    void Play(AnimDef* pAnimDef, float blendSecondsIn, uint32 flags);
+    void Update();
+};
 void Animation_Init();
 void Animation_Deinit();
 // ---- end Animation ----
@@ -187,6 +352,17 @@ void Sound_Update();
 void Sound_PauseAll();
 void Sound_ResumeAll();
 bool StandIn_IsSoundPaused();
+int32 Sound_FindSound(const char* pName);
+int32 Sound_PlayV(int32 soundId, int32 left, int32 right);
+void Sound_Stop(int32 voiceCode);
+bool Sound_IsVoicePlaying(int32 voiceCode);
+// Test control: a sound that Sound_FindSound finds; returns its id (from 1).
+int32 StandIn_AddSound(const char* name);
+// Test control: the sound ids started with Sound_PlayV since the last reset; a started voice plays until
+// StandIn_SetVoicePlaying says otherwise or it is stopped.
+int32 StandIn_GetNmbrOfPlayedSounds();
+int32 StandIn_GetPlayedSound(int32 index);
+void StandIn_SetVoicePlaying(int32 voiceCode, bool bPlaying);
 // ---- end Sound ----
 
 // ---- stand-in: Video ----

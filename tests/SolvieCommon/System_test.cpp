@@ -62,10 +62,21 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
-    "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
+    "DebugInfo_Deinit",
+    "Font::Destroy",
+    "Debug_SetFont",
+    "Sound_Deinit",
+    "Collision_DeinitDebug",
+    "Model_DeinitModule",
+    "VNAnimScript_DeinitModule",
+    "Animation_Deinit",
+    "Material_DeinitModule",
+    "Texture_Deinit",
+    "View_Deinit",
+    "DirectLight_Deinit",
+    "Font_Deinit",
+    "DebugOptions_Deinit",
+    "Debug_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
@@ -268,11 +279,11 @@ TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
     GetWindowRect(hWnd, &r);
     EXPECT_EQ(r.left, 30);
     EXPECT_EQ(r.top, 40);
-    const int32* viewport = View_GetDefault()->viewport;
-    EXPECT_EQ(viewport[0], 0);
-    EXPECT_EQ(viewport[1], 0);
-    EXPECT_EQ(viewport[2], 639);
-    EXPECT_EQ(viewport[3], 479);
+    const float* viewport = View_GetDefault()->viewport;
+    EXPECT_EQ(viewport[0], 0.0f);
+    EXPECT_EQ(viewport[1], 0.0f);
+    EXPECT_EQ(viewport[2], 639.0f);
+    EXPECT_EQ(viewport[3], 479.0f);
     EXPECT_NE(pVerticeList, nullptr);
 }
 
@@ -476,8 +487,7 @@ void StartWithFailure(const FailureCase& c)
 TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
 {
     for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text)))
-            << c.name;
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
 }
 
 TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
