@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the engine and game tests with AddressSanitizer and UBSan in build-asan and runs the data-file suites,
-# the record pool and the game-data, profile and replay suites under them. Exits non-zero when the build or any
+# the record pool and the game-data, profile, replay, state-machine, object and button suites under them. Exits non-zero when the build or any
 # test fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -20,4 +20,4 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_strin
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*'
 "$build/bin/engine_tests" --gtest_filter="$filter" --gtest_brief=1
-"$build/bin/game_tests" --gtest_filter='GameData*:PlayerData*:Replay*' --gtest_brief=1
+"$build/bin/game_tests" --gtest_filter='GameData*:PlayerData*:Replay*:StateMachine*:Object*:Button*' --gtest_brief=1
