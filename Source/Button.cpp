@@ -3,12 +3,12 @@
 #include "Assert.h"
 #include "ButtonManager.h"
 #include "FileSys.h"
+#include "Input.h"
 #include "ObjectManager.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "TyndoIni.h"
-
-#include "../SolvieCommon/PC/StandIns.h"
+#include "VNSound_FMod.h"
 
 #include <cstring>
 

@@ -2,10 +2,12 @@
 
 #include "Assert.h"
 #include "GameData.h"
+#include "Input.h"
 #include "Replay.h"
 #include "ScreenManager.h"
 #include "StandIns.h"
 #include "Translation.h"
+#include "VNSound_FMod.h"
 
 #include "../SolvieCommon/PC/StandIns.h"
 

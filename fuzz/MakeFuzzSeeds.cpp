@@ -1,9 +1,12 @@
 // Writes the fuzzers' starting corpora from the fixture writers: MakeFuzzSeeds <corpus folder>.
+#include "AnimScriptWriter.h"
+#include "AnimWriter.h"
 #include "ArchiveWriter.h"
 #include "BytePairPacker.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 #include "TranslationWriter.h"
+#include "VNAnimScript.h"
 
 #include <cstdio>
 #include <string>
@@ -59,5 +62,24 @@ int main(int argc, char** argv)
     translation.String("A", "one").Section("PS2").String("B", "two").Section("xbox").StringAt("C", 5, "five");
     translation.Comment("note").Line("D").Section("").Line("E\xA9text");
     SampleData_WriteText(dir, "Translation_fuzz/seed1", translation.Text());
+
+    AnimWriter anm;
+    anm.nmbrOfFrames = 12;
+    anm.nodes.push_back({{0, 1, 0}, -1, {AnimWriter_Key(0), AnimWriter_TurnKey(5, 0, 1, 0, 1.5f), AnimWriter_Key(11)}});
+    anm.nodes.push_back({{0, 2, 0}, 0, {AnimWriter_Key(0), AnimWriter_Key(6), AnimWriter_Key(6)}});
+    anm.defs = {{"walk", 2, 0, 5, 1}, {"stand", 1, 6, 11, 0}};
+    std::vector<uint8_t> anmBytes = anm.Build();
+    SampleData_WriteFile(dir, "Animation_fuzz/seed0", anmBytes.data(), anmBytes.size());
+
+    AnimScriptDesc script = {"skater.mdl",
+                             "skater.anm",
+                             {{"walk", VNANIM_CYCLE_LOOP, {{0, 4, 1, {{"step", 2, 2}}}, {5, 9, 2, {}}}},
+                              {"still", VNANIM_CYCLE_STOP, {}},
+                              {"bounce", VNANIM_CYCLE_REBOUND, {{0, 3, -1, {{"up", 0, 3}}}}}}};
+    // The first byte picks the form: odd ".was", even ".bad".
+    std::vector<uint8_t> was = AnimScriptWriter_Was(script);
+    was.insert(was.begin(), 1);
+    SampleData_WriteFile(dir, "VNAnimScript_fuzz/seed0", was.data(), was.size());
+    SampleData_WriteText(dir, "VNAnimScript_fuzz/seed1", "\x02" + AnimScriptWriter_Bad(script));
     return 0;
 }

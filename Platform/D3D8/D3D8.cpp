@@ -37,6 +37,7 @@ struct TestState
     std::vector<D3D8TestDraw> draws;
     std::vector<D3D8TestLock> locks;
     RECT presentRect = {};
+    HWND hLastPresentWindow = NULL;
     std::vector<DWORD> windowPixels;
     int windowWidth = 0;
     int windowHeight = 0;
@@ -722,11 +723,14 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
+HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND hDestWindowOverride, const RGNDATA*)
 {
     D3D8Device* pDevice = Self(this);
     if (gTest.bLog)
+    {
         gTest.counters.present++;
+        gTest.hLastPresentWindow = hDestWindowOverride;
+    }
     if (gTest.bFailPresent || gTest.cooperativeLevel != D3D_OK)
         return D3DERR_DEVICELOST;
     if (pDevice->bInScene)
@@ -1375,6 +1379,24 @@ DWORD D3D8Test_ReadPixel(int x, int y)
     const DWORD pixel =
         pDevice->bNull ? pDevice->pixels[(size_t)y * pDevice->width + x] : D3D8Gl_ReadPixel(pDevice, x, y);
     return pDevice->pp.BackBufferFormat == D3DFMT_A8R8G8B8 ? pixel : pixel | 0xFF000000u;
+}
+
+bool D3D8_GetFullscreenPresent(HWND hWnd, RECT* pTarget, int* pWidth, int* pHeight)
+{
+    for (const D3D8Device* pDevice : gDevices)
+        if (pDevice->hWnd == hWnd && !pDevice->pp.Windowed)
+        {
+            *pTarget = gTest.presentRect;
+            *pWidth = pDevice->width;
+            *pHeight = pDevice->height;
+            return true;
+        }
+    return false;
+}
+
+HWND D3D8Test_GetLastPresentWindow()
+{
+    return gTest.hLastPresentWindow;
 }
 
 RECT D3D8Test_GetPresentRect()

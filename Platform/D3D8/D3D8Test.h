@@ -94,6 +94,8 @@ int D3D8Test_GetLiveObjectCount();
 // A back-buffer pixel as 0xAARRGGBB, (0, 0) the top left, 0 outside the buffer; alpha reads 0xFF unless the format
 // has alpha. The null device keeps what Clear wrote (draws leave no pixels there).
 DWORD D3D8Test_ReadPixel(int x, int y);
+// The window the last Present was given (NULL: the device's own).
+HWND D3D8Test_GetLastPresentWindow();
 // Where the last Present put the back buffer in the window's client area (letterboxed in full screen).
 RECT D3D8Test_GetPresentRect();
 // While on, each Present keeps a copy of the window's picture as shown; ReadWindowPixel reads it, (0, 0) the top

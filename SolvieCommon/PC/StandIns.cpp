@@ -1,6 +1,12 @@
 #include "StandIns.h"
 
 #include "Assert.h"
+#include "FileSys.h"
+#include "Heap.h"
+#include "Matrix.h"
+#include "Model.h"
+#include "Str.h"
+#include "Vector.h"
 
 #include <cstdio>
 #include <cstring>
@@ -333,6 +339,46 @@ void DirectLight_Deinit()
 }
 // ---- end DirectLight ----
 
+// ---- stand-in: LightList ----
+LightList* LightList::Create(int32 maxLights, const void* pSettings)
+{
+    StandIn_Record("LightList::Create");
+    LightList* pList = new (Heap_MemAlloc(sizeof(LightList))) LightList();
+    pList->lights.Init(maxLights);
+    if (pSettings)
+        std::memcpy(pList->settings, pSettings, sizeof(pList->settings));
+    return pList;
+}
+
+void LightList::Destroy(LightList* pList)
+{
+    StandIn_Record("LightList::Destroy");
+    pList->lights.Deinit();
+    pList->~LightList();
+    Heap_MemFree(pList);
+}
+
+PointLight* LightList::AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams)
+{
+    PointLight* pLight = pList->lights.Add();
+    if (!pLight)
+        return NULL;
+    pLight->x = pPosition->x;
+    pLight->y = pPosition->y;
+    pLight->z = pPosition->z;
+    pLight->range = pLightParams->range;
+    pLight->rangeSquared = pLightParams->range * pLightParams->range;
+    pLight->r = pLightParams->r;
+    pLight->g = pLightParams->g;
+    pLight->b = pLightParams->b;
+    pLight->enabled = pLightParams->enabled;
+    pLight->invRangeSquared = 1.0f / pLight->rangeSquared;
+    pLight->invRange = 1.0f / pLight->range;
+    pLight->pOwner = pList;
+    return pLight;
+}
+// ---- end LightList ----
+
 // ---- stand-in: View ----
 static View defaultView;
 static View* pDefaultView = NULL;
@@ -404,81 +450,6 @@ static void View_StandInReset()
 static const bool View_StandInResetAdded = StandIn_AddReset(View_StandInReset);
 // ---- end View ----
 
-// ---- stand-in: Input ----
-#define INPUT_PORTS 11
-#define INPUT_IDS 26
-static float inputValues[INPUT_PORTS][INPUT_IDS];
-static bool inputPressed[INPUT_PORTS][INPUT_IDS];
-static bool inputPressedNext[INPUT_PORTS][INPUT_IDS];
-static bool inputReleased[INPUT_PORTS][INPUT_IDS];
-static bool inputReleasedNext[INPUT_PORTS][INPUT_IDS];
-static bool bKeyboardPad = true;
-
-void Input_Init()
-{
-    StandIn_Record("Input_Init");
-}
-
-void Input_Update()
-{
-    StandIn_Record("Input_Update");
-    std::memcpy(inputPressed, inputPressedNext, sizeof(inputPressed));
-    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
-    std::memcpy(inputReleased, inputReleasedNext, sizeof(inputReleased));
-    std::memset(inputReleasedNext, 0, sizeof(inputReleasedNext));
-}
-
-static bool Input_InRange(int32 port, int32 id)
-{
-    return port >= 0 && port < INPUT_PORTS && id >= 0 && id < INPUT_IDS;
-}
-
-float Input_GetValue(int32 port, int32 id)
-{
-    return Input_InRange(port, id) ? inputValues[port][id] : 0.0f;
-}
-bool Input_Pressed(int32 port, int32 id)
-{
-    return Input_InRange(port, id) && inputPressed[port][id];
-}
-bool Input_Released(int32 port, int32 id, int32* pPortOut)
-{
-    (void)pPortOut;
-    return Input_InRange(port, id) && inputReleased[port][id];
-}
-void Input_SetKeyboardPad(bool bOn)
-{
-    bKeyboardPad = bOn;
-}
-bool Input_GetKeyboardPad()
-{
-    return bKeyboardPad;
-}
-
-void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed)
-{
-    if (!Input_InRange(port, id))
-        return;
-    inputValues[port][id] = value;
-    inputPressedNext[port][id] = bPressed;
-}
-void StandIn_SetInputReleased(int32 port, int32 id)
-{
-    if (Input_InRange(port, id))
-        inputReleasedNext[port][id] = true;
-}
-static void Input_StandInReset()
-{
-    std::memset(inputValues, 0, sizeof(inputValues));
-    std::memset(inputPressed, 0, sizeof(inputPressed));
-    std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
-    std::memset(inputReleased, 0, sizeof(inputReleased));
-    std::memset(inputReleasedNext, 0, sizeof(inputReleasedNext));
-    bKeyboardPad = true;
-}
-static const bool Input_StandInResetAdded = StandIn_AddReset(Input_StandInReset);
-// ---- end Input ----
-
 // ---- stand-in: Texture ----
 // Names and sizes set by tests; a material's texture is made when the material is and lives with it.
 #define STANDIN_MAX_TEXTURE_SIZES 64
@@ -529,13 +500,13 @@ static const bool Texture_StandInResetAdded = StandIn_AddReset(Texture_StandInRe
 // ---- end Texture ----
 
 // ---- stand-in: Material ----
-#define STANDIN_MAX_MATERIALS 256
+#define MATERIAL_STANDIN_SLOTS 512
 struct StandInMaterial
 {
     Material material;
     Texture texture;
 };
-static StandInMaterial standInMaterials[STANDIN_MAX_MATERIALS];
+static StandInMaterial materialSlots[MATERIAL_STANDIN_SLOTS];
 static Material* pCurrentMaterial = NULL;
 
 void Material_InitModule()
@@ -550,43 +521,69 @@ void Material_Update()
 {
     StandIn_Record("Material_Update");
 }
+void Material_ResetCurrent(int32 id)
+{
+    (void)id;
+    StandIn_Record("Material_ResetCurrent");
+    pCurrentMaterial = NULL;
+}
+
+Material* Material::Find(const char* pName)
+{
+    for (StandInMaterial& slot : materialSlots)
+        if (slot.material.referenceCount > 0 && FileSys_CompareNames(slot.material.name, pName) == 0)
+            return &slot.material;
+    return NULL;
+}
 
 Material* Material::Create(const char* pName)
 {
-    StandInMaterial* pFree = NULL;
-    for (StandInMaterial& slot : standInMaterials)
+    StandIn_Record("Material::Create");
+    ASSERT(pName != NULL, "Material::Create: Name must be a valid string");
+    char name[MATERIAL_NAME_SIZE];
+    std::snprintf(name, sizeof(name), "%s", pName ? pName : "");
+    if (Material* pFound = Find(name))
     {
-        if (slot.material.referenceCount > 0 && strncasecmp(slot.material.name, pName, MATERIAL_NAME_SIZE - 1) == 0)
-        {
-            slot.material.referenceCount++;
-            return &slot.material;
-        }
-        if (!pFree && slot.material.referenceCount == 0)
-            pFree = &slot;
+        pFound->referenceCount++;
+        return pFound;
     }
-    ASSERT(pFree, "Material stand-in full");
-    std::memset(pFree, 0, sizeof(*pFree));
-    std::snprintf(pFree->material.name, sizeof(pFree->material.name), "%s", pName);
-    std::snprintf(pFree->texture.name, sizeof(pFree->texture.name), "%s", pName);
-    pFree->texture.width = 1;
-    pFree->texture.height = 1;
-    for (int32 i = 0; i < nmbrOfStandInTextureSizes; i++)
+    for (StandInMaterial& slot : materialSlots)
     {
-        if (strncasecmp(standInTextureSizes[i].name, pName, TEXTURE_NAME_SIZE - 1) == 0)
+        if (slot.material.referenceCount > 0)
+            continue;
+        std::memset(&slot, 0, sizeof(slot));
+        std::memcpy(slot.material.name, name, sizeof(name));
+        slot.material.id = INT32_MIN;
+        slot.material.blend = 1;
+        slot.material.flags = 0x4000;
+        slot.material.referenceCount = 1;
+        std::memcpy(slot.texture.name, name, sizeof(name));
+        slot.texture.width = 1;
+        slot.texture.height = 1;
+        for (int32 i = 0; i < nmbrOfStandInTextureSizes; i++)
         {
-            pFree->texture.width = standInTextureSizes[i].width;
-            pFree->texture.height = standInTextureSizes[i].height;
+            if (FileSys_CompareNames(standInTextureSizes[i].name, name) == 0)
+            {
+                slot.texture.width = standInTextureSizes[i].width;
+                slot.texture.height = standInTextureSizes[i].height;
+            }
         }
+        slot.texture.referenceCount = 1;
+        slot.material.pTexture = &slot.texture;
+        slot.material.textureMatrix.SetIdentity();
+        return &slot.material;
     }
-    pFree->texture.referenceCount = 1;
-    pFree->material.pTexture = &pFree->texture;
-    pFree->material.textureMatrix.SetIdentity();
-    pFree->material.referenceCount = 1;
-    return &pFree->material;
+    ASSERT(false, "list full");
+    return NULL;
 }
+
 void Material::Destroy()
 {
-    if (--referenceCount == 0 && pCurrentMaterial == this)
+    StandIn_Record("Material::Destroy");
+    ASSERT(referenceCount > 0, Str_Printf("Material '%s' reference count <= 0", name));
+    if (referenceCount > 0)
+        referenceCount--;
+    if (referenceCount == 0 && pCurrentMaterial == this)
         pCurrentMaterial = NULL;
 }
 void Material::SetTexture(Texture* pNewTexture)
@@ -603,22 +600,16 @@ Material* Material_GetCurrent(int32 stage)
     (void)stage;
     return pCurrentMaterial;
 }
-void Material_ResetCurrent(int32 id)
-{
-    (void)id;
-    StandIn_Record("Material_ResetCurrent");
-    pCurrentMaterial = NULL;
-}
 int32 StandIn_GetNmbrOfMaterials()
 {
     int32 count = 0;
-    for (const StandInMaterial& slot : standInMaterials)
+    for (const StandInMaterial& slot : materialSlots)
         count += slot.material.referenceCount > 0 ? 1 : 0;
     return count;
 }
 static void Material_StandInReset()
 {
-    std::memset(standInMaterials, 0, sizeof(standInMaterials));
+    std::memset(materialSlots, 0, sizeof(materialSlots));
     pCurrentMaterial = NULL;
 }
 static const bool Material_StandInResetAdded = StandIn_AddReset(Material_StandInReset);
@@ -744,143 +735,52 @@ void Grass_Init(const char* typesFile)
 }
 // ---- end Grass ----
 
-// ---- stand-in: Model ----
-#define STANDIN_MAX_MODEL_SETUPS 16
-struct StandInModelSetup
+// ---- stand-in: Model drawing ----
+#define STANDIN_MAX_DRAWN_MODELS 64
+struct StandInModelDraws
 {
-    char name[MODEL_NAME_SIZE];
-    int32 nmbrOfSubObjects;
-    int32 nmbrOfMatrices;
-    ModelSubObject bounds;
+    const Model* pModel;
+    int32 nmbrOfDraws;
 };
-static StandInModelSetup standInModelSetups[STANDIN_MAX_MODEL_SETUPS];
-static int32 nmbrOfStandInModelSetups = 0;
-static int32 nmbrOfStandInModels = 0;
+static StandInModelDraws standInModelDraws[STANDIN_MAX_DRAWN_MODELS];
 
-void Model_InitModule()
-{
-    StandIn_Record("Model_InitModule");
-}
-void Model_DeinitModule()
-{
-    StandIn_Record("Model_DeinitModule");
-}
-void Model_FlushDestroyed()
-{
-    StandIn_Record("Model_FlushDestroyed");
-}
-
-Model* Model::Create(const char* pMeshName, const char* pAnimName)
-{
-    for (int32 i = 0; i < nmbrOfStandInModelSetups; i++)
-    {
-        const StandInModelSetup* pSetup = &standInModelSetups[i];
-        if (strcasecmp(pSetup->name, pMeshName) != 0)
-            continue;
-        Model* pModel = new Model();
-        std::snprintf(pModel->name, sizeof(pModel->name), "%s", pMeshName);
-        pModel->nmbrOfSubObjects = pSetup->nmbrOfSubObjects;
-        pModel->nmbrOfMatrices = pSetup->nmbrOfMatrices;
-        pModel->bounds = pSetup->bounds;
-        if (pSetup->nmbrOfMatrices > 0)
-        {
-            pModel->pMatrices = new Matrix[pSetup->nmbrOfMatrices];
-            for (int32 m = 0; m < pSetup->nmbrOfMatrices; m++)
-                pModel->pMatrices[m].SetIdentity();
-        }
-        if (pAnimName)
-            pModel->pAnimation = new Animation();
-        nmbrOfStandInModels++;
-        return pModel;
-    }
-    return NULL;
-}
-void Model::Destroy()
-{
-    delete pAnimation;
-    delete[] pMatrices;
-    delete this;
-    nmbrOfStandInModels--;
-}
-ModelSubObject* Model::GetSubObject(int32 index)
-{
-    (void)index;
-    return &bounds;
-}
-int32 Model::GetNmbrOfMatrices()
-{
-    return nmbrOfMatrices;
-}
-int32 Model::GetNmbrOfSubObjects()
-{
-    return nmbrOfSubObjects;
-}
 bool Model::Draw(const uint16* pList)
 {
     (void)pList;
-    nmbrOfDraws++;
+    StandIn_Record("Model::Draw");
+    StandInModelDraws* pFree = NULL;
+    for (StandInModelDraws& entry : standInModelDraws)
+    {
+        if (entry.pModel == this)
+        {
+            entry.nmbrOfDraws++;
+            return true;
+        }
+        if (!pFree && !entry.pModel)
+            pFree = &entry;
+    }
+    if (pFree)
+    {
+        pFree->pModel = this;
+        pFree->nmbrOfDraws = 1;
+    }
     return true;
 }
-void StandIn_SetModel(const char* name, int32 nmbrOfSubObjects, int32 nmbrOfMatrices, const Vector* pBoxMinimum,
-                      const Vector* pBoxSize)
+int32 StandIn_GetNmbrOfModelDraws(const Model* pModel)
 {
-    if (nmbrOfStandInModelSetups == STANDIN_MAX_MODEL_SETUPS)
-        return;
-    StandInModelSetup* pSetup = &standInModelSetups[nmbrOfStandInModelSetups++];
-    std::snprintf(pSetup->name, sizeof(pSetup->name), "%s", name);
-    pSetup->nmbrOfSubObjects = nmbrOfSubObjects;
-    pSetup->nmbrOfMatrices = nmbrOfMatrices;
-    pSetup->bounds.boxMinimum = *pBoxMinimum;
-    pSetup->bounds.boxSize = *pBoxSize;
+    for (const StandInModelDraws& entry : standInModelDraws)
+    {
+        if (entry.pModel == pModel)
+            return entry.nmbrOfDraws;
+    }
+    return 0;
 }
-int32 StandIn_GetNmbrOfModels()
+static void Model_StandInDrawsReset()
 {
-    return nmbrOfStandInModels;
+    std::memset(standInModelDraws, 0, sizeof(standInModelDraws));
 }
-static void Model_StandInReset()
-{
-    nmbrOfStandInModelSetups = 0;
-    nmbrOfStandInModels = 0;
-}
-static const bool Model_StandInResetAdded = StandIn_AddReset(Model_StandInReset);
-// ---- end Model ----
-
-// ---- stand-in: Animation ----
-void Animation_Init()
-{
-    StandIn_Record("Animation_Init");
-}
-void Animation_Deinit()
-{
-    StandIn_Record("Animation_Deinit");
-}
-AnimDef* Animation::GetAnimDef(const char* pName)
-{
-    def.pName = pName;
-    return &def;
-}
-void Animation::Play(AnimDef* pAnimDef, float blendSecondsIn, uint32 flags)
-{
-    (void)flags;
-    pNextDef = pAnimDef;
-    blendSeconds = blendSecondsIn;
-}
-void Animation::Update()
-{
-    nmbrOfUpdates++;
-}
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule()
-{
-    StandIn_Record("VNAnimScript_InitModule");
-}
-void VNAnimScript_DeinitModule()
-{
-    StandIn_Record("VNAnimScript_DeinitModule");
-}
-// ---- end VNAnimScript ----
+static const bool Model_StandInDrawsResetAdded = StandIn_AddReset(Model_StandInDrawsReset);
+// ---- end Model drawing ----
 
 // ---- stand-in: Collision ----
 void Collision_InitDebug()
@@ -896,110 +796,6 @@ void Collision_DrawDebugRays()
     StandIn_Record("Collision_DrawDebugRays");
 }
 // ---- end Collision ----
-
-// ---- stand-in: Sound ----
-#define STANDIN_MAX_SOUNDS 32
-#define STANDIN_MAX_VOICES 64
-static bool bSoundPaused = false;
-static char standInSoundNames[STANDIN_MAX_SOUNDS][32];
-static int32 nmbrOfStandInSounds = 0;
-static int32 standInPlayedSounds[STANDIN_MAX_VOICES];
-static bool standInVoicePlaying[STANDIN_MAX_VOICES];
-static int32 nmbrOfStandInPlayed = 0;
-// Voice codes are 512 + the index of the play, so 0 and stale codes match nothing.
-#define STANDIN_VOICE_BASE 512
-
-void Sound_Init()
-{
-    StandIn_Record("Sound_Init");
-}
-void Sound_Deinit()
-{
-    StandIn_Record("Sound_Deinit");
-}
-void Sound_Update()
-{
-    StandIn_Record("Sound_Update");
-}
-
-void Sound_PauseAll()
-{
-    StandIn_Record("Sound_PauseAll");
-    bSoundPaused = true;
-}
-
-void Sound_ResumeAll()
-{
-    StandIn_Record("Sound_ResumeAll");
-    bSoundPaused = false;
-}
-
-bool StandIn_IsSoundPaused()
-{
-    return bSoundPaused;
-}
-int32 Sound_FindSound(const char* pName)
-{
-    for (int32 i = 0; i < nmbrOfStandInSounds; i++)
-    {
-        if (strcasecmp(standInSoundNames[i], pName) == 0)
-            return i + 1;
-    }
-    return 0;
-}
-int32 Sound_PlayV(int32 soundId, int32 left, int32 right)
-{
-    (void)left;
-    (void)right;
-    if (soundId <= 0 || nmbrOfStandInPlayed == STANDIN_MAX_VOICES)
-        return 0;
-    standInPlayedSounds[nmbrOfStandInPlayed] = soundId;
-    standInVoicePlaying[nmbrOfStandInPlayed] = true;
-    return STANDIN_VOICE_BASE + nmbrOfStandInPlayed++;
-}
-static int32 Sound_StandInVoice(int32 voiceCode)
-{
-    int32 index = voiceCode - STANDIN_VOICE_BASE;
-    return index >= 0 && index < nmbrOfStandInPlayed ? index : -1;
-}
-void Sound_Stop(int32 voiceCode)
-{
-    StandIn_SetVoicePlaying(voiceCode, false);
-}
-bool Sound_IsVoicePlaying(int32 voiceCode)
-{
-    int32 index = Sound_StandInVoice(voiceCode);
-    return index >= 0 && standInVoicePlaying[index];
-}
-int32 StandIn_AddSound(const char* name)
-{
-    if (nmbrOfStandInSounds == STANDIN_MAX_SOUNDS)
-        return 0;
-    std::snprintf(standInSoundNames[nmbrOfStandInSounds], sizeof(standInSoundNames[0]), "%s", name);
-    return ++nmbrOfStandInSounds;
-}
-int32 StandIn_GetNmbrOfPlayedSounds()
-{
-    return nmbrOfStandInPlayed;
-}
-int32 StandIn_GetPlayedSound(int32 index)
-{
-    return index >= 0 && index < nmbrOfStandInPlayed ? standInPlayedSounds[index] : 0;
-}
-void StandIn_SetVoicePlaying(int32 voiceCode, bool bPlaying)
-{
-    int32 index = Sound_StandInVoice(voiceCode);
-    if (index >= 0)
-        standInVoicePlaying[index] = bPlaying;
-}
-static void Sound_StandInReset()
-{
-    bSoundPaused = false;
-    nmbrOfStandInSounds = 0;
-    nmbrOfStandInPlayed = 0;
-}
-static const bool Sound_StandInResetAdded = StandIn_AddReset(Sound_StandInReset);
-// ---- end Sound ----
 
 // ---- stand-in: Video ----
 void Video_Init()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Matrix.h"
+#include "PtrListDL.h"
 #include "Types.h"
 #include "Vector.h"
 
@@ -118,6 +119,42 @@ void DirectLight_Init();
 void DirectLight_Deinit();
 // ---- end DirectLight ----
 
+// ---- stand-in: LightList ----
+struct Vector;
+class LightList;
+// What LightList::AddLight takes.
+struct PointLightParams
+{
+    float r, g, b, a;
+    float range;
+    uint8 enabled;
+};
+class PointLight
+{
+  public:
+    float x, y, z;
+    float invRangeSquared;
+    float r, g, b;
+    float invRange;
+    float range;
+    float rangeSquared;
+    uint8 enabled;
+    LightList* pOwner;
+};
+// A pool of point lights that a caller fills and bakes into a model's vertex colours; the lights in use are the
+// pool's used records.
+class LightList
+{
+  public:
+    PtrListDL<PointLight> lights;
+    uint32 settings[8];
+
+    static LightList* Create(int32 maxLights, const void* pSettings);
+    static void Destroy(LightList* pList);
+    static PointLight* AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams);
+};
+// ---- end LightList ----
+
 // ---- stand-in: View ----
 class View
 {
@@ -141,24 +178,6 @@ View* View_GetCurrent();
 // Test control: the view last made current is forgotten (as outside the frame's draw).
 void StandIn_ForgetCurrentView();
 // ---- end View ----
-
-// ---- stand-in: Input ----
-#define INPUT_PORT_MOUSE 10
-#define INPUT_BID_MOUSE_LEFT 20
-#define INPUT_BID_MOUSE_X 24
-#define INPUT_BID_MOUSE_Y 25
-void Input_Init();
-void Input_Update();
-float Input_GetValue(int32 port, int32 id);
-bool Input_Pressed(int32 port, int32 id);
-bool Input_Released(int32 port, int32 id, int32* pPortOut = NULL);
-void Input_SetKeyboardPad(bool bOn);
-bool Input_GetKeyboardPad();
-// Test control: what a button reads until the next Input_Update (pressed) or until changed (value).
-void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
-// Test control: the button reads as released from the next Input_Update until the one after.
-void StandIn_SetInputReleased(int32 port, int32 id);
-// ---- end Input ----
 
 // ---- stand-in: Texture ----
 #define TEXTURE_NAME_SIZE 32
@@ -184,16 +203,23 @@ void StandIn_SetTextureSize(const char* name, int32 width, int32 height);
 #define MATERIAL_FLAG_NO_Z_READ 0x8
 #define MATERIAL_FLAG_NO_Z_WRITE 0x10
 #define MATERIAL_FLAG_MATRIX 0x2000
+// Shared by name (the first 31 characters, without regard to case) and counted; every material takes the
+// defaults of a missing "global.mad" section. Tests set the fields they need after Create.
 class Material
 {
   public:
     char name[MATERIAL_NAME_SIZE];
+    int32 id;
+    int32 type;
+    int32 blend;
     uint32 flags;
     int32 referenceCount;
+    Material* pOverlay;
     Texture* pTexture;        // the material's own texture (one reference)
     Texture* pCurrentTexture; // the replacement set by SetTexture, or NULL
     Matrix textureMatrix;     // row 3 carries the texture offsets u ([3][0]) and v ([3][1])
 
+    static Material* Find(const char* pName);
     // Shared (one more reference), or new with a texture of the name.
     static Material* Create(const char* pName);
     void Destroy();
@@ -272,98 +298,17 @@ void StandIn_ClearBlits();
 void Grass_Init(const char* typesFile);
 // ---- end Grass ----
 
-// ---- stand-in: Model ----
-#define MODEL_NAME_SIZE 32
-class Animation;
-struct ModelSubObject
-{
-    Vector boxMinimum;
-    Vector boxSize;
-};
-class Model
-{
-  public:
-    char name[MODEL_NAME_SIZE];
-    Animation* pAnimation;
-    Matrix* pMatrices; // matrix 0 is the root
-    int32 nmbrOfMatrices;
-    int32 nmbrOfSubObjects;
-    ModelSubObject bounds;
-    int32 nmbrOfDraws;
-
-    // NULL when no model of that name was set up (test control below).
-    static Model* Create(const char* pMeshName, const char* pAnimName);
-    void Destroy();
-    // An index below 0 gives the model's box.
-    ModelSubObject* GetSubObject(int32 index);
-    int32 GetNmbrOfMatrices();
-    int32 GetNmbrOfSubObjects();
-    bool Draw(const uint16* pList);
-};
-void Model_InitModule();
-void Model_DeinitModule();
-void Model_FlushDestroyed();
-// Test control: what Model::Create of that name makes. Without matrices the model has none (NULL).
-void StandIn_SetModel(const char* name, int32 nmbrOfSubObjects, int32 nmbrOfMatrices, const Vector* pBoxMinimum,
-                      const Vector* pBoxSize);
-int32 StandIn_GetNmbrOfModels();
-// ---- end Model ----
-
-// ---- stand-in: Animation ----
-struct AnimDef
-{
-    const char* pName;
-    int32 mode;
-    int16 firstFrame;
-    int16 lastFrame;
-    uint32 flags;
-};
-class Animation
-{
-  public:
-    AnimDef def; // the one definition every name finds
-    AnimDef* pNextDef;
-    float blendSeconds;
-    int32 nmbrOfUpdates;
-
-    AnimDef* GetAnimDef(const char* pName);
-    void Play(AnimDef* pAnimDef, float blendSecondsIn, uint32 flags);
-    void Update();
-};
-void Animation_Init();
-void Animation_Deinit();
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule();
-void VNAnimScript_DeinitModule();
-// ---- end VNAnimScript ----
+// ---- stand-in: Model drawing ----
+// Model::Draw (declared with the model) counts its calls per instance and draws nothing.
+class Model;
+int32 StandIn_GetNmbrOfModelDraws(const Model* pModel);
+// ---- end Model drawing ----
 
 // ---- stand-in: Collision ----
 void Collision_InitDebug();
 void Collision_DeinitDebug();
 void Collision_DrawDebugRays();
 // ---- end Collision ----
-
-// ---- stand-in: Sound ----
-void Sound_Init();
-void Sound_Deinit();
-void Sound_Update();
-void Sound_PauseAll();
-void Sound_ResumeAll();
-bool StandIn_IsSoundPaused();
-int32 Sound_FindSound(const char* pName);
-int32 Sound_PlayV(int32 soundId, int32 left, int32 right);
-void Sound_Stop(int32 voiceCode);
-bool Sound_IsVoicePlaying(int32 voiceCode);
-// Test control: a sound that Sound_FindSound finds; returns its id (from 1).
-int32 StandIn_AddSound(const char* name);
-// Test control: the sound ids started with Sound_PlayV since the last reset; a started voice plays until
-// StandIn_SetVoicePlaying says otherwise or it is stopped.
-int32 StandIn_GetNmbrOfPlayedSounds();
-int32 StandIn_GetPlayedSound(int32 index);
-void StandIn_SetVoicePlaying(int32 voiceCode, bool bPlaying);
-// ---- end Sound ----
 
 // ---- stand-in: Video ----
 void Video_Init();

@@ -71,6 +71,11 @@ static HRESULT System_CreateDevice(DWORD behaviour, int32 mode)
                                       &gDevice.presentParams, &pd3dDevice);
 }
 
+int32 System_GetVertexProcessingMode()
+{
+    return gDevice.vertexProcessingMode;
+}
+
 void System_InitDirect3D()
 {
     gSystem.hD3D8Library = LoadLibraryA("d3d8.dll");

@@ -1,8 +1,11 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "Input.h"
+#include "Model.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "VNSound_FMod.h"
 
 #include <mmsystem.h>
 
@@ -104,7 +107,7 @@ bool System_UpdateDebugStep()
     else
     {
         int32 port = DisplaySettings.debugPort;
-        if (Input_Pressed(port, 14) || Input_GetValue(port, 15) != 0.0f)
+        if (Input_Pressed(port, 14) || Input_GetValue(port, 15) != 0)
             gLoop.stepsLeft = DisplaySettings.framesToSingleStep;
         else if (Input_Pressed(port, 12))
             bDebugTargetFlag = !bDebugTargetFlag;
@@ -142,16 +145,16 @@ void System_SwapDisplayBuffers()
     }
 
     pd3dDevice->EndScene();
-    HRESULT result = pd3dDevice->Present(NULL, NULL, NULL, NULL);
+    HRESULT result = pd3dDevice->Present(NULL, NULL, gSystem.hWnd, NULL);
+    // The next frame's 2D drawing starts on a fresh buffer whatever became of the picture. A failed Present
+    // means the device was lost after this frame's test (the next frame's test resets it), and then the lock
+    // may fail too.
+    BYTE* pData = NULL;
+    HRESULT locked = pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
     if (SUCCEEDED(result))
-    {
-        BYTE* pData = NULL;
-        result = pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
-        ASSERT(SUCCEEDED(result), "System_SwapDisplayBuffers: failed to lock pVerticeList");
+        ASSERT(SUCCEEDED(locked), "System_SwapDisplayBuffers: failed to lock pVerticeList");
+    if (SUCCEEDED(locked))
         pVerticeList->Unlock();
-    }
-    // A failed Present means the device was lost after this frame's test: the next frame's cooperative-level
-    // test resets it and re-creates the buffer.
     verticeListCursor = 0;
 }
 
@@ -219,8 +222,8 @@ bool System_RunFrame()
         gLoop.bDebugMode = 1;
     }
 
-    if ((Input_GetValue(DEBUG_MENU_PORT, 2) != 0.0f && Input_Pressed(DEBUG_MENU_PORT, 1)) ||
-        (Input_GetValue(DEBUG_MENU_PORT, 1) != 0.0f && Input_Pressed(DEBUG_MENU_PORT, 2)))
+    if ((Input_GetValue(DEBUG_MENU_PORT, 2) != 0 && Input_Pressed(DEBUG_MENU_PORT, 1)) ||
+        (Input_GetValue(DEBUG_MENU_PORT, 1) != 0 && Input_Pressed(DEBUG_MENU_PORT, 2)))
         gLoop.bDebugMenuOpen = !gLoop.bDebugMenuOpen;
 
     if (gLoop.bDebugMenuOpen)

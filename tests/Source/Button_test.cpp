@@ -3,6 +3,7 @@
 #include "ObjectManager.h"
 #include "ObjectTestScratch.h"
 #include "StandIns.h"
+#include "VNSound_FMod.h"
 
 #include <gtest/gtest.h>
 
@@ -48,15 +49,16 @@ class ButtonTest : public ::testing::Test
   protected:
     ObjectTestScratch scratch;
     ButtonManager manager;
-    int32 pressSound = 0;
+    bool bHeld = false;
 
     void SetUp() override
     {
-        StandIn_SetTextureSize("face", 32, 16);
-        pressSound = StandIn_AddSound(BUTTON_PRESS_SOUND);
+        scratch.WritePicture("face", 32, 16);
         scratch.Write("buttons.ini", BUTTON_TYPES);
         scratch.Write("objects.ini", StateObjectTypes());
+        scratch.WriteBank("sounds", {BUTTON_PRESS_SOUND, "line"});
         scratch.Start();
+        ASSERT_EQ(1, Sound_LoadBank("sounds"));
         manager.Init("buttons.ini", "objects.ini", 8);
         StandIn_SetCursorPosition(0, 0);
         StandIn_SetCursorPosition(0, 0);
@@ -70,21 +72,29 @@ class ButtonTest : public ::testing::Test
         pButton->SetPosition(&position);
         return pButton;
     }
-    // One update with the cursor at (x, y), the left button held or not, and released this update or not.
-    void Step(float x, float y, bool bHeld = false, bool bReleased = false)
+    // One update with the cursor at (x, y) and the left button held or not (a release is read in the update in
+    // which the button comes up).
+    void Step(float x, float y, bool bHeldNow = false)
     {
         StandIn_SetCursorPosition(x, y);
-        StandIn_SetInput(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT, bHeld ? 255.0f : 0.0f, false);
-        if (bReleased)
-            StandIn_SetInputReleased(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT);
-        Input_Update();
+        if (bHeldNow != bHeld)
+            scratch.SetLeftButton(bHeldNow);
+        bHeld = bHeldNow;
+        scratch.UpdateInput();
         manager.Update(DT);
+    }
+    // A line plays: the shell started the sound "line" as the line of the given sound id.
+    int32 PlayLine(int32 soundId)
+    {
+        const int32 voice = Sound_PlayV(Sound_FindSound("line"), 255, 255);
+        StandIn_SetPlayingVoice(voice, soundId);
+        return voice;
     }
     // A click at (x, y): press, then release, at a still cursor.
     void Click(float x, float y)
     {
         Step(x, y, true);
-        Step(x, y, false, true);
+        Step(x, y, false);
     }
 };
 } // namespace
@@ -103,7 +113,7 @@ TEST_F(ButtonTest, HoverPressAndReleaseAreReportedOneUpdateLater)
     EXPECT_EQ(BUTTON_STATE_PRESSED, pButton->GetState());
     Step(110, 105, true);
     EXPECT_EQ(BUTTON_STATE_PRESSED, pButton->GetState());
-    Step(110, 105, false, true);
+    Step(110, 105, false);
     EXPECT_EQ(BUTTON_STATE_FOCUSED, pButton->GetState());
     EXPECT_EQ(nullptr, manager.GetReleasedButton());
     Step(110, 105);
@@ -120,11 +130,11 @@ TEST_F(ButtonTest, PressesThatDoNotBothStartAndEndOnAFocusedButtonDoNothing)
     const struct
     {
         const char* what;
-        std::vector<std::vector<float>> steps; // x, y, held, released
+        std::vector<std::vector<float>> steps; // x, y, held
     } cases[] = {
-        {"press away, release on the button", {{50, 50, 0, 0}, {50, 50, 1, 0}, {110, 105, 1, 0}, {110, 105, 0, 1}}},
-        {"move on with the button held", {{50, 50, 1, 0}, {110, 105, 1, 0}, {112, 106, 1, 0}, {112, 106, 0, 1}}},
-        {"press on, drag away, release away", {{110, 105, 0, 0}, {110, 105, 1, 0}, {50, 50, 1, 0}, {50, 50, 0, 1}}},
+        {"press away, release on the button", {{50, 50, 0}, {50, 50, 1}, {110, 105, 1}, {110, 105, 0}}},
+        {"move on with the button held", {{50, 50, 1}, {110, 105, 1}, {112, 106, 1}, {112, 106, 0}}},
+        {"press on, drag away, release away", {{110, 105, 0}, {110, 105, 1}, {50, 50, 1}, {50, 50, 0}}},
     };
     for (const auto& c : cases)
     {
@@ -132,11 +142,11 @@ TEST_F(ButtonTest, PressesThatDoNotBothStartAndEndOnAFocusedButtonDoNothing)
         Button* pButton = Add("plain", "target", 1);
         StandIn_SetCursorPosition(0, 0);
         for (const auto& step : c.steps)
-            Step(step[0], step[1], step[2] != 0, step[3] != 0);
+            Step(step[0], step[1], step[2] != 0);
         Step(c.steps.back()[0], c.steps.back()[1]);
         EXPECT_EQ(nullptr, manager.GetReleasedButton());
         EXPECT_NE(BUTTON_STATE_PRESSED, pButton->GetState());
-        EXPECT_EQ(0, StandIn_GetNmbrOfPlayedSounds());
+        EXPECT_EQ(0, ObjectTestScratch::PlayedSounds());
         manager.RemoveButton(pButton);
     }
 }
@@ -179,14 +189,14 @@ TEST_F(ButtonTest, RadioButtonsSelectDeselectAndClearTheirGroup)
     EXPECT_EQ(BUTTON_STATE_NORMAL, pFirst->GetState());
     EXPECT_TRUE(pSecond->IsSelected());
 
-    const int32 sounds = StandIn_GetNmbrOfPlayedSounds();
+    const int32 sounds = ObjectTestScratch::PlayedSounds();
     pSecond->SetVoice(BUTTON_VOICE_ACTIVATE, 9);
     GameInterface::QueueVoice(0);
     Click(210, 105);
     EXPECT_EQ(pSecond, manager.GetDeselectedButton());
     EXPECT_FALSE(pSecond->IsSelected());
     EXPECT_EQ(BUTTON_STATE_FOCUSED, pSecond->GetState());
-    EXPECT_EQ(sounds, StandIn_GetNmbrOfPlayedSounds());
+    EXPECT_EQ(sounds, ObjectTestScratch::PlayedSounds());
     EXPECT_EQ(0, GameInterface::GetQueuedVoice());
 
     manager.SetGroupInactive(3, true);
@@ -234,7 +244,6 @@ TEST_F(ButtonTest, ActivationVoicesQueueFirstThenLaterLinesAndCutOthers)
         {"later cuts its own first line", 11, true, 11, true, 12},
         {"later keeps its hover line", 11, true, 13, false, 12},
     };
-    int32 code = 600;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -247,23 +256,32 @@ TEST_F(ButtonTest, ActivationVoicesQueueFirstThenLaterLinesAndCutOthers)
         Step(110, 105);
         GameInterface::SetVoiceCut(0);
         GameInterface::QueueVoice(99);
-        int32 voice = 0;
-        if (c.playing)
-        {
-            voice = Sound_PlayV(StandIn_AddSound(("line" + std::to_string(code++)).c_str()), 255, 255);
-            StandIn_SetPlayingVoice(voice, c.playing);
-        }
-        else
+        Sound_StopAll();
+        const int32 voice = c.playing ? PlayLine(c.playing) : 0;
+        if (!c.playing)
             StandIn_SetPlayingVoice(0, 0);
-        const int32 sounds = StandIn_GetNmbrOfPlayedSounds();
+        const int32 sounds = ObjectTestScratch::PlayedSounds();
+        const int32 voices = Sound_GetVoicesInUse();
         Click(110, 105);
         EXPECT_EQ(c.bCut ? voice : 0, GameInterface::GetVoiceCut());
         EXPECT_EQ(c.queued, GameInterface::GetQueuedVoice());
-        ASSERT_EQ(sounds + 1, StandIn_GetNmbrOfPlayedSounds());
-        EXPECT_EQ(pressSound, StandIn_GetPlayedSound(sounds));
+        // "buttonpress" plays.
+        EXPECT_EQ(sounds + 1, ObjectTestScratch::PlayedSounds());
+        EXPECT_EQ(voices + 1, Sound_GetVoicesInUse());
         EXPECT_EQ(1, pButton->firstVoicePlayed || c.firstVoice == 0);
         manager.RemoveButton(pButton);
     }
+}
+
+TEST_F(ButtonTest, ActivationWithoutAPressSoundStillQueuesItsLine)
+{
+    Sound_UnloadBank(1);
+    Button* pButton = Add("plain", "talk", 1);
+    pButton->SetVoice(BUTTON_VOICE_ACTIVATE, 12);
+    Step(110, 105);
+    Click(110, 105);
+    EXPECT_EQ(0, ObjectTestScratch::PlayedSounds());
+    EXPECT_EQ(12, GameInterface::GetQueuedVoice());
 }
 
 TEST_F(ButtonTest, HoverLineIsQueuedOnlyWhenNoLinePlays)
@@ -271,13 +289,12 @@ TEST_F(ButtonTest, HoverLineIsQueuedOnlyWhenNoLinePlays)
     Button* pButton = Add("plain", "hover", 1);
     pButton->SetVoice(BUTTON_VOICE_HOVER, 13);
     Step(50, 50);
-    const int32 voice = Sound_PlayV(StandIn_AddSound("busy"), 255, 255);
-    StandIn_SetPlayingVoice(voice, 40);
+    const int32 voice = PlayLine(40);
     Step(110, 105);
     EXPECT_EQ(0, GameInterface::GetQueuedVoice());
     EXPECT_EQ(pButton, manager.GetFocusedButton());
     Step(50, 50);
-    StandIn_SetVoicePlaying(voice, false);
+    Sound_Stop(voice);
     Step(110, 105);
     EXPECT_EQ(13, GameInterface::GetQueuedVoice());
 }
@@ -342,7 +359,7 @@ TEST_F(ButtonTest, FlashingDrawsItsFlashStateOrItsOwnWhereThatHasNoObject)
     view.Use();
     Button* pPlain = Add("plain", "plain", 1);
     Button* pBare = Add("bare", "bare", 2);
-    StandIn_SetPlayingVoice(Sound_PlayV(StandIn_AddSound("line"), 255, 255), 40);
+    PlayLine(40);
     pPlain->SetFlashing(true);
     pBare->SetFlashing(true);
     Step(50, 50);

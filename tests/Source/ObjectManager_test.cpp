@@ -36,8 +36,8 @@ class ObjectManagerTest : public ::testing::Test
 
     void SetUp() override
     {
-        StandIn_SetTextureSize("box", 16, 16);
-        StandIn_SetTextureSize("coin", 8, 8);
+        scratch.WritePicture("box", 16, 16);
+        scratch.WritePicture("coin", 8, 8);
         scratch.Write("props.ini", PROPERTIES);
         scratch.Write("place.ini", PLACEMENT);
         scratch.Start();

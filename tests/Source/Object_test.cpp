@@ -2,11 +2,13 @@
 #include "ObjectManager.h"
 #include "ObjectTestScratch.h"
 #include "GameData.h"
+#include "MdlShapes.h"
 #include "StandIns.h"
 #include "System.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,33 @@ const char* const PICTURE = "[picture]\n"
                             "dataType material\n"
                             "filename pic\n"
                             "settings screenspace collidable\n";
+
+// A model of rigid one-quad sub-objects on matrix 0, with its box given.
+MdlWriterModel BoxedModel(int16_t nmbrOfSubObjects, int16_t nmbrOfMatrices, const Vector& boxMinimum,
+                          const Vector& boxSize)
+{
+    MdlWriterModel model;
+    model.nmbrOfMatrices = nmbrOfMatrices;
+    for (int16_t i = 0; i < nmbrOfSubObjects; i++)
+    {
+        MdlWriterSubObject sub;
+        sub.name = "part" + std::to_string(i);
+        sub.strips.push_back({"skin", {MdlShape_Quad({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1})}});
+        model.subObjects.push_back(sub);
+    }
+    model.bBox = true;
+    const float minimum[4] = {boxMinimum.x, boxMinimum.y, boxMinimum.z, 0.0f};
+    const float size[4] = {boxSize.x, boxSize.y, boxSize.z, 0.0f};
+    std::copy(minimum, minimum + 4, model.boxMinimum);
+    std::copy(size, size + 4, model.boxSize);
+    return model;
+}
+
+void FlushDestroyedModels()
+{
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+}
 } // namespace
 
 TEST_F(ObjectTest, EveryKeyIsReadIntoItsField)
@@ -192,7 +221,7 @@ TEST(ObjectDeathTest, PropertyFileFaultsNameTheirLine)
 
 TEST_F(ObjectTest, ScreenPictureSpansItsTextureAndIsHitStrictlyInside)
 {
-    StandIn_SetTextureSize("pic", 64, 32);
+    scratch.WritePicture("pic", 64, 32);
     Start(PICTURE);
     Object* pObject = AddAt("picture", "one", 100, 50);
     EXPECT_EQ(64.0f, pObject->GetWidth());
@@ -214,7 +243,7 @@ TEST_F(ObjectTest, ScreenPictureSpansItsTextureAndIsHitStrictlyInside)
 
 TEST_F(ObjectTest, CollisionBoxComesFromCollideClipOrTexture)
 {
-    StandIn_SetTextureSize("pic", 64, 32);
+    scratch.WritePicture("pic", 64, 32);
     Start(std::string(PICTURE) + "[clipped]\ndataType material\nfilename pic\nsettings screenspace collidable\n"
                                  "materialClipMin 10 4\nmaterialClipMax 30 20\n"
                                  "[collide]\ndataType material\nfilename pic\nsettings screenspace collidable\n"
@@ -256,9 +285,8 @@ TEST_F(ObjectTest, FlatPictureInTheWorldIsHitWithinItsUnitBoxBoundsIncluded)
 TEST_F(ObjectTest, PixelMaskDecidesHitsAndOutsideItsPictureIsTransparent)
 {
     // A 4 x 3 picture whose opaque pixels form a diagonal, inside a collision box twice its size.
-    static const uint32 pixels[] = {0xFF0000FF, 0, 0, 0, 0, 0x010000FF, 0, 0, 0, 0, 0x80FFFFFF, 0};
-    StandIn_SetImage("masked", 4, 3, pixels);
-    StandIn_SetTextureSize("masked", 4, 3);
+    const std::vector<uint32> pixels = {0xFF0000FF, 0, 0, 0, 0, 0x010000FF, 0, 0, 0, 0, 0x80FFFFFF, 0};
+    scratch.WritePicture("masked", 4, 3, pixels);
     Start("[masked]\ndataType material\nfilename masked\nsettings screenspace collidable perpixelcollision\n"
           "materialCollideMin 0 0\nmaterialCollideMax 8 6\n");
     Object* pObject = AddAt("masked", "one", 10, 20);
@@ -312,7 +340,7 @@ TEST_F(ObjectTest, FrameAnimationSteps)
 
 TEST_F(ObjectTest, AnimatedPictureStartsAtItsFirstFrameAndDrawsIt)
 {
-    StandIn_SetTextureSize("frame0003", 16, 8);
+    scratch.WritePicture("frame0003", 16, 8);
     Start("[late]\ndataType material\nfilename frame\nsettings screenspace animated\n"
           "materialFrameBegin 3\nmaterialFrameEnd 5\n"
           "[auto]\ndataType material\nfilename frame\nsettings screenspace animated\n"
@@ -414,7 +442,7 @@ TEST_F(ObjectTest, ColourAlphaLastsUntilTheNextUpdate)
 
 TEST_F(ObjectTest, ScreenPictureDrawsOneQuadOfItsClipAndSizeTurnedAboutItsCentre)
 {
-    StandIn_SetTextureSize("pic", 64, 32);
+    scratch.WritePicture("pic", 64, 32);
     Start("[clipped]\ndataType material\nfilename pic\nsettings screenspace\n"
           "materialClipMin 16 8\nmaterialClipMax 48 24\nmaterialDrawSize 40 20\n"
           "[windowed]\ndataType material\nfilename pic\nsettings screenspace\n"
@@ -465,11 +493,9 @@ TEST_F(ObjectTest, ScreenPictureDrawsOneQuadOfItsClipAndSizeTurnedAboutItsCentre
 
 TEST_F(ObjectTest, ModelSubObjectsWriteNoMatrixPastTheModels)
 {
-    const Vector boxMin = {-1, -2, -3, 0};
-    const Vector boxSize = {2, 4, 6, 0};
     // As many sub-objects as matrices: the type has one sub-object more than there are matrices.
-    StandIn_SetModel("even", 3, 3, &boxMin, &boxSize);
-    StandIn_SetModel("single", 3, 1, &boxMin, &boxSize);
+    scratch.WriteModel("even", BoxedModel(3, 3, {-1, -2, -3, 0}, {2, 4, 6, 0}));
+    scratch.WriteModel("single", BoxedModel(3, 1, {-1, -2, -3, 0}, {2, 4, 6, 0}));
     Start("[even]\ndataType model\nfilename even\nmodifiableSubObjects true\n"
           "[single]\ndataType model\nfilename single\n");
     Object* pObject = manager.AddObject("even", "even");
@@ -482,8 +508,13 @@ TEST_F(ObjectTest, ModelSubObjectsWriteNoMatrixPastTheModels)
         pObject->SetSubObjectPosition(&position, i);
     }
     pObject->Update(DT);
+    Model* pModel = pObject->GetModel();
     for (int32 i = 0; i < 3; i++)
-        EXPECT_EQ((float)i + 1, pObject->GetModel()->pMatrices[i].m[3][0]) << i;
+    {
+        EXPECT_EQ((float)i + 1, pModel->pMatrices[i].m[3][0]) << i;
+        // The matrix scales follow the matrices in the instance's block.
+        EXPECT_EQ(1.0f, pModel->pMatrixScales[i]) << i;
+    }
     EXPECT_EQ(0, pObject->transformDirty);
 
     Object* pSingle = manager.AddObject("single", "single");
@@ -492,44 +523,53 @@ TEST_F(ObjectTest, ModelSubObjectsWriteNoMatrixPastTheModels)
     pSingle->SetSubObjectPosition(&position, 0);
     pSingle->Update(DT);
     EXPECT_EQ(9.0f, pSingle->GetModel()->pMatrices[0].m[3][2]);
-    EXPECT_EQ(8.0f, pSingle->worldMin.y + 2.0f);
+    EXPECT_EQ(6.0f, pSingle->worldMin.y);
 }
 
 TEST_F(ObjectTest, ModelObjectAnimatesScrollsAndAliasesAroundItsDraw)
 {
-    const Vector boxMin = {0, 0, 0, 0};
-    StandIn_SetModel("prop", 1, 2, &boxMin, &boxMin);
+    scratch.WriteModel("prop", BoxedModel(1, 2, {0, 0, 0, 0}, {1, 1, 1, 0}));
+    AnimWriter animation = ModelScratch::StillAnimation(1);
+    animation.defs = {{"idle", ANIMDEF_MODE_LOOP, 0, 0, 0}, {"spin", ANIMDEF_MODE_LOOP, 0, 0, 0}};
+    scratch.WriteAnimation("prop", animation);
     Start("[prop]\ndataType model\nfilename prop\nsettings animated\nmodelAnimationAutoPlay spin\n"
           "materialScrollFilename water\nmaterialScrollURate 0.5\nmaterialScrollVRate -1\n"
           "materialAliasModel skin\nmaterialAliasFilename logo\n"
           "materialAliasUOffset 0.25\nmaterialAliasVOffset 0.75\n");
+    const int32 materials = StandIn_GetNmbrOfMaterials();
     Object* pObject = manager.AddObject("prop", "prop");
     ASSERT_NE(nullptr, pObject->animation);
+    EXPECT_EQ(pObject->GetModel()->pAnimation, pObject->animation);
     EXPECT_STREQ("spin", pObject->animation->pNextDef->pName);
-    EXPECT_EQ(1.0f, pObject->animation->blendSeconds);
-    pObject->Update(0.5f);
-    pObject->Update(0.5f);
-    EXPECT_EQ(2, pObject->animation->nmbrOfUpdates);
-    EXPECT_EQ(0.5f, pObject->scrollOffset[0]);
-    EXPECT_EQ(-1.0f, pObject->scrollOffset[1]);
+    // Blended in over a second of updates, one animation step an object update (steps of 1/128 s keep the
+    // scroll sums exact).
+    for (int32 i = 0; i < 59; i++)
+        pObject->Update(1.0f / 128.0f);
+    EXPECT_EQ(nullptr, pObject->animation->pCurrentDef);
+    pObject->Update(1.0f / 128.0f);
+    EXPECT_EQ(pObject->animation->pNextDef, pObject->animation->pCurrentDef);
+    EXPECT_EQ(60.0f / 256.0f, pObject->scrollOffset[0]);
+    EXPECT_EQ(-60.0f / 128.0f, pObject->scrollOffset[1]);
 
+    StandIn_ForgetCurrentView();
     EXPECT_DEATH(pObject->Draw(), "Cant use view outside of Game_Draw");
     View view;
     view.Use();
     pObject->Draw();
-    EXPECT_EQ(1, pObject->GetModel()->nmbrOfDraws);
+    EXPECT_EQ(1, StandIn_GetNmbrOfModelDraws(pObject->GetModel()));
     // Everything put back after the draw.
     EXPECT_EQ(nullptr, pObject->aliasTargetMaterial->pCurrentTexture);
     EXPECT_EQ(0.0f, pObject->aliasTargetMaterial->textureMatrix.m[3][0]);
     EXPECT_EQ(0.0f, pObject->scrollMaterial->textureMatrix.m[3][1]);
     manager.RemoveObject(pObject);
-    EXPECT_EQ(0, StandIn_GetNmbrOfModels());
-    EXPECT_EQ(0, StandIn_GetNmbrOfMaterials());
+    EXPECT_EQ(0, Animation_GetNmbrOfInstances());
+    FlushDestroyedModels();
+    EXPECT_EQ(0, Model_GetNmbrOfInstances());
+    EXPECT_EQ(materials, StandIn_GetNmbrOfMaterials());
 }
 
 TEST(ObjectDeathTest, SubObjectAndTypeMisuseIsFatal)
 {
-    const Vector boxMin = {0, 0, 0, 0};
     const struct
     {
         const char* what;
@@ -552,7 +592,7 @@ TEST(ObjectDeathTest, SubObjectAndTypeMisuseIsFatal)
         {"more sub-objects than matrices", [](ObjectManager* pManager) { pManager->AddObject("crowded", "x"); },
          "Matrices not equal to the sub object count. Object type has modifiable sub objects."},
         {"missing model", [](ObjectManager* pManager) { pManager->AddObject("absent", "x"); },
-         "Could not load model 'nothing'"},
+         "nothing.mdl does not exist"},
         {"no data type", [](ObjectManager* pManager) { pManager->AddObject("untyped", "x"); }, "Invalid object type"},
     };
     for (const auto& c : cases)
@@ -561,8 +601,8 @@ TEST(ObjectDeathTest, SubObjectAndTypeMisuseIsFatal)
         EXPECT_EXIT(
             {
                 ObjectTestScratch scratch;
-                StandIn_SetModel("wide", 2, 3, &boxMin, &boxMin);
-                StandIn_SetModel("crowded", 4, 3, &boxMin, &boxMin);
+                scratch.WriteModel("wide", BoxedModel(2, 3, {0, 0, 0, 0}, {1, 1, 1, 0}));
+                scratch.WriteModel("crowded", BoxedModel(4, 3, {0, 0, 0, 0}, {1, 1, 1, 0}));
                 scratch.Write("props.ini", std::string(PICTURE) +
                                                "[wide]\ndataType model\nfilename wide\nmodifiableSubObjects on\n"
                                                "[crowded]\ndataType model\nfilename crowded\n"
