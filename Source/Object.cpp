@@ -1,19 +1,22 @@
 #include "Object.h"
 
 #include "Assert.h"
+#include "Blitter.h"
 #include "FileSys.h"
 #include "GameData.h"
 #include "Heap.h"
+#include "Image.h"
 #include "Animation.h"
+#include "Material.h"
 #include "Matrix.h"
 #include "Model.h"
 #include "ObjectManager.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "System.h"
+#include "Texture.h"
 #include "TyndoIni.h"
-
-#include "../SolvieCommon/PC/StandIns.h"
+#include "View.h"
 
 #include <cstring>
 
@@ -646,16 +649,12 @@ static Texture* Object_MaterialTexture(const Material* pMaterial)
     return pMaterial->pCurrentTexture ? pMaterial->pCurrentTexture : pMaterial->pTexture;
 }
 
-// The view being drawn, with an identity world matrix; NULL (after the check) outside the frame's draw.
+// The view being drawn, with an identity world matrix; NULL (after the view's own check) outside the frame's draw.
 static View* Object_BeginWorldDraw()
 {
     View* pView = View_GetCurrent();
-    if (!pView)
-    {
-        Assert_Fail("pCurrentView", "Cant use view outside of Game_Draw", __FILE__, __LINE__);
-        return NULL;
-    }
-    pView->SetWorldMatrix(NULL);
+    if (pView)
+        pView->SetWorldMatrix(NULL);
     return pView;
 }
 
@@ -771,7 +770,7 @@ void Object::DrawMaterial()
     {
         DisplaySettings.screenWidth = savedScreenWidth;
         DisplaySettings.screenHeight = savedScreenHeight;
-        View* pView = pPreviousView ? pPreviousView : View_GetDefault();
+        View* pView = pPreviousView ? pPreviousView : pDefaultView;
         pView->SetViewport(0.0f, 0.0f, (float)(DisplaySettings.displayWidth - 1),
                            (float)(DisplaySettings.displayHeight - 1));
         pView->Use();

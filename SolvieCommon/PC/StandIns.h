@@ -3,10 +3,8 @@
 // log that tests read.
 #pragma once
 
-#include "Matrix.h"
 #include "PtrListDL.h"
 #include "Types.h"
-#include "Vector.h"
 
 // ---- stand-in: call log ----
 #define STANDIN_MAX_CALLS 4096
@@ -98,6 +96,7 @@ void StandIn_SetCameraModifierHeld(bool bHeld);
 // ---- end Camera ----
 
 // ---- stand-in: Font ----
+class Material;
 void Font_Init();
 void Font_Deinit();
 class Font
@@ -108,194 +107,17 @@ class Font
     void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
 
     char name[32];
+    Material* pFontMaterial; // the glyph texture's material; the stand-in makes none
     char lastText[64];
     uint32 lastColour;
     int32 nmbrOfDraws;
 };
 // ---- end Font ----
 
-// ---- stand-in: DirectLight ----
-void DirectLight_Init();
-void DirectLight_Deinit();
-// ---- end DirectLight ----
-
-// ---- stand-in: LightList ----
-struct Vector;
-class LightList;
-// What LightList::AddLight takes.
-struct PointLightParams
-{
-    float r, g, b, a;
-    float range;
-    uint8 enabled;
-};
-class PointLight
-{
-  public:
-    float x, y, z;
-    float invRangeSquared;
-    float r, g, b;
-    float invRange;
-    float range;
-    float rangeSquared;
-    uint8 enabled;
-    LightList* pOwner;
-};
-// A pool of point lights that a caller fills and bakes into a model's vertex colours; the lights in use are the
-// pool's used records.
-class LightList
-{
-  public:
-    PtrListDL<PointLight> lights;
-    uint32 settings[8];
-
-    static LightList* Create(int32 maxLights, const void* pSettings);
-    static void Destroy(LightList* pList);
-    static PointLight* AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams);
-};
-// ---- end LightList ----
-
-// ---- stand-in: View ----
-class View
-{
-  public:
-    float viewport[4]; // left, top, right, bottom in display pixels, inclusive
-
-    // Over the whole display.
-    View();
-    View(float left, float top, float right, float bottom);
-    void SetViewport(float left, float top, float right, float bottom);
-    // NULL: the identity.
-    void SetWorldMatrix(const Matrix* pMatrix);
-    void Use();
-
-    Matrix world;
-};
-void View_Init();
-void View_Deinit();
-View* View_GetDefault();
-View* View_GetCurrent();
-// Test control: the view last made current is forgotten (as outside the frame's draw).
-void StandIn_ForgetCurrentView();
-// ---- end View ----
-
-// ---- stand-in: Texture ----
-#define TEXTURE_NAME_SIZE 32
-class Texture
-{
-  public:
-    char name[TEXTURE_NAME_SIZE];
-    int32 width; // of the source image
-    int32 height;
-    int32 referenceCount;
-
-    void Destroy();
-};
-void Texture_Init();
-void Texture_Deinit();
-// Test control: the size of the texture that materials of that name get (unset names get 1 x 1).
-void StandIn_SetTextureSize(const char* name, int32 width, int32 height);
-// ---- end Texture ----
-
-// ---- stand-in: Material ----
-#define MATERIAL_NAME_SIZE 32
-#define MATERIAL_FLAG_POINT_FILTER 0x1
-#define MATERIAL_FLAG_NO_Z_READ 0x8
-#define MATERIAL_FLAG_NO_Z_WRITE 0x10
-#define MATERIAL_FLAG_MATRIX 0x2000
-// Shared by name (the first 31 characters, without regard to case) and counted; every material takes the
-// defaults of a missing "global.mad" section. Tests set the fields they need after Create.
-class Material
-{
-  public:
-    char name[MATERIAL_NAME_SIZE];
-    int32 id;
-    int32 type;
-    int32 blend;
-    uint32 flags;
-    int32 referenceCount;
-    Material* pOverlay;
-    Texture* pTexture;        // the material's own texture (one reference)
-    Texture* pCurrentTexture; // the replacement set by SetTexture, or NULL
-    Matrix textureMatrix;     // row 3 carries the texture offsets u ([3][0]) and v ([3][1])
-
-    static Material* Find(const char* pName);
-    // Shared (one more reference), or new with a texture of the name.
-    static Material* Create(const char* pName);
-    void Destroy();
-    void SetTexture(Texture* pNewTexture);
-    void Use(int32 stage);
-};
-void Material_InitModule();
-void Material_DeinitModule();
-void Material_Update();
-void Material_ResetCurrent(int32 id);
-Material* Material_GetCurrent(int32 stage);
-// Test control: materials alive (created and not yet destroyed to their last reference).
-int32 StandIn_GetNmbrOfMaterials();
-// ---- end Material ----
-
-// ---- stand-in: Image ----
-class Image
-{
-  public:
-    uint32* pPalette;  // 256 entries of an 8-bit image; NULL for a 32-bit image
-    uint8* pImageData; // one byte a pixel when paletted, else four (red, green, blue, alpha)
-    int32 height;
-    int32 width;
-    uint8 initialised;
-
-    Image();
-    void Init(const char* name);
-    void Deinit();
-};
-// Test control: the 32-bit pixels (0xAABBGGRR, rows top first) that Image::Init of that name reads; names not
-// set read as 0 x 0.
-void StandIn_SetImage(const char* name, int32 width, int32 height, const uint32* pPixels);
-// ---- end Image ----
-
-// ---- stand-in: Blitter ----
-class Blitter_Particle
-{
-  public:
-    Vector position;
-    Vector colour;
-    float size;
-    float rotation;
-
-    void Draw(int32 count);
-};
-class Blitter_Image
-{
-  public:
-    float left, top, right, bottom, z;
-    float tu0, tv0;
-    float tu1, tv1;
-    Vector colour;
-
-    void Draw(int32 count);
-    void Draw(int32 count, const Matrix* pMatrix);
-};
-// Test control: the draws since the last reset, each with the material current at the time and, for images,
-// the matrix (identity when none was given).
-#define STANDIN_MAX_BLITS 64
-struct StandInBlit
-{
-    uint8 bImage;
-    Blitter_Image image;
-    Blitter_Particle particle;
-    Matrix matrix;
-    Material* pMaterial;
-    View* pView;
-    float viewport[4]; // of the view current at the draw
-};
-int32 StandIn_GetNmbrOfBlits();
-const StandInBlit* StandIn_GetBlit(int32 index);
-void StandIn_ClearBlits();
-// ---- end Blitter ----
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
+// There are no grass types yet: every name answers -1.
+int32 Grass_FindType(const char* name);
 // ---- end Grass ----
 
 // ---- stand-in: Model drawing ----

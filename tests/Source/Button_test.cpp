@@ -1,10 +1,12 @@
 #include "Button.h"
 #include "ButtonManager.h"
+#include "Material.h"
 #include "ObjectManager.h"
 #include "ObjectTestScratch.h"
 #include "StandIns.h"
 #include "VNSound_FMod.h"
 
+#include <D3D8Test.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,8 +20,8 @@ std::string StateObjectTypes()
 {
     std::string text;
     for (int32 i = 0; i < BUTTON_NMBR_OF_STATES; i++)
-        text +=
-            "[state_" + std::to_string(i) + "]\ndataType material\nfilename face\nsettings screenspace collidable\n";
+        text += "[state_" + std::to_string(i) + "]\ndataType material\nfilename face_" + std::to_string(i) +
+                "\nsettings screenspace collidable\n";
     return text;
 }
 
@@ -53,11 +55,12 @@ class ButtonTest : public ::testing::Test
 
     void SetUp() override
     {
-        scratch.WritePicture("face", 32, 16);
+        for (int32 i = 0; i < BUTTON_NMBR_OF_STATES; i++)
+            scratch.WritePicture("face_" + std::to_string(i), 32, 16);
         scratch.Write("buttons.ini", BUTTON_TYPES);
         scratch.Write("objects.ini", StateObjectTypes());
         scratch.WriteBank("sounds", {BUTTON_PRESS_SOUND, "line"});
-        scratch.Start();
+        ASSERT_TRUE(scratch.Start());
         ASSERT_EQ(1, Sound_LoadBank("sounds"));
         manager.Init("buttons.ini", "objects.ini", 8);
         StandIn_SetCursorPosition(0, 0);
@@ -355,21 +358,22 @@ TEST_F(ButtonTest, FocusedButtonPulsesBetweenOneAndItsSize)
 
 TEST_F(ButtonTest, FlashingDrawsItsFlashStateOrItsOwnWhereThatHasNoObject)
 {
-    View view;
-    view.Use();
     Button* pPlain = Add("plain", "plain", 1);
     Button* pBare = Add("bare", "bare", 2);
     PlayLine(40);
     pPlain->SetFlashing(true);
     pBare->SetFlashing(true);
     Step(50, 50);
-    StandIn_ClearBlits();
-    manager.Draw();
-    ASSERT_EQ(2, StandIn_GetNmbrOfBlits());
     EXPECT_EQ(BUTTON_STATE_FOCUSED, pPlain->flashState);
+    D3D8Test_ClearLogs();
+    pPlain->Draw();
+    EXPECT_STREQ("face_1", Material_GetCurrent(0)->name);
     // The flashed picture is shown only for its draw.
     EXPECT_FALSE(pPlain->GetStateObject(BUTTON_STATE_FOCUSED)->IsVisible());
-    EXPECT_EQ(pBare->GetStateObject(BUTTON_STATE_NORMAL)->worldMin.x, StandIn_GetBlit(1)->image.left);
+    pBare->Draw();
+    EXPECT_STREQ("face_0", Material_GetCurrent(0)->name);
+    EXPECT_EQ(200.0f, ObjectTestScratch::LastDrawVertices()[0].x);
+    EXPECT_EQ(2u, ObjectTestScratch::Draws());
     for (int32 i = 0; i < 80; i++)
         Step(50, 50);
     EXPECT_EQ(0, pPlain->flashing);

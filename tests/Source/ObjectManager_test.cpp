@@ -1,6 +1,8 @@
+#include "Material.h"
 #include "ObjectManager.h"
 #include "ObjectTestScratch.h"
 
+#include <D3D8Test.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,11 +118,10 @@ TEST_F(ObjectManagerTest, DrawSkipsHiddenAndManualDrawObjects)
     manager.AddObject("box", "shown");
     manager.AddObject("box", "hidden")->SetVisible(false);
     manager.AddObject("scenery", "manual");
-    View view;
-    view.Use();
+    D3D8Test_ClearLogs();
     manager.Draw();
-    ASSERT_EQ(1, StandIn_GetNmbrOfBlits());
-    EXPECT_STREQ("box", StandIn_GetBlit(0)->pMaterial->name);
+    EXPECT_EQ(1u, ObjectTestScratch::Draws());
+    EXPECT_STREQ("box", Material_GetCurrent(0)->name);
 }
 
 TEST_F(ObjectManagerTest, AddingAndRemovingRefuseWhatTheManagerDoesNotHave)

@@ -1,11 +1,14 @@
 #include "Object.h"
+#include "Material.h"
 #include "ObjectManager.h"
 #include "ObjectTestScratch.h"
 #include "GameData.h"
 #include "MdlShapes.h"
 #include "StandIns.h"
 #include "System.h"
+#include "View.h"
 
+#include <D3D8Test.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -353,11 +356,11 @@ TEST_F(ObjectTest, AnimatedPictureStartsAtItsFirstFrameAndDrawsIt)
     EXPECT_STREQ("frame0003", pObject->frameMaterials[3]->name);
     EXPECT_STREQ("frame0005", pObject->frameMaterials[5]->name);
     EXPECT_EQ(16.0f, pObject->GetWidth());
-    View view;
-    view.Use();
+    D3D8Test_ClearLogs();
     pObject->Draw();
-    ASSERT_EQ(1, StandIn_GetNmbrOfBlits());
-    EXPECT_EQ(pObject->frameMaterials[3], StandIn_GetBlit(0)->pMaterial);
+    EXPECT_EQ(1u, ObjectTestScratch::Draws());
+    EXPECT_EQ(pObject->frameMaterials[3], Material_GetCurrent(0));
+    EXPECT_EQ(26.0f, ObjectTestScratch::LastDrawVertices().back().x);
     Object* pAuto = manager.AddObject("auto", "auto");
     EXPECT_EQ(1, pAuto->materialAnimPlaying);
     pAuto->Update(DT);
@@ -450,45 +453,45 @@ TEST_F(ObjectTest, ScreenPictureDrawsOneQuadOfItsClipAndSizeTurnedAboutItsCentre
     Object* pObject = AddAt("clipped", "one", 100, 60);
     const Vector scale = {2, 2, 1, 0};
     pObject->SetSubObjectScale(&scale, 0);
-    View view;
-    view.Use();
+    D3D8Test_ClearLogs();
     pObject->Draw();
-    ASSERT_EQ(1, StandIn_GetNmbrOfBlits());
-    const StandInBlit* pBlit = StandIn_GetBlit(0);
-    EXPECT_EQ(100.0f, pBlit->image.left);
-    EXPECT_EQ(60.0f, pBlit->image.top);
-    EXPECT_EQ(140.0f, pBlit->image.right);
-    EXPECT_EQ(80.0f, pBlit->image.bottom);
-    EXPECT_EQ(16.0f / 64.0f, pBlit->image.tu0);
-    EXPECT_EQ(8.0f / 32.0f, pBlit->image.tv0);
-    EXPECT_EQ(48.0f / 64.0f, pBlit->image.tu1);
-    EXPECT_EQ(24.0f / 32.0f, pBlit->image.tv1);
-    // Scaling by 2 about the centre (120, 70) moves the top left corner to (100, 60) - (20, 10).
-    Vector corner = {100, 60, 0, 1};
-    Vector moved;
-    moved.ApplyMatrix(&corner, &pBlit->matrix);
-    EXPECT_FLOAT_EQ(80.0f, moved.x);
-    EXPECT_FLOAT_EQ(50.0f, moved.y);
+    ASSERT_EQ(1u, ObjectTestScratch::Draws());
+    // The draw size from (100, 60), scaled by 2 about its centre (120, 70); the clip rectangle's texels.
+    std::vector<DX8Vertex> vertices = ObjectTestScratch::LastDrawVertices();
+    ASSERT_EQ(6u, vertices.size());
+    const DX8Vertex& topLeft = vertices[0];
+    const DX8Vertex& bottomRight = vertices[5];
+    EXPECT_FLOAT_EQ(80.0f, topLeft.x);
+    EXPECT_FLOAT_EQ(50.0f, topLeft.y);
+    EXPECT_FLOAT_EQ(160.0f, bottomRight.x);
+    EXPECT_FLOAT_EQ(90.0f, bottomRight.y);
+    EXPECT_EQ(16.0f / 64.0f, topLeft.u);
+    EXPECT_EQ(8.0f / 32.0f, topLeft.v);
+    EXPECT_EQ(48.0f / 64.0f, bottomRight.u);
+    EXPECT_EQ(24.0f / 32.0f, bottomRight.v);
 
-    StandIn_ClearBlits();
-    const float savedWidth = DisplaySettings.screenWidth;
+    // Clipped to its window: drawn from its place in the window, with the screen and the view put back after.
     Object* pWindowed = AddAt("windowed", "two", 150, 70);
+    D3D8Test_ClearLogs();
     pWindowed->Draw();
-    ASSERT_EQ(1, StandIn_GetNmbrOfBlits());
-    pBlit = StandIn_GetBlit(0);
-    EXPECT_EQ(50.0f, pBlit->image.left);
-    EXPECT_EQ(20.0f, pBlit->image.top);
-    EXPECT_EQ(100.0f, pBlit->viewport[0]);
-    EXPECT_EQ(300.0f, pBlit->viewport[2]);
-    EXPECT_EQ(savedWidth, DisplaySettings.screenWidth);
-    EXPECT_EQ(&view, View_GetCurrent());
+    ASSERT_EQ(1u, ObjectTestScratch::Draws());
+    vertices = ObjectTestScratch::LastDrawVertices();
+    EXPECT_EQ(50.0f, vertices[0].x);
+    EXPECT_EQ(20.0f, vertices[0].y);
+    EXPECT_EQ(640.0f, DisplaySettings.screenWidth);
+    EXPECT_EQ(480.0f, DisplaySettings.screenHeight);
+    EXPECT_EQ(pDefaultView, View_GetCurrent());
+    D3DVIEWPORT8 viewport = {};
+    pd3dDevice->GetViewport(&viewport);
+    EXPECT_EQ(0u, viewport.X);
+    EXPECT_EQ(640u, viewport.Width);
+    EXPECT_EQ(480u, viewport.Height);
     pWindowed->SetViewClipEnabled(false);
-    StandIn_ClearBlits();
     pWindowed->Draw();
-    EXPECT_EQ(150.0f, StandIn_GetBlit(0)->image.left);
+    EXPECT_EQ(150.0f, ObjectTestScratch::LastDrawVertices()[0].x);
     pWindowed->SetVisible(false);
     pWindowed->Draw();
-    EXPECT_EQ(1, StandIn_GetNmbrOfBlits());
+    EXPECT_EQ(2u, ObjectTestScratch::Draws());
 }
 
 TEST_F(ObjectTest, ModelSubObjectsWriteNoMatrixPastTheModels)
@@ -529,14 +532,14 @@ TEST_F(ObjectTest, ModelSubObjectsWriteNoMatrixPastTheModels)
 TEST_F(ObjectTest, ModelObjectAnimatesScrollsAndAliasesAroundItsDraw)
 {
     scratch.WriteModel("prop", BoxedModel(1, 2, {0, 0, 0, 0}, {1, 1, 1, 0}));
-    AnimWriter animation = ModelScratch::StillAnimation(1);
+    AnimWriter animation;
+    animation.nodes.push_back({{0, 0, 0}, -1, {AnimWriter_Key(0)}});
     animation.defs = {{"idle", ANIMDEF_MODE_LOOP, 0, 0, 0}, {"spin", ANIMDEF_MODE_LOOP, 0, 0, 0}};
     scratch.WriteAnimation("prop", animation);
     Start("[prop]\ndataType model\nfilename prop\nsettings animated\nmodelAnimationAutoPlay spin\n"
           "materialScrollFilename water\nmaterialScrollURate 0.5\nmaterialScrollVRate -1\n"
           "materialAliasModel skin\nmaterialAliasFilename logo\n"
           "materialAliasUOffset 0.25\nmaterialAliasVOffset 0.75\n");
-    const int32 materials = StandIn_GetNmbrOfMaterials();
     Object* pObject = manager.AddObject("prop", "prop");
     ASSERT_NE(nullptr, pObject->animation);
     EXPECT_EQ(pObject->GetModel()->pAnimation, pObject->animation);
@@ -551,10 +554,6 @@ TEST_F(ObjectTest, ModelObjectAnimatesScrollsAndAliasesAroundItsDraw)
     EXPECT_EQ(60.0f / 256.0f, pObject->scrollOffset[0]);
     EXPECT_EQ(-60.0f / 128.0f, pObject->scrollOffset[1]);
 
-    StandIn_ForgetCurrentView();
-    EXPECT_DEATH(pObject->Draw(), "Cant use view outside of Game_Draw");
-    View view;
-    view.Use();
     pObject->Draw();
     EXPECT_EQ(1, StandIn_GetNmbrOfModelDraws(pObject->GetModel()));
     // Everything put back after the draw.
@@ -565,7 +564,8 @@ TEST_F(ObjectTest, ModelObjectAnimatesScrollsAndAliasesAroundItsDraw)
     EXPECT_EQ(0, Animation_GetNmbrOfInstances());
     FlushDestroyedModels();
     EXPECT_EQ(0, Model_GetNmbrOfInstances());
-    EXPECT_EQ(materials, StandIn_GetNmbrOfMaterials());
+    for (const char* pName : {"water", "logo", "skin"})
+        EXPECT_EQ(nullptr, Material::Find(pName)) << pName;
 }
 
 TEST(ObjectDeathTest, SubObjectAndTypeMisuseIsFatal)
