@@ -114,12 +114,17 @@ class Font
 };
 // ---- end Font ----
 
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
 // There are no grass types yet: every name answers -1.
 int32 Grass_FindType(const char* name);
 // ---- end Grass ----
+
+// ---- stand-in: Model drawing ----
+// Model::Draw (declared with the model) counts its calls per instance and draws nothing.
+class Model;
+int32 StandIn_GetNmbrOfModelDraws(const Model* pModel);
+// ---- end Model drawing ----
 
 // ---- stand-in: Collision ----
 void Collision_InitDebug();

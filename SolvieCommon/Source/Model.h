@@ -133,6 +133,10 @@ class Model
     // Requests destruction: the animation ends now, the instance at the third Model_FlushDestroyed after.
     void Destroy();
 
+    // Draws the instance, or with a list (the count, then that many sub-object indices) only those sub-objects;
+    // false when nothing was drawn.
+    bool Draw(const uint16* pList);
+
     void SetPosition(const Vector* pVector);
     void SetRotationPYR(const Vector* pAngles);
     // For a caller that wrote matrix 0 itself.

@@ -12,6 +12,7 @@
 inline const std::string& TestData_EnterSampleDataCopy()
 {
     static std::string dir;
+    static pid_t owner = 0;
     if (dir.empty())
     {
         const char* pSample = std::getenv("SOLVIE_SAMPLE_DATA");
@@ -29,7 +30,15 @@ inline const std::string& TestData_EnterSampleDataCopy()
             std::fprintf(stderr, "cannot copy %s: %s\n", pSample, error.message().c_str());
             std::abort();
         }
-        std::atexit([] { std::filesystem::remove_all(dir); });
+        // Only the process that made the copy removes it: a death test's child that ends through exit() runs
+        // the handlers it inherited.
+        owner = getpid();
+        std::atexit(
+            []
+            {
+                if (getpid() == owner)
+                    std::filesystem::remove_all(dir);
+            });
     }
     if (chdir(dir.c_str()) != 0)
         std::abort();
