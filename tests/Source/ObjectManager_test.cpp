@@ -1,6 +1,13 @@
-#include "Material.h"
 #include "ObjectManager.h"
+
+#include "ButtonManager.h"
+#include "FileSys.h"
+#include "Material.h"
 #include "ObjectTestScratch.h"
+#include "ObjectTypeWriter.h"
+#include "Str.h"
+#include "Texture.h"
+#include "View.h"
 
 #include <D3D8Test.h>
 #include <gtest/gtest.h>
@@ -185,4 +192,98 @@ TEST(ObjectManagerDeathTest, PlacementFaultsNameTheirLine)
             },
             ::testing::ExitedWithCode(1), std::string("Failed Condition: \\(WARNING\\)\n") + c.message);
     }
+}
+
+namespace
+{
+// Adds an object of every type of the manager; every picture must be its own file (a missing one would be drawn
+// with a borrowed one).
+void AddEveryType(ObjectManager* pManager, const char* pFile)
+{
+    for (int32 i = 0; i < pManager->typeCount; i++)
+    {
+        const ObjectType* pType = &pManager->types[i];
+        SCOPED_TRACE(std::string(pFile) + ": " + pType->name);
+        Object* pObject = pManager->AddObject(pType->name, pType->name);
+        ASSERT_NE(nullptr, pObject);
+        for (int32 frame = pType->materialFrameBegin; pObject->frameMaterials && frame <= pType->materialFrameEnd;
+             frame++)
+        {
+            const Texture* pTexture = pObject->frameMaterials[frame]->pTexture;
+            EXPECT_TRUE(FileSys_Exists(Str_Printf("%s.tga", pTexture->name), NULL) ||
+                        FileSys_Exists(Str_Printf("%s.wtx", pTexture->name), NULL))
+                << "frame " << frame << " shows " << pTexture->name;
+        }
+    }
+}
+} // namespace
+
+TEST(ObjectManagerSampleData, ShellFilesLoadEveryTypeWithItsOwnPictures)
+{
+    ObjectTestScratch scratch;
+    scratch.WriteSampleData();
+    ASSERT_TRUE(scratch.Start());
+    ObjectManager objects;
+    objects.Init(OBJECT_TYPE_WRITER_SHELL_OBJECTS, NULL, 150);
+    EXPECT_EQ((int32)ObjectTypeWriter_ShellPictures().size(), objects.typeCount);
+    AddEveryType(&objects, OBJECT_TYPE_WRITER_SHELL_OBJECTS);
+    objects.Deinit();
+
+    ButtonManager buttons;
+    buttons.Init(OBJECT_TYPE_WRITER_SHELL_BUTTONS, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS, 60);
+    EXPECT_EQ((int32)ObjectTypeWriter_ShellButtons().size(), buttons.typeCount);
+    EXPECT_EQ((int32)ObjectTypeWriter_ShellButtonPictures().size(), buttons.objectManager->typeCount);
+    for (int32 i = 0; i < buttons.typeCount; i++)
+        EXPECT_NE(nullptr, buttons.AddButton(buttons.types[i].name, buttons.types[i].name)) << buttons.types[i].name;
+    buttons.RemoveAllButtons();
+    AddEveryType(buttons.objectManager, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS);
+    buttons.Deinit();
+}
+
+TEST(ObjectManagerSampleData, ShellPicturesShowTheirColoursWhereTheShellPutsThem)
+{
+    ObjectTestScratch scratch;
+    scratch.WriteSampleData();
+    if (!scratch.Start(true))
+        GTEST_SKIP() << "no display";
+    ObjectManager objects;
+    objects.Init(OBJECT_TYPE_WRITER_SHELL_OBJECTS, NULL, 150);
+    // Where the shell places them, and a point of each backdrop tile that no border covers.
+    const struct
+    {
+        const char* name;
+        float x, y;
+        int sampleX, sampleY;
+    } places[] = {
+        {"backdrop_01_00", 0, 0, 100, 100},      {"backdrop_01_01", 256, 0, 356, 100},
+        {"backdrop_01_02", 0, 256, 150, 300},    {"backdrop_01_03", 256, 256, 400, 400},
+        {"backdrop_01_04", 512, 0, 560, 100},    {"backdrop_01_05", 512, 256, 560, 300},
+        {"border_01_00", 0, 0, -1, -1},          {"border_01_01", 0, 256, -1, -1},
+        {"border_01_02", 256, 256, -1, -1},      {"border_01_03", 512, 384, -1, -1},
+        {"mouse_cursor_01", 300, 200, 306, 206},
+    };
+    for (const auto& place : places)
+    {
+        const Vector position = {place.x, place.y, 0, 0};
+        objects.AddObject(place.name, place.name)->SetSubObjectPosition(&position, 0);
+    }
+    pd3dDevice->BeginScene();
+    View_Clear(0, 0, 0, 0xFF);
+    for (const auto& place : places)
+        objects.FindObject(place.name)->Draw();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("shell_pictures");
+    for (const auto& place : places)
+    {
+        if (place.sampleX < 0)
+            continue;
+        uint32 fill = 0;
+        for (const ObjectTypeWriterPicture& picture : ObjectTypeWriter_ShellPictures())
+            if (std::string(picture.name) == place.name)
+                fill = picture.fill;
+        const DWORD pixel = D3D8Test_ReadPixel(place.sampleX, place.sampleY);
+        const uint32 read = ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16);
+        EXPECT_EQ(fill & 0xFFFFFF, read) << place.name;
+    }
+    objects.Deinit();
 }

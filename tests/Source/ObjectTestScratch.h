@@ -62,7 +62,13 @@ class ObjectTestScratch
         image.pixels.assign(pixels.begin(), pixels.end());
         Write(name + ".tga", TgaWriter_Write(image));
     }
-    // Sections of "global.mad" (written at Start, empty unless given).
+    // The whole sample data, with its own "global.mad".
+    void WriteSampleData()
+    {
+        env.WriteSampleData();
+        bSampleData = true;
+    }
+    // Sections of "global.mad" (written at Start, empty unless given; not with the sample data).
     void AddMaterial(const std::string& name, const std::vector<std::string>& lines)
     {
         materials.push_back({name, lines});
@@ -82,12 +88,15 @@ class ObjectTestScratch
     // False (nothing started) when pictures are asked for and there is no display.
     bool Start(bool bPictures = false)
     {
-        Write(MATERIAL_DEFINITION_FILE, MaterialWriter_Text(materials));
+        if (!bSampleData)
+            Write(MATERIAL_DEFINITION_FILE, MaterialWriter_Text(materials));
         if (!env.Start(bPictures))
             return false;
-        // The game's 2D screen, and animations that count their blends in updates of 1/60 s.
-        DisplaySettings.screenWidth = 640.0f;
-        DisplaySettings.screenHeight = 480.0f;
+        // As the game runs: a 640 x 480 2D screen, no culling, and animations that count their blends in updates
+        // of 1/60 s.
+        System_SetScreenSize(640, 480);
+        cullingDisabled = 1;
+        System_SetDefaultRenderStates();
         DisplaySettings.refreshRate = 60.0f;
         DebugOptions_Init();
         Model_InitModule();
@@ -158,5 +167,6 @@ class ObjectTestScratch
   private:
     RenderTestEnv env;
     std::vector<MaterialWriterSection> materials;
+    bool bSampleData = false;
     bool bStarted = false;
 };

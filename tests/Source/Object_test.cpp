@@ -3,6 +3,7 @@
 #include "ObjectManager.h"
 #include "ObjectTestScratch.h"
 #include "GameData.h"
+#include "ImageWriter.h"
 #include "MdlShapes.h"
 #include "GameInterface.h"
 #include "System.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -624,4 +626,129 @@ TEST_F(ObjectTest, LanguagePictureTakesTheLanguageCodeBeforeItsName)
     Start("[sign]\ndataType material\nfilename sign\nsettings languagefilenameconv\n");
     Object* pObject = manager.AddObject("sign", "sign");
     EXPECT_EQ(std::string(GameData::GetLanguage()) + "_sign", pObject->frameMaterials[0]->name);
+}
+
+TEST_F(ObjectTest, PictureInTheWorldDrawsOneSpriteAtItsPositionAndSize)
+{
+    Start("[flat]\ndataType material\nfilename pic\n");
+    Object* pObject = AddAt("flat", "one", 5, 2, 7);
+    const Vector scale = {3, 1, 1, 0};
+    pObject->SetSubObjectScale(&scale, 0);
+    D3D8Test_ClearLogs();
+    pObject->Draw();
+    ASSERT_EQ(1u, ObjectTestScratch::Draws());
+    const std::vector<DX8Vertex> vertices = ObjectTestScratch::LastDrawVertices();
+    ASSERT_EQ(6u, vertices.size());
+    // The quad's corners lie about the position, the scale's x from it to each side.
+    float minX = vertices[0].x, maxX = vertices[0].x, sumY = 0.0f, sumZ = 0.0f;
+    for (const DX8Vertex& v : vertices)
+    {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        sumY += v.y;
+        sumZ += v.z;
+    }
+    EXPECT_FLOAT_EQ(5.0f, (minX + maxX) / 2.0f);
+    EXPECT_FLOAT_EQ(2.0f, minX);
+    EXPECT_FLOAT_EQ(8.0f, maxX);
+    EXPECT_FLOAT_EQ(2.0f, sumY / 6.0f);
+    EXPECT_FLOAT_EQ(7.0f, sumZ / 6.0f);
+}
+
+namespace
+{
+std::vector<uint32> Flat(int32 width, int32 height, uint32 colour)
+{
+    return std::vector<uint32>((size_t)width * height, colour);
+}
+
+// Each channel of a read-back pixel (0xAARRGGBB) within two steps of the RGBA word's.
+::testing::AssertionResult Near(uint32 rgba, DWORD pixel)
+{
+    const int expected[3] = {(int)(rgba & 255), (int)((rgba >> 8) & 255), (int)((rgba >> 16) & 255)};
+    const int read[3] = {(int)((pixel >> 16) & 255), (int)((pixel >> 8) & 255), (int)(pixel & 255)};
+    for (int c = 0; c < 3; c++)
+    {
+        if (std::abs(expected[c] - read[c]) > 2)
+            return ::testing::AssertionFailure() << std::hex << "read 0x" << pixel << " for 0x" << rgba;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const uint32 RED = ImageWriter_Rgba(255, 0, 0);
+const uint32 GREEN = ImageWriter_Rgba(0, 255, 0);
+const uint32 BLUE = ImageWriter_Rgba(0, 0, 255);
+const uint32 WHITE = ImageWriter_Rgba(255, 255, 255);
+const uint32 YELLOW = ImageWriter_Rgba(255, 255, 0);
+const uint32 CYAN = ImageWriter_Rgba(0, 255, 255);
+const uint32 BLACK = ImageWriter_Rgba(0, 0, 0);
+} // namespace
+
+TEST(ObjectPictures, ScreenPicturesLandClippedSizedTurnedWindowedAndDimmed)
+{
+    ObjectTestScratch scratch;
+    scratch.WritePicture("red64", 64, 32, Flat(64, 32, RED));
+    std::vector<uint32> quarters(32 * 32);
+    for (int32 y = 0; y < 32; y++)
+        for (int32 x = 0; x < 32; x++)
+            quarters[(size_t)y * 32 + x] = y < 16 ? (x < 16 ? RED : GREEN) : (x < 16 ? BLUE : WHITE);
+    scratch.WritePicture("quarters", 32, 32, quarters);
+    scratch.WritePicture("yellow", 64, 64, Flat(64, 64, YELLOW));
+    scratch.WritePicture("bar", 64, 16, Flat(64, 16, CYAN));
+    scratch.WritePicture("white", 32, 32, Flat(32, 32, WHITE));
+    scratch.Write("props.ini", "[plain]\ndataType material\nfilename red64\nsettings screenspace\n"
+                               "[clipped]\ndataType material\nfilename quarters\nsettings screenspace\n"
+                               "materialClipMin 16 0\nmaterialClipMax 32 16\nmaterialDrawSize 32 32\n"
+                               "[windowed]\ndataType material\nfilename yellow\nsettings screenspace\n"
+                               "materialViewClipMin 220 30\nmaterialViewClipMax 250 60\n"
+                               "[turned]\ndataType material\nfilename bar\nsettings screenspace\n"
+                               "[flash]\ndataType material\nfilename white\nsettings screenspace\n");
+    if (!scratch.Start(true))
+        GTEST_SKIP() << "no display";
+    ObjectManager manager;
+    manager.Init("props.ini", NULL, 8);
+    const struct
+    {
+        const char* type;
+        float x, y;
+    } places[] = {
+        {"plain", 20, 20}, {"clipped", 100, 20}, {"windowed", 200, 20}, {"turned", 300, 100}, {"flash", 400, 20}};
+    for (const auto& place : places)
+    {
+        const Vector position = {place.x, place.y, 0, 0};
+        manager.AddObject(place.type, place.type)->SetSubObjectPosition(&position, 0);
+    }
+    const Vector quarterTurn = {0, 0, 1.5707964f, 0};
+    manager.FindObject("turned")->SetSubObjectRotation(&quarterTurn, 0);
+    GameInterface::SetVoiceHandle(600); // a line plays, so the picture flashes
+    manager.FindObject("flash")->SetFlashing(true);
+    manager.Update(0.1f, NULL, 0);
+
+    pd3dDevice->BeginScene();
+    View_Clear(0, 0, 0, 0xFF);
+    manager.Draw();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("objects");
+
+    const struct
+    {
+        const char* what;
+        int x, y;
+        uint32 expected;
+    } samples[] = {
+        {"plain inside", 50, 35, RED},
+        {"right of plain", 90, 35, BLACK},
+        {"clip's quarter drawn at the draw size", 116, 36, GREEN},
+        {"clip's quarter to the draw size's corner", 130, 50, GREEN},
+        {"below the draw size", 116, 56, BLACK},
+        {"windowed inside its window", 235, 45, YELLOW},
+        {"windowed outside its window", 210, 45, BLACK},
+        {"windowed below its window", 235, 70, BLACK},
+        {"turned bar, above its centre", 332, 80, CYAN},
+        {"turned bar, where it lay", 305, 108, BLACK},
+        {"flashing dims to three quarters", 416, 36, ImageWriter_Rgba(191, 191, 191)},
+    };
+    for (const auto& sample : samples)
+        EXPECT_TRUE(Near(sample.expected, D3D8Test_ReadPixel(sample.x, sample.y))) << sample.what;
+    manager.Deinit();
 }
