@@ -1,17 +1,22 @@
 #include "GameInterface.h"
 
 #include "Assert.h"
+#include "ButtonManager.h"
+#include "DirectLight.h"
 #include "FileSys.h"
 #include "GameData.h"
 #include "Input.h"
 #include "LightList.h"
 #include "Material.h"
 #include "Model.h"
+#include "Object.h"
+#include "ObjectManager.h"
 #include "PlayerData.h"
 #include "Replay.h"
 #include "ScreenManager.h"
 #include "Str.h"
 #include "System.h"
+#include "Texture.h"
 #include "VNSound_FMod.h"
 
 #include <cstring>
@@ -89,10 +94,49 @@ void GameInterface::Clear()
     p->screenChangeDelay = 0.0f;
 }
 
+#define GAMEINTERFACE_OBJECTS_FILE "gi_objectproperties.ini"
+#define GAMEINTERFACE_BUTTONS_FILE "GI_ButtonProperties.ini"
+#define GAMEINTERFACE_BUTTON_OBJECTS_FILE "GI_ButtonObjectProperties.ini"
+#define GAMEINTERFACE_CHECKER_SIZE 32 // pixels of the checker tile
+
+static const float BACKDROP_POSITIONS[GAMEINTERFACE_BACKDROPS][2] = {{0, 0},     {256, 0}, {0, 256},
+                                                                     {256, 256}, {512, 0}, {512, 256}};
+static const float BORDER_POSITIONS[GAMEINTERFACE_BORDERS][2] = {{0, 0}, {0, 256}, {256, 256}, {512, 384}};
+
+// An object of the shell's manager, its type and name alike, at (x, y).
+static Object* GameInterface_AddObject(const char* pName, float x, float y)
+{
+    Object* pObject = GameInterface::GetObjectManager()->AddObject(pName, pName);
+    WARNING(pObject != NULL, "Could not add object");
+    if (pObject)
+    {
+        const Vector position = {x, y, 0.0f, 0.0f};
+        pObject->SetSubObjectPosition(&position, 0);
+    }
+    return pObject;
+}
+
 void GameInterface::Init()
 {
     Clear();
     GameInterface* p = Get();
+    p->objectManager = new (std::nothrow) ObjectManager();
+    WARNING(p->objectManager != NULL, "Could not allocate memory for Object Manager");
+    p->objectManager->Init(GAMEINTERFACE_OBJECTS_FILE, NULL, GAMEINTERFACE_MAX_OBJECTS);
+    p->buttonManager = new (std::nothrow) ButtonManager();
+    WARNING(p->buttonManager != NULL, "Could not allocate memory for the button manager");
+    p->buttonManager->Init(GAMEINTERFACE_BUTTONS_FILE, GAMEINTERFACE_BUTTON_OBJECTS_FILE, GAMEINTERFACE_MAX_BUTTONS);
+
+    p->cursor = GameInterface_AddObject("mouse_cursor_01", 0.0f, 0.0f);
+    for (int32 i = 0; i < GAMEINTERFACE_BACKDROPS; i++)
+        p->backdrops[i] = GameInterface_AddObject(Str_Printf("backdrop_01_%.2d", i), BACKDROP_POSITIONS[i][0],
+                                                  BACKDROP_POSITIONS[i][1]);
+    for (int32 i = 0; i < GAMEINTERFACE_BORDERS; i++)
+        p->borders[i] =
+            GameInterface_AddObject(Str_Printf("border_01_%.2d", i), BORDER_POSITIONS[i][0], BORDER_POSITIONS[i][1]);
+    p->loadingChecker = GameInterface_AddObject("loading_checker", 0.0f, 0.0f);
+
+    new (&p->view) View();
     p->animScript.Init(SHELL_SKATER_ANIMATION);
     p->masksAllowed =
         !(std::strstr(gAdapterIdentifier.Description, "Intel") && std::strstr(gAdapterIdentifier.Description, "810"));
@@ -102,14 +146,90 @@ void GameInterface::Deinit()
 {
     if (!pInstance)
         return;
+    GameInterface* p = pInstance;
     for (int32 level = 0; level < SHELL_LEVELS; level++)
         UnloadLevelModels(level);
     for (int32 skater = 0; skater < SHELL_SKATERS; skater++)
         UnloadSkaterModel(skater);
-    pInstance->animScript.Destroy();
+    for (int32 id = 0; id < SHELL_USER_PROPS; id++)
+        UnloadUserProp(id);
+    p->animScript.Destroy();
+    if (p->buttonManager)
+    {
+        p->buttonManager->Deinit();
+        delete p->buttonManager;
+        p->buttonManager = NULL;
+    }
     StopMusic();
+    if (p->objectManager)
+    {
+        p->objectManager->Deinit();
+        delete p->objectManager;
+        p->objectManager = NULL;
+    }
     delete pInstance;
     pInstance = NULL;
+}
+
+ObjectManager* GameInterface::GetObjectManager()
+{
+    return Get()->objectManager;
+}
+ButtonManager* GameInterface::GetButtonManager()
+{
+    return Get()->buttonManager;
+}
+View* GameInterface::GetView()
+{
+    return &Get()->view;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Drawing
+
+static void GameInterface_DrawObjects(Object* const* objects, int32 count)
+{
+    for (int32 i = 0; i < count; i++)
+        if (objects[i])
+            objects[i]->Draw();
+}
+
+void GameInterface::DrawBackdrop()
+{
+    GameInterface_DrawObjects(Get()->backdrops, GAMEINTERFACE_BACKDROPS);
+}
+
+void GameInterface::DrawBorders()
+{
+    GameInterface_DrawObjects(Get()->borders, GAMEINTERFACE_BORDERS);
+}
+
+void GameInterface::DrawCheckerOverlay()
+{
+    Object* pChecker = Get()->loadingChecker;
+    if (!pChecker)
+        return;
+    for (int32 y = 0; y < 480; y += GAMEINTERFACE_CHECKER_SIZE)
+        for (int32 x = 0; x < 640; x += GAMEINTERFACE_CHECKER_SIZE)
+        {
+            const Vector position = {(float)x, (float)y, 0.0f, 0.0f};
+            pChecker->SetSubObjectPosition(&position, 0);
+            pChecker->Draw();
+        }
+}
+
+void GameInterface::DrawCursor()
+{
+    GameInterface* p = Get();
+    if (p->cursorVisible && p->cursor)
+        p->cursor->Draw();
+}
+
+void GameInterface::DrawButtons()
+{
+    GameInterface* p = Get();
+    if (p->buttonManager)
+        p->buttonManager->Draw();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -128,7 +248,13 @@ void GameInterface::Update(float dt)
         std::memcpy(p->previousCursorPosition, p->cursorPosition, sizeof(p->cursorPosition));
         p->cursorPosition[0] = (float)Input_GetValue(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_X);
         p->cursorPosition[1] = (float)Input_GetValue(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_Y);
+        if (p->cursor)
+            p->cursor->SetSubObjectPosition((const Vector*)p->cursorPosition, 0);
     }
+    if (p->objectManager)
+        p->objectManager->Update(dt, NULL, 0);
+    if (p->buttonManager)
+        p->buttonManager->Update(dt);
 
     if (HasMouseMoved() || GameInterface_IsPlaying(p->voiceHandle) || p->idleTimer <= 0.0f)
         p->idleTimer = GAMEINTERFACE_IDLE_TIME;
@@ -561,6 +687,9 @@ static const char* const SKATER_REFLECTION_NAMES[SHELL_SKATERS] = {"act_01_refle
                                                                    "act_03_reflection"};
 static const char* const SKATER_MATERIAL_NAMES[SHELL_SKATERS] = {"solvie", "kestine", "avrine"};
 #define SHELL_ICE_MATERIAL "scene_02_ice"
+#define SHELL_COSTUME_COLOURS 5                // colours of each costume style
+#define SHELL_PROFILE_FIELD_OF_VIEW 0.6283185f // pi / 5
+#define SHELL_DEFAULT_FIELD_OF_VIEW 0.7853982f // pi / 4
 
 // Accessory sub-objects by bit.
 static const char* const ACCESSORY_NAMES[] = {"a_ponytail", "a_flower", "a_hat", "a_beret", "a_tiara", "a_bun"};
@@ -736,4 +865,119 @@ void GameInterface::SetAccessory(Model* pSkaterModel)
 VNAnimScript* GameInterface::GetAnimScript()
 {
     return &Get()->animScript;
+}
+
+void GameInterface::SetCostume(int32 skater, int32 costumeId)
+{
+    if (!GameInterface_CheckSkater(skater) ||
+        (costumeId != -1 && !GameInterface_CheckIndex("costume", costumeId, COSTUME_COUNT)))
+        return;
+    GameInterface* p = Get();
+    Material* pDefault = p->defaultCostumeMaterials[skater];
+    if (p->costumeMaterials[skater])
+        p->costumeMaterials[skater]->Destroy();
+    p->costumeMaterials[skater] = NULL;
+    if (!pDefault)
+        return;
+    if (costumeId == -1)
+    {
+        pDefault->SetTexture(NULL);
+        return;
+    }
+    int32 style = costumeId / SHELL_COSTUME_COLOURS + 1;
+    int32 colour = costumeId % SHELL_COSTUME_COLOURS + 1;
+    Material* pCostume = Material::Create(Str_Printf("%s_s%.2d_c%.2d", SKATER_MATERIAL_NAMES[skater], style, colour));
+    WARNING(pCostume != NULL, "Could not load material");
+    if (!pCostume)
+        return;
+    p->costumeMaterials[skater] = pCostume;
+    pDefault->SetTexture(pCostume->pCurrentTexture ? pCostume->pCurrentTexture : pCostume->pTexture);
+}
+
+void GameInterface::SetupView()
+{
+    View* pView = &Get()->view;
+    pView->Use();
+    View_ClearZBuffer();
+    View_Clear(0, 0, 0, 0);
+    pView->SetWorldMatrix(NULL);
+    int32 current = GameData::GetCurrentPlayer();
+    if (current >= 0 && current < GameData::GetPlayerCount())
+    {
+        LevelData* pLevel = GameData::GetLevel(GameData::GetCurrentLevel());
+        pView->SetProjection(SHELL_PROFILE_FIELD_OF_VIEW, pLevel->planeNear, pLevel->planeFar);
+        pView->SetFogRange(pLevel->fogNear, pLevel->fogFar);
+    }
+    else
+    {
+        LevelData* pLevel = GameData::GetLevel(0);
+        pView->SetProjection(SHELL_DEFAULT_FIELD_OF_VIEW, pLevel->planeNear, pLevel->planeFar);
+        pView->SetFogRange(pLevel->fogNear, pLevel->fogFar);
+    }
+    DirectLight* pLight = pView->pLight;
+    pLight->SetAmbient(0.8f, 0.8f, 0.8f, 1.0f);
+    // Written without a rebuild: they take effect at the next one.
+    for (Vector& direction : pLight->directions)
+        direction = {1.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void GameInterface::DrawLevel(int32 level)
+{
+    if (!GameInterface_CheckLevel(level))
+        return;
+    Model** slots = Get()->levelModels[level];
+    WARNING(slots[SHELL_SLOT_RINK] != NULL, "World model pointer is NULL");
+    if (!slots[SHELL_SLOT_RINK])
+        return;
+    if (slots[SHELL_SLOT_SKY])
+    {
+        // The sky stands around the camera.
+        slots[SHELL_SLOT_SKY]->SetPosition(&View_GetCurrent()->position);
+        slots[SHELL_SLOT_SKY]->Draw(NULL);
+    }
+    slots[SHELL_SLOT_RINK]->Draw(NULL);
+    if (slots[SHELL_SLOT_BARRIER])
+        slots[SHELL_SLOT_BARRIER]->Draw(NULL);
+}
+
+static bool GameInterface_CheckProp(int32 id)
+{
+    return GameInterface_CheckIndex("prop", id, SHELL_USER_PROPS);
+}
+
+void GameInterface::LoadUserProp(int32 id)
+{
+    if (!GameInterface_CheckProp(id))
+        return;
+    UserProp* pProp = &Get()->userProps[id];
+    if (pProp->object)
+        return;
+    const char* name = Str_Printf("userprop_%.2d_%.2d", id / SHELL_PROPS_PER_GROUP + 1, id % SHELL_PROPS_PER_GROUP + 1);
+    pProp->object = GetObjectManager()->AddObject(name, name);
+    WARNING(pProp->object != NULL, "Could not add object");
+    Model* pModel = pProp->object ? pProp->object->GetModel() : NULL;
+    if (pModel)
+    {
+        const ModelSubObject* pBounds = pModel->GetSubObject(-1);
+        pProp->footprintX = (int32)pBounds->boxSize.x;
+        pProp->footprintZ = (int32)pBounds->boxSize.z;
+    }
+}
+
+void GameInterface::UnloadUserProp(int32 id)
+{
+    if (!GameInterface_CheckProp(id))
+        return;
+    UserProp* pProp = &Get()->userProps[id];
+    if (!pProp->object)
+        return;
+    GetObjectManager()->RemoveObject(pProp->object);
+    pProp->object = NULL;
+}
+
+UserProp* GameInterface::GetUserProp(int32 id)
+{
+    if (!GameInterface_CheckProp(id))
+        return NULL;
+    return &Get()->userProps[id];
 }

@@ -80,6 +80,17 @@ class GameInterface
     // One update step; every screen calls it first.
     static void Update(float dt);
 
+    // The shell's pictures: the six backdrop tiles, the four borders, the checker over the whole screen that
+    // darkens it behind a question box, the cursor (while shown) and the buttons of the shared manager.
+    static void DrawBackdrop();
+    static void DrawBorders();
+    static void DrawCheckerOverlay();
+    static void DrawCursor();
+    static void DrawButtons();
+    static ObjectManager* GetObjectManager();
+    static ButtonManager* GetButtonManager();
+    static View* GetView();
+
     // Voice lines: a one-slot queue (0 empties it; a second line replaces a queued one), started when no line
     // plays.
     static void QueueVoice(int32 soundId);
@@ -160,14 +171,22 @@ class GameInterface
 
     // The model cache: level models (slot 0 rink, 2 barrier, 3 sky), one model and one reflection per skater
     // with its costume and accessories, and the user props.
+    // Makes the shell's view current for a front-end 3D draw: cleared, with the projection, fog and light of the
+    // current profile's level (level 0 without a profile).
+    static void SetupView();
     static void LoadLevelModels(int32 level);
     static void UnloadLevelModels(int32 level);
     static Model* GetLevelModel(int32 level, int32 slot);
+    // Sky (around the current view's camera), rink and barrier.
+    static void DrawLevel(int32 level);
     // Bakes the two coloured ice lights into the vertex colours of the rink's ice strips.
     static void LightIce(PlayerData* pPlayer, Model* pRink);
     static void LoadSkaterModel(int32 skater);
     static void UnloadSkaterModel(int32 skater);
     static Model* GetSkaterModel(int32 skater, int32 which);
+    // Shows a costume (id: style x 5 + colour, -1 the default) on the skater's model through its default costume
+    // material's texture.
+    static void SetCostume(int32 skater, int32 costumeId);
     static void SetAccessory(Model* pSkaterModel);
     static VNAnimScript* GetAnimScript();
     static void LoadUserProp(int32 id);

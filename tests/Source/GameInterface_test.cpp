@@ -1,11 +1,20 @@
 #include "ShellTestEnv.h"
 
+#include "ButtonManager.h"
+#include "DirectLight.h"
+#include "Material.h"
 #include "MdlShapes.h"
 #include "MdlWriter.h"
 #include "Model.h"
+#include "Object.h"
+#include "ObjectManager.h"
 #include "PlayerData.h"
 #include "Replay.h"
 #include "System.h"
+#include "Texture.h"
+#include "View.h"
+
+#include <D3D8Test.h>
 
 #include <cstring>
 #include <string>
@@ -757,5 +766,219 @@ TEST_F(ShellDeathTest, CacheIndicesOutOfRangeAreReportedByName)
     };
     for (const auto& c : cases)
         EXPECT_EXIT(c.run(pPlayer), ::testing::ExitedWithCode(1),
+                    std::string("Failed Condition: \\(WARNING\\)\n") + c.message);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The shell's pictures, managers, costumes and props
+
+namespace
+{
+const Vector* PositionOf(Object* pObject)
+{
+    return pObject->GetSubObjectPosition(0);
+}
+} // namespace
+
+TEST_F(ShellTest, InitPlacesTheShellsPictures)
+{
+    GameInterface* pShell = GameInterface::Get();
+    EXPECT_EQ(GameInterface::GetObjectManager()->maxObjects, GAMEINTERFACE_MAX_OBJECTS);
+    EXPECT_EQ(GameInterface::GetButtonManager()->maxButtons, GAMEINTERFACE_MAX_BUTTONS);
+    const struct
+    {
+        Object* pObject;
+        const char* name;
+        float x, y;
+    } objects[] = {
+        {pShell->cursor, "mouse_cursor_01", 0, 0},          {pShell->backdrops[0], "backdrop_01_00", 0, 0},
+        {pShell->backdrops[1], "backdrop_01_01", 256, 0},   {pShell->backdrops[2], "backdrop_01_02", 0, 256},
+        {pShell->backdrops[3], "backdrop_01_03", 256, 256}, {pShell->backdrops[4], "backdrop_01_04", 512, 0},
+        {pShell->backdrops[5], "backdrop_01_05", 512, 256}, {pShell->borders[0], "border_01_00", 0, 0},
+        {pShell->borders[1], "border_01_01", 0, 256},       {pShell->borders[2], "border_01_02", 256, 256},
+        {pShell->borders[3], "border_01_03", 512, 384},     {pShell->loadingChecker, "loading_checker", 0, 0},
+    };
+    for (const auto& o : objects)
+    {
+        ASSERT_NE(o.pObject, nullptr) << o.name;
+        EXPECT_STREQ(o.pObject->GetName(), o.name);
+        EXPECT_STREQ(o.pObject->typeName, o.name);
+        EXPECT_EQ(GameInterface::GetObjectManager()->FindObject(o.name), o.pObject);
+        EXPECT_EQ(PositionOf(o.pObject)->x, o.x) << o.name;
+        EXPECT_EQ(PositionOf(o.pObject)->y, o.y) << o.name;
+    }
+    ASSERT_NE(GameInterface::GetAnimScript()->pScript, nullptr);
+    EXPECT_STREQ(GameInterface::GetAnimScript()->pScript->name, "act_01_solvie");
+
+    // The cursor picture follows the mouse while it is shown.
+    MoveMouse(123, 45);
+    GameInterface::Update(SHELLTEST_DT);
+    EXPECT_EQ(PositionOf(pShell->cursor)->x, 123.0f);
+    EXPECT_EQ(PositionOf(pShell->cursor)->y, 45.0f);
+}
+
+TEST_F(ShellTest, TheShellDrawsItsPictures)
+{
+    GameInterface* pShell = GameInterface::Get();
+    const struct
+    {
+        const char* what;
+        void (*draw)();
+        bool bCursorVisible;
+        size_t draws;
+    } cases[] = {
+        {"backdrop", GameInterface::DrawBackdrop, true, GAMEINTERFACE_BACKDROPS},
+        {"borders", GameInterface::DrawBorders, true, GAMEINTERFACE_BORDERS},
+        {"checker", GameInterface::DrawCheckerOverlay, true, (640 / 32) * (480 / 32)},
+        {"cursor", GameInterface::DrawCursor, true, 1},
+        {"hidden cursor", GameInterface::DrawCursor, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        GameInterface::SetCursorVisible(c.bCursorVisible);
+        D3D8Test_ClearLogs();
+        pd3dDevice->BeginScene();
+        c.draw();
+        pd3dDevice->EndScene();
+        EXPECT_EQ(D3D8Test_GetDraws().size(), c.draws) << c.what;
+    }
+    // The checker went over the whole screen, ending at its last tile.
+    EXPECT_EQ(PositionOf(pShell->loadingChecker)->x, 608.0f);
+    EXPECT_EQ(PositionOf(pShell->loadingChecker)->y, 448.0f);
+}
+
+TEST_F(ShellTest, CostumesShowTheirMaterialsTextureOnTheDefaultCostume)
+{
+    for (int32 skater = 0; skater < SHELL_SKATERS; skater++)
+        GameInterface::LoadSkaterModel(skater);
+    const struct
+    {
+        int32 skater, costume;
+        const char* material; // NULL: the default's own texture
+    } cases[] = {
+        {1, 12, "kestine_s03_c03"},
+        {0, 0, "solvie_s01_c01"},
+        {2, 24, "avrine_s05_c05"},
+        {0, 7, "solvie_s02_c03"},
+        {0, -1, NULL},
+        {1, 4, "kestine_s01_c05"},
+    };
+    for (const auto& c : cases)
+    {
+        GameInterface::SetCostume(c.skater, c.costume);
+        Material* pDefault = GameInterface::Get()->defaultCostumeMaterials[c.skater];
+        Material* pCostume = GameInterface::Get()->costumeMaterials[c.skater];
+        ASSERT_NE(pDefault, nullptr);
+        if (!c.material)
+        {
+            EXPECT_EQ(pCostume, nullptr);
+            EXPECT_EQ(pDefault->pCurrentTexture, nullptr);
+            continue;
+        }
+        ASSERT_NE(pCostume, nullptr);
+        EXPECT_STREQ(pCostume->name, c.material);
+        ASSERT_NE(pCostume->pTexture, nullptr);
+        EXPECT_EQ(pDefault->pCurrentTexture, pCostume->pTexture) << c.material;
+    }
+    // The costume shown before is given back.
+    GameInterface::SetCostume(1, 3);
+    EXPECT_EQ(Material::Find("kestine_s01_c05"), nullptr);
+}
+
+TEST_F(ShellTest, UserPropsAreAddedOnceAndRemoved)
+{
+    ObjectManager* pObjects = GameInterface::GetObjectManager();
+    const struct
+    {
+        int32 id;
+        const char* name;
+    } cases[] = {{9, "userprop_02_02"}, {0, "userprop_01_01"}, {39, "userprop_05_08"}, {16, "userprop_03_01"}};
+    for (const auto& c : cases)
+    {
+        GameInterface::LoadUserProp(c.id);
+        UserProp* pProp = GameInterface::GetUserProp(c.id);
+        ASSERT_NE(pProp->object, nullptr);
+        EXPECT_STREQ(pProp->object->GetName(), c.name);
+        Object* pFirst = pProp->object;
+        GameInterface::LoadUserProp(c.id);
+        EXPECT_EQ(pProp->object, pFirst);
+        const ModelSubObject* pBounds = pFirst->GetModel()->GetSubObject(-1);
+        EXPECT_EQ(pProp->footprintX, (int32)pBounds->boxSize.x);
+        EXPECT_EQ(pProp->footprintZ, (int32)pBounds->boxSize.z);
+        EXPECT_EQ(pObjects->FindObject(c.name), pFirst);
+    }
+    GameInterface::UnloadUserProp(9);
+    EXPECT_EQ(GameInterface::GetUserProp(9)->object, nullptr);
+    EXPECT_EQ(pObjects->FindObject("userprop_02_02"), nullptr);
+    GameInterface::UnloadUserProp(9); // not loaded: nothing
+}
+
+TEST_F(ShellTest, TheViewTakesTheProfilesLevel)
+{
+    const struct
+    {
+        bool bProfile;
+        int32 level;
+        float fieldOfView;
+    } cases[] = {{false, 0, 0.7853982f}, {true, 2, 0.6283185f}, {true, 0, 0.6283185f}};
+    for (const auto& c : cases)
+    {
+        if (c.bProfile && GameData::GetPlayerCount() == 0)
+            GameData::AddPlayer("View");
+        if (c.bProfile)
+            GameData::SetCurrentLevel(c.level);
+        LevelData level = *GameData::GetLevel(c.level);
+        level.planeNear += c.level; // the levels differ
+        *GameData::GetLevel(c.level) = level;
+        pd3dDevice->BeginScene();
+        GameInterface::SetupView();
+        pd3dDevice->EndScene();
+        View* pView = GameInterface::GetView();
+        EXPECT_EQ(View_GetCurrent(), pView);
+        EXPECT_EQ(pView->fieldOfView, c.fieldOfView);
+        EXPECT_EQ(pView->nearClip, level.planeNear);
+        EXPECT_EQ(pView->farClip, level.planeFar);
+        EXPECT_EQ(pView->fogStart, level.fogNear);
+        EXPECT_EQ(pView->fogEnd, level.fogFar);
+        DirectLight* pLight = pView->pLight;
+        EXPECT_EQ(pLight->ambient.x, 0.8f);
+        EXPECT_EQ(pLight->colourMatrix.m[3][0], 0.8f);
+        for (const Vector& direction : pLight->directions)
+            EXPECT_TRUE(direction.x == 1.0f && direction.y == 0.0f && direction.z == 0.0f);
+    }
+}
+
+TEST_F(ShellTest, TheSkyIsDrawnAroundTheCamera)
+{
+    GameInterface::LoadLevelModels(0);
+    const Vector eye = {3.0f, 2.0f, -7.0f, 1.0f}, target = {0, 1, 0, 1};
+    GameInterface::GetView()->SetLookAt(&eye, &target);
+    pd3dDevice->BeginScene();
+    GameInterface::GetView()->Use();
+    GameInterface::DrawLevel(0);
+    pd3dDevice->EndScene();
+    const Matrix* pSky = &GameInterface::GetLevelModel(0, SHELL_SLOT_SKY)->pMatrices[0];
+    EXPECT_EQ(pSky->m[3][0], eye.x);
+    EXPECT_EQ(pSky->m[3][1], eye.y);
+    EXPECT_EQ(pSky->m[3][2], eye.z);
+}
+
+TEST_F(ShellDeathTest, CostumesPropsAndLevelsOutOfRangeAreReported)
+{
+    GameInterface::LoadSkaterModel(0);
+    const struct
+    {
+        void (*run)();
+        const char* message;
+    } cases[] = {
+        {[] { GameInterface::SetCostume(0, 25); }, "costume \\(25\\) out of range \\(0-24\\)"},
+        {[] { GameInterface::SetCostume(0, -2); }, "costume \\(-2\\) out of range"},
+        {[] { GameInterface::SetCostume(3, 0); }, "skater \\(3\\) out of range"},
+        {[] { GameInterface::LoadUserProp(40); }, "prop \\(40\\) out of range \\(0-39\\)"},
+        {[] { GameInterface::GetUserProp(-1); }, "prop \\(-1\\) out of range"},
+        {[] { GameInterface::DrawLevel(1); }, "World model pointer is NULL"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(1),
                     std::string("Failed Condition: \\(WARNING\\)\n") + c.message);
 }

@@ -4,6 +4,7 @@
 #include "IniWriter.h"
 #include "SampleData.h"
 
+#include <cstdio>
 #include <sstream>
 
 static void ObjectTypeWriter_Keys(IniWriter& ini, const std::vector<ObjectTypeWriterKey>& keys)
@@ -74,6 +75,8 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
         {"border_01_02", 256, 32, BORDER, "manualdraw"},
         {"border_01_03", 128, 96, BORDER, "manualdraw"},
         {"loading_checker", 32, 32, ImageWriter_Rgba(0, 0, 0, 128), "manualdraw"},
+        // The question box, drawn by its owner over the checker.
+        {"confirmationbox", 320, 160, ImageWriter_Rgba(70, 50, 120), "manualdraw"},
     };
     return pictures;
 }
@@ -91,10 +94,33 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures
     return pictures;
 }
 
-static void ObjectTypeWriter_WritePictures(const std::string& dataDir, const std::string& fileName,
-                                           const std::vector<ObjectTypeWriterPicture>& pictures)
+// The forty user props, five groups of eight, which the shell loads as model objects of its own manager; their
+// owners draw the models.
+const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellModels()
 {
-    std::vector<ObjectTypeWriterType> types;
+    static std::vector<ObjectTypeWriterType> types;
+    if (types.empty())
+    {
+        for (int group = 1; group <= 5; group++)
+            for (int prop = 1; prop <= 8; prop++)
+            {
+                char name[32];
+                std::snprintf(name, sizeof(name), "userprop_%.2d_%.2d", group, prop);
+                ObjectTypeWriterType type;
+                type.name = type.filename = name;
+                type.dataType = "model";
+                type.settings.push_back("manualdraw");
+                types.push_back(type);
+            }
+    }
+    return types;
+}
+
+static void ObjectTypeWriter_WritePictures(const std::string& dataDir, const std::string& fileName,
+                                           const std::vector<ObjectTypeWriterPicture>& pictures,
+                                           const std::vector<ObjectTypeWriterType>& models = {})
+{
+    std::vector<ObjectTypeWriterType> types = models;
     for (const ObjectTypeWriterPicture& picture : pictures)
     {
         types.push_back(ObjectTypeWriter_PictureType(picture));
@@ -107,7 +133,8 @@ static void ObjectTypeWriter_WritePictures(const std::string& dataDir, const std
 
 static void ObjectTypeWriter_WriteShell(const std::string& dataDir)
 {
-    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS, ObjectTypeWriter_ShellPictures());
+    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS, ObjectTypeWriter_ShellPictures(),
+                                   ObjectTypeWriter_ShellModels());
     ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS,
                                    ObjectTypeWriter_ShellButtonPictures());
     SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTONS,

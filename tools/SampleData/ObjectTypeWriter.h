@@ -47,5 +47,7 @@ ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture&
 #define OBJECT_TYPE_WRITER_SHELL_BUTTONS "GI_ButtonProperties.ini"
 #define OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS "GI_ButtonObjectProperties.ini"
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures();
+// The shell's model types (the user props), in the same file as its pictures.
+const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellModels();
 const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons();
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures();
