@@ -81,16 +81,48 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     return pictures;
 }
 
-// The shell's own screens bring their button types; the shared files start empty of them.
+// The question box's two buttons; the screens bring their own button types. Each state has its own picture:
+// normal, focused, pressed, selected, focused and selected, disabled.
+static const char* const SHELL_BUTTONS[] = {"No", "Yes"};
+static const char* const BUTTON_STATES[6] = {"normal", "focused", "pressed", "selected", "focusedselected", "disabled"};
+static const uint32_t BUTTON_STATE_FILLS[6] = {ImageWriter_Rgba(90, 90, 140),   ImageWriter_Rgba(130, 130, 200),
+                                               ImageWriter_Rgba(200, 200, 250), ImageWriter_Rgba(90, 140, 90),
+                                               ImageWriter_Rgba(130, 200, 130), ImageWriter_Rgba(80, 80, 80)};
+
+static std::string ObjectTypeWriter_StatePicture(const char* button, int state)
+{
+    return std::string("button_") + button + "_" + BUTTON_STATES[state];
+}
+
 const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons()
 {
-    static const std::vector<ButtonTypeWriterType> buttons;
+    static std::vector<ButtonTypeWriterType> buttons;
+    if (buttons.empty())
+    {
+        for (const char* name : SHELL_BUTTONS)
+        {
+            ButtonTypeWriterType type;
+            type.name = name;
+            for (int state = 0; state < 6; state++)
+                type.stateObjectTypes[state] = ObjectTypeWriter_StatePicture(name, state);
+            buttons.push_back(type);
+        }
+    }
     return buttons;
 }
 
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures()
 {
-    static const std::vector<ObjectTypeWriterPicture> pictures;
+    static std::vector<std::string> names;
+    static std::vector<ObjectTypeWriterPicture> pictures;
+    if (pictures.empty())
+    {
+        for (const char* name : SHELL_BUTTONS)
+            for (int state = 0; state < 6; state++)
+                names.push_back(ObjectTypeWriter_StatePicture(name, state));
+        for (size_t i = 0; i < names.size(); i++)
+            pictures.push_back({names[i].c_str(), 64, 32, BUTTON_STATE_FILLS[i % 6], "collidable"});
+    }
     return pictures;
 }
 
