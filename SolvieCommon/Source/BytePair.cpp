@@ -360,7 +360,9 @@ bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32
         return false;
     if (packet.form == BYTEPAIR_FORM_PLAIN)
     {
-        std::memmove(pDest, packet.pCoded, (size_t)(packet.pEnd - packet.pCoded));
+        // An empty member may have no buffer at all.
+        if (packet.pEnd > packet.pCoded)
+            std::memmove(pDest, packet.pCoded, (size_t)(packet.pEnd - packet.pCoded));
         return true;
     }
     BytePairSources sources;
