@@ -40,8 +40,14 @@ void Assert_Exit()
     _exit(1);
 }
 
-bool Assert_HasFailed() { return bFailureReported != 0; }
-void Assert_TestMarkReported() { bFailureReported = 1; }
+bool Assert_HasFailed()
+{
+    return bFailureReported != 0;
+}
+void Assert_TestMarkReported()
+{
+    bFailureReported = 1;
+}
 
 bool Assert_AskDebug(const char* text, const char* caption)
 {
@@ -53,8 +59,8 @@ void Assert_Fail(const char* condition, const char* message, const char* file, i
     if (bFailureReported)
         return;
     bFailureReported = 1;
-    char* text = Str_Printf("Failed Condition: (%s)\n%s\nFile: %s\nLine: %d", condition, message ? message : "", file,
-                            line);
+    char* text =
+        Str_Printf("Failed Condition: (%s)\n%s\nFile: %s\nLine: %d", condition, message ? message : "", file, line);
     if (Assert_AskDebug(text, "Assertion Failure, do you wish to debug?") && Assert_DebuggerAttached())
         std::raise(SIGTRAP);
     // A failure must not read as success to whoever started the program.

@@ -75,5 +75,11 @@ char* Str_FindChar(const char* text, int c)
     return NULL;
 }
 
-int Str_GetCursor() { return strCursor; }
-void Str_ResetCursor() { strCursor = 0; }
+int Str_GetCursor()
+{
+    return strCursor;
+}
+void Str_ResetCursor()
+{
+    strCursor = 0;
+}

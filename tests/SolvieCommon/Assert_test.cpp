@@ -15,7 +15,8 @@ TEST(AssertDeathTest, ReportShowsConditionMessagePlaceAndExitsWith1)
 
 TEST(AssertDeathTest, WarningIsJustAsFatal)
 {
-    EXPECT_EXIT(WARNING(1 == 2, "a warning"), ::testing::ExitedWithCode(1), "Failed Condition: \\(WARNING\\)\na warning");
+    EXPECT_EXIT(WARNING(1 == 2, "a warning"), ::testing::ExitedWithCode(1),
+                "Failed Condition: \\(WARNING\\)\na warning");
 }
 
 TEST(AssertDeathTest, SecondFailureWhileTheFirstBoxIsOpenReturns)

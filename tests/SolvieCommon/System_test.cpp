@@ -62,10 +62,21 @@ const std::vector<std::string> startupOrder = {
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
-    "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
+    "DebugInfo_Deinit",
+    "Font::Destroy",
+    "Debug_SetFont",
+    "Sound_Deinit",
+    "Collision_DeinitDebug",
+    "Model_DeinitModule",
+    "VNAnimScript_DeinitModule",
+    "Animation_Deinit",
+    "Material_DeinitModule",
+    "Texture_Deinit",
+    "View_Deinit",
+    "DirectLight_Deinit",
+    "Font_Deinit",
+    "DebugOptions_Deinit",
+    "Debug_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
@@ -476,8 +487,7 @@ void StartWithFailure(const FailureCase& c)
 TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
 {
     for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text)))
-            << c.name;
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
 }
 
 TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
