@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #define GAMEINTERFACE_VOICE_MAX 255
 #define GAMEINTERFACE_EFFECT_MAX 63
@@ -32,6 +33,8 @@
 #define SHELL_SKATER_ANIMATION "act_01_solvie"
 
 GameInterface* GameInterface::pInstance = NULL;
+// The instance is freed without running a destructor.
+static_assert(std::is_trivially_destructible<GameInterface>::value, "the shell holds no member with a destructor");
 
 bool GameInterface_CheckIndex(const char* pField, int32 value, int32 count)
 {
@@ -44,7 +47,10 @@ GameInterface* GameInterface::Get()
 {
     if (!pInstance)
     {
-        pInstance = new GameInterface();
+        // Made before the drawing modules may be up: the view is constructed by Init, the rest starts at zero.
+        void* pStorage = ::operator new(sizeof(GameInterface));
+        std::memset(pStorage, 0, sizeof(GameInterface));
+        pInstance = static_cast<GameInterface*>(pStorage);
         Clear();
     }
     return pInstance;
@@ -167,7 +173,7 @@ void GameInterface::Deinit()
         delete p->objectManager;
         p->objectManager = NULL;
     }
-    delete pInstance;
+    ::operator delete(pInstance);
     pInstance = NULL;
 }
 

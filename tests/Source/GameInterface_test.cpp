@@ -499,6 +499,7 @@ TEST_F(ShellTest, TheMasksAreLeftOutOnlyOnTheIntel810)
     for (const auto& c : cases)
     {
         std::snprintf(gAdapterIdentifier.Description, sizeof(gAdapterIdentifier.Description), "%s", c.description);
+        GameInterface::Deinit();
         GameInterface::Init();
         EXPECT_EQ(GameInterface::AreMasksAllowed(), c.bAllowed) << c.description;
     }
