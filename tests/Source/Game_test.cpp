@@ -13,8 +13,10 @@
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "System_local.h"
 
+#include <BinkTest.h>
 #include <D3D8Test.h>
 #include <FSoundTest.h>
+#include <fsound.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,7 @@ class GameTest : public ::testing::Test
         System_InitLanguage();
         FSoundTest_Reset();
         FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
+        BinkTest_Reset();
         Sound_Init();
         Game_Init();
     }
@@ -123,9 +126,12 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
     EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
     EXPECT_FALSE(Input_GetKeyboardPad());
-    EXPECT_EQ(CallsAmong({"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init", "GameInterface::Init"}),
-              (std::vector<std::string>{"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init",
-                                        "GameInterface::Init"}));
+    EXPECT_EQ(
+        CallsAmong({"Material_ResetCurrent", "ParticleSystemManager::Init", "GameInterface::Init"}),
+        (std::vector<std::string>{"Material_ResetCurrent", "ParticleSystemManager::Init", "GameInterface::Init"}));
+    // Movie sound goes through the sound library.
+    ASSERT_NE(FSOUND_GetOutputHandle(), nullptr);
+    EXPECT_EQ(BinkTest_GetSoundOutput(), FSOUND_GetOutputHandle());
     EXPECT_EQ(GameData::GetLevelCount(), 5); // "gamedata.ini" of the sample data was read
 
     ScreenManager* pManager = ScreenManager::Get();
