@@ -612,14 +612,26 @@ int BinkDoFrame(HBINK bink)
     if (p->bEnded)
         return 0;
     const AVFrame* pFrame = p->pFrame;
-    p->pScale = sws_getCachedContext(p->pScale, pFrame->width, pFrame->height, (AVPixelFormat)pFrame->format,
-                                     (int)bink->Width, (int)bink->Height, AV_PIX_FMT_BGRA,
-                                     SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, NULL, NULL, NULL);
-    if (p->pScale)
+    const AVPixelFormat format = (AVPixelFormat)pFrame->format;
+    if ((format == AV_PIX_FMT_BGR0 || format == AV_PIX_FMT_BGRA) && pFrame->width == (int)bink->Width &&
+        pFrame->height == (int)bink->Height)
     {
-        uint8_t* pTo[4] = {(uint8_t*)p->picture.data(), NULL, NULL, NULL};
-        const int toPitch[4] = {(int)bink->Width * 4, 0, 0, 0};
-        sws_scale(p->pScale, pFrame->data, pFrame->linesize, 0, pFrame->height, pTo, toPitch);
+        // Already the picture's layout (the fourth byte is never copied out).
+        for (unsigned int y = 0; y < bink->Height; y++)
+            std::memcpy(p->picture.data() + (size_t)y * bink->Width,
+                        pFrame->data[0] + (ptrdiff_t)y * pFrame->linesize[0], (size_t)bink->Width * 4);
+    }
+    else
+    {
+        p->pScale = sws_getCachedContext(p->pScale, pFrame->width, pFrame->height, format, (int)bink->Width,
+                                         (int)bink->Height, AV_PIX_FMT_BGRA,
+                                         SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, NULL, NULL, NULL);
+        if (p->pScale)
+        {
+            uint8_t* pTo[4] = {(uint8_t*)p->picture.data(), NULL, NULL, NULL};
+            const int toPitch[4] = {(int)bink->Width * 4, 0, 0, 0};
+            sws_scale(p->pScale, pFrame->data, pFrame->linesize, 0, pFrame->height, pTo, toPitch);
+        }
     }
     SendSound(p, bink);
     return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and game tests with AddressSanitizer and UBSan in build-asan and runs the data-file suites,
-# the record pool, the sound library and module, input, and the game-data, profile and replay suites under them.
+# the record pool, the sound library and module, input, the null Direct3D device, the movie library and video
+# module (but their picture on the GL device), and the game-data, profile and replay suites under them.
 # Exits non-zero when the build or any test fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -20,5 +21,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_strin
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/tests.d/lsan-suppressions.txt}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:FSound*:SoundTest*:Input*'
+filter+=':D3D8Null*:BinkTest*:VideoTest*:-VideoTest.PicturesOfTheSampleClipReachTheWindowExactly'
 "$build/bin/engine_tests" --gtest_filter="$filter" --gtest_brief=1
 "$build/bin/game_tests" --gtest_filter='GameData*:PlayerData*:Replay*' --gtest_brief=1
