@@ -63,10 +63,7 @@ class BinkTest : public ::testing::Test
         Win32Test_Reset();
         BinkTest_Reset();
         FSoundTest_Reset();
-        clip.width = 64;
-        clip.height = 48;
-        clip.block = 16;
-        clip.nmbrOfFrames = 10;
+        clip = MovieWriter_SmallClip();
     }
     void TearDown() override
     {

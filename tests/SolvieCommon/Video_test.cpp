@@ -61,10 +61,7 @@ class VideoTest : public ::testing::Test
         D3D8Test_Reset();
         BinkTest_Reset();
         FSoundTest_Reset();
-        clip.width = 64;
-        clip.height = 48;
-        clip.block = 16;
-        clip.nmbrOfFrames = 10;
+        clip = MovieWriter_SmallClip();
     }
     void TearDown() override
     {

@@ -29,6 +29,16 @@ void MovieWriter_WriteSample(const std::string& dataDir)
 }
 } // namespace
 
+MovieClip MovieWriter_SmallClip()
+{
+    MovieClip clip;
+    clip.width = 64;
+    clip.height = 48;
+    clip.block = 16;
+    clip.nmbrOfFrames = 10;
+    return clip;
+}
+
 uint32_t MovieWriter_Colour(const MovieClip& clip, int frame, int x, int y)
 {
     const int column = x / clip.block, row = y / clip.block;

@@ -18,6 +18,8 @@ struct MovieClip
     double toneFrequency = 440.0; // Hz, at 22,050 Hz mono
 };
 
+// A clip small enough for tests that look at every pixel: 64 x 48 in blocks of 16, 10 frames, with the tone.
+MovieClip MovieWriter_SmallClip();
 // The colour (0x00RRGGBB) of the clip's pixel in a frame (from 0).
 uint32_t MovieWriter_Colour(const MovieClip& clip, int frame, int x, int y);
 // The clip as a movie file; empty when it cannot be written.
