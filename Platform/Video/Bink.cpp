@@ -12,6 +12,7 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/rational.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -35,6 +36,7 @@ const long long SOUND_LEAD = SOUND_RATE / 10;
 // Decoded sound waiting for its frames is kept up to this much; more (a file of sound without pictures) is dropped.
 const size_t SOUND_KEPT = (size_t)SOUND_RATE * 10;
 const int MAX_SIDE = 4096;
+const int MAX_RATE = 240;
 const DWORD LATE_RESTART_MS = 250;
 const int IO_BUFFER = 32768;
 // Pictures read ahead while looking for the sound that goes with the current frame.
@@ -547,11 +549,18 @@ HBINK BinkOpen(const char* pName, unsigned int flags)
     const int64_t frames = pStream->nb_frames;
     bink->Frames = frames > 0 && frames < 0x7FFFFFFF ? (unsigned int)frames : 0;
     bink->FrameNum = 1;
-    AVRational rate = av_guess_frame_rate(p->pFormat, pStream, NULL);
-    if (rate.num <= 0 || rate.den <= 0)
-        rate = {25, 1};
-    bink->FrameRate = (unsigned int)rate.num;
-    bink->FrameRateDiv = (unsigned int)rate.den;
+    // A rate the file does not give is 25 frames a second; one it gives is held to 1 .. 240, so that a lying
+    // header cannot make a wait last longer than a second.
+    const AVRational given = av_guess_frame_rate(p->pFormat, pStream, NULL);
+    int rate = 25, rateDiv = 1;
+    if (given.num > 0 && given.den > 0)
+        av_reduce(&rate, &rateDiv, given.num, given.den, 1000000);
+    if (rate < rateDiv)
+        rate = rateDiv = 1;
+    else if (rate / rateDiv > MAX_RATE)
+        rate = MAX_RATE, rateDiv = 1;
+    bink->FrameRate = (unsigned int)rate;
+    bink->FrameRateDiv = (unsigned int)rateDiv;
     bink->pPlayer = p;
     p->picture.assign((size_t)width * height, 0);
     p->pOutput = p->pSound ? gpSoundOutput : nullptr;

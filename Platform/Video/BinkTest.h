@@ -22,7 +22,8 @@ struct BinkTestMovie
 {
     int width = 320;
     int height = 240;
-    int frameRate = 25; // frames a second
+    int frameRate = 25; // frames a second: frameRate / frameRateDiv
+    int frameRateDiv = 1;
     int nmbrOfFrames = 25;
     // Fills width x height pixels of the frame (from 0).
     std::function<void(int frame, uint32_t* pPixels)> draw;

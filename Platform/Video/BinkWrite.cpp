@@ -92,8 +92,8 @@ void SetUpVideo(AVCodecContext* pContext, void* pUser)
     pContext->height = movie.height;
     // 0x00RRGGBB words: bytes B, G, R, 0.
     pContext->pix_fmt = AV_PIX_FMT_0RGB32;
-    pContext->time_base = {1, movie.frameRate};
-    pContext->framerate = {movie.frameRate, 1};
+    pContext->time_base = {movie.frameRateDiv, movie.frameRate};
+    pContext->framerate = {movie.frameRate, movie.frameRateDiv};
     pContext->gop_size = 1;
     // Version 3 checks each slice, so a damaged frame is found.
     pContext->level = 3;
@@ -137,8 +137,8 @@ bool WriteSound(Writer& w, const BinkTestMovie& movie, long long from, long long
 std::vector<uint8_t> BinkTest_WriteMovie(const BinkTestMovie& movie)
 {
     std::vector<uint8_t> bytes;
-    if (movie.width <= 0 || movie.height <= 0 || movie.frameRate <= 0 || movie.nmbrOfFrames <= 0 || !movie.draw ||
-        movie.channels < 1 || movie.channels > 2 || movie.rate <= 0)
+    if (movie.width <= 0 || movie.height <= 0 || movie.frameRate <= 0 || movie.frameRateDiv <= 0 ||
+        movie.nmbrOfFrames <= 0 || !movie.draw || movie.channels < 1 || movie.channels > 2 || movie.rate <= 0)
         return bytes;
     av_log_set_level(AV_LOG_QUIET);
     Writer w;
@@ -162,8 +162,8 @@ std::vector<uint8_t> BinkTest_WriteMovie(const BinkTestMovie& movie)
     for (int frame = 0; frame < movie.nmbrOfFrames && w.bOk; frame++)
     {
         // Each frame's sound before its picture: a player finds it on the way to the picture.
-        if (w.pSound && !WriteSound(w, movie, (long long)frame * movie.rate / movie.frameRate,
-                                    (long long)(frame + 1) * movie.rate / movie.frameRate))
+        if (w.pSound && !WriteSound(w, movie, (long long)frame * movie.rate * movie.frameRateDiv / movie.frameRate,
+                                    (long long)(frame + 1) * movie.rate * movie.frameRateDiv / movie.frameRate))
             return bytes;
         movie.draw(frame, pixels.data());
         if (av_frame_make_writable(w.pFrame) < 0)
@@ -177,7 +177,7 @@ std::vector<uint8_t> BinkTest_WriteMovie(const BinkTestMovie& movie)
     // The sound after the last frame's end, then the encoders' ends.
     if (w.pSound)
     {
-        WriteSound(w, movie, (long long)movie.nmbrOfFrames * movie.rate / movie.frameRate,
+        WriteSound(w, movie, (long long)movie.nmbrOfFrames * movie.rate * movie.frameRateDiv / movie.frameRate,
                    (long long)movie.pcm.size() / movie.channels);
         Encode(w, w.pSound, w.pSoundStream, NULL);
     }

@@ -275,6 +275,35 @@ TEST_F(BinkTest, WaitPacesFramesAtTheMovieRateFromTheFirstWait)
     }
 }
 
+TEST_F(BinkTest, ARateOutsideOneTo240FramesASecondIsHeldToIt)
+{
+    clip.bSound = false;
+    clip.nmbrOfFrames = 3;
+    const struct
+    {
+        int rate, rateDiv;
+        DWORD frameMs; // when the second frame is due
+    } cases[] = {{1, 100, 1000}, {1000, 1, 4}, {30000, 1001, 33}};
+    Win32Test_UseTestClock(true);
+    for (const auto& c : cases)
+    {
+        clip.frameRate = c.rate;
+        clip.frameRateDiv = c.rateDiv;
+        Write("clip.bik");
+        bink = BinkOpen("clip.bik", 0);
+        ASSERT_NE(bink, (HBINK)NULL) << c.rate;
+        Win32Test_SetClock(1000);
+        EXPECT_EQ(BinkWait(bink), 0);
+        BinkNextFrame(bink);
+        Win32Test_SetClock(1000 + c.frameMs - 1);
+        EXPECT_EQ(BinkWait(bink), 1) << c.rate << "/" << c.rateDiv;
+        Win32Test_SetClock(1000 + c.frameMs);
+        EXPECT_EQ(BinkWait(bink), 0) << c.rate << "/" << c.rateDiv;
+        BinkClose(bink);
+        bink = NULL;
+    }
+}
+
 TEST_F(BinkTest, SoundGoesToTheOutputAsFramesAreMadeAtTheVolume)
 {
     clip.nmbrOfFrames = 25;

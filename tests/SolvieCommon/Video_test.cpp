@@ -266,6 +266,14 @@ TEST_F(VideoTest, TheSoundReachesTheMixerOnlyOnceDrawingStarts)
     EXPECT_EQ(loudest(), 0) << "opened, not drawn";
     Draw();
     EXPECT_GT(loudest(), 8000) << "drawn: the tone at half of full scale";
+    // It pauses with the window's sound.
+    Sound_PauseAll();
+    EXPECT_EQ(loudest(), 0) << "paused";
+    Sound_ResumeAll();
+    EXPECT_GT(loudest(), 8000) << "resumed";
+    // One frame's sound and a tenth of a second ahead were sent: with no more drawing it runs out.
+    loudest();
+    EXPECT_EQ(loudest(), 0) << "drawing stopped";
 }
 
 TEST_F(VideoTest, PicturesOfTheSampleClipReachTheWindowExactly)

@@ -53,6 +53,7 @@ std::vector<uint8_t> MovieWriter_Clip(const MovieClip& clip)
     movie.width = clip.width;
     movie.height = clip.height;
     movie.frameRate = clip.frameRate;
+    movie.frameRateDiv = clip.frameRateDiv;
     movie.nmbrOfFrames = clip.nmbrOfFrames;
     movie.draw = [&clip](int frame, uint32_t* pPixels)
     {
@@ -65,7 +66,7 @@ std::vector<uint8_t> MovieWriter_Clip(const MovieClip& clip)
         SoundTone tone;
         tone.frequency = clip.toneFrequency;
         tone.rate = 22050;
-        tone.frames = (int)((long long)clip.nmbrOfFrames * tone.rate / clip.frameRate);
+        tone.frames = (int)((long long)clip.nmbrOfFrames * tone.rate * clip.frameRateDiv / clip.frameRate);
         tone.amplitude = 0.5;
         movie.pcm = SoundWriter_Tone(tone);
         movie.channels = 1;

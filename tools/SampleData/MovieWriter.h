@@ -11,7 +11,8 @@ struct MovieClip
 {
     int width = 320;
     int height = 240;
-    int frameRate = 25;
+    int frameRate = 25; // frames a second: frameRate / frameRateDiv
+    int frameRateDiv = 1;
     int nmbrOfFrames = 75;
     int block = 40; // pixels a side
     bool bSound = true;
