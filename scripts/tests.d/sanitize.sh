@@ -21,6 +21,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_strin
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/tests.d/lsan-suppressions.txt}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:FSound*:SoundTest*:Input*'
-filter+=':D3D8Null*:BinkTest*:VideoTest*:-VideoTest.PicturesOfTheSampleClipReachTheWindowExactly'
 "$build/bin/engine_tests" --gtest_filter="$filter" --gtest_brief=1
+# A run of their own: the windows these make change what later input tests of the same process see.
+"$build/bin/engine_tests" --gtest_brief=1 \
+  --gtest_filter='D3D8Null*:BinkTest*:VideoTest*:-VideoTest.PicturesOfTheSampleClipReachTheWindowExactly'
 "$build/bin/game_tests" --gtest_filter='GameData*:PlayerData*:Replay*' --gtest_brief=1
