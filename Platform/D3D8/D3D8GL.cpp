@@ -147,6 +147,7 @@ void DrawPixelsInWindow(int x, int y, int w, int h, const DWORD* pPixels)
     glActiveTexture((GLenum)activeTexture);
     glUseProgram((GLuint)program);
 }
+
 void SetSwapInterval(const D3D8Device* pDevice)
 {
     const bool bSync =
