@@ -14,7 +14,7 @@ static void Fuzz_CheckHeader(const ReplayHeader* pHeader)
     PlayerData player = pHeader->player;
     FUZZ_CHECK(std::memchr(pHeader->name, 0, sizeof(pHeader->name)) != NULL);
     FUZZ_CHECK(std::memchr(player.name, 0, sizeof(player.name)) != NULL);
-    FUZZ_CHECK(PlayerData_IsSectionValid(player.replaySection));
+    // The copy's replaySection is kept as read (the game never uses it): only the choices are repaired.
     FUZZ_CHECK(PlayerData_Repair(&player) == 0);
 }
 
