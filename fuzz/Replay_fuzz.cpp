@@ -14,8 +14,7 @@ static void Fuzz_CheckHeader(const ReplayHeader* pHeader)
     PlayerData player = pHeader->player;
     FUZZ_CHECK(std::memchr(pHeader->name, 0, sizeof(pHeader->name)) != NULL);
     FUZZ_CHECK(std::memchr(player.name, 0, sizeof(player.name)) != NULL);
-    // The copy's replay section is never read (the replay store keeps it as it came): only the choices must be
-    // in range.
+    // The copy's replaySection is kept as read (the game never uses it): only the choices are repaired.
     FUZZ_CHECK(PlayerData_Repair(&player) == 0);
 }
 

@@ -16,8 +16,10 @@
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "System_local.h"
 
+#include <BinkTest.h>
 #include <D3D8Test.h>
 #include <FSoundTest.h>
+#include <fsound.h>
 #include <Win32Test.h>
 #include "../Platform/PlatformTest.h"
 #include <gtest/gtest.h>
@@ -124,6 +126,9 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     auto shellInit = std::find(calls.begin(), calls.end(), "GameInterface::Init");
     EXPECT_EQ(std::count(managerInit, shellInit, "ScreenManager::AddScreen"), 8);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ScreenManager::AddScreen"), 8);
+    // Movie sound goes through the sound library.
+    ASSERT_NE(FSOUND_GetOutputHandle(), nullptr);
+    EXPECT_EQ(BinkTest_GetSoundOutput(), FSOUND_GetOutputHandle());
     EXPECT_EQ(GameData::GetLevelCount(), 5); // "gamedata.ini" of the sample data was read
 
     ScreenManager* pManager = ScreenManager::Get();

@@ -21,6 +21,7 @@
 #include "../../Platform/PlatformWindow.h"
 #include "System_local.h"
 
+#include <BinkTest.h>
 #include <D3D8Test.h>
 #include <FSoundTest.h>
 #include <Win32Test.h>
@@ -47,6 +48,7 @@ inline HWND GameTestEnv_Start(const char* className, int width, int height, DWOR
     System_InitLanguage();
     FSoundTest_Reset();
     FSoundTest_UseManualMixer(true);
+    BinkTest_Reset();
     Sound_Init();
     return DisplaySettings.hWnd;
 }
