@@ -96,6 +96,7 @@ void StandIn_SetCameraModifierHeld(bool bHeld);
 // ---- end Camera ----
 
 // ---- stand-in: Font ----
+class Material;
 void Font_Init();
 void Font_Deinit();
 class Font
@@ -106,167 +107,25 @@ class Font
     void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
 
     char name[32];
+    Material* pFontMaterial; // the glyph texture's material; the stand-in makes none
     char lastText[64];
     uint32 lastColour;
     int32 nmbrOfDraws;
 };
 // ---- end Font ----
 
-// ---- stand-in: DirectLight ----
-void DirectLight_Init();
-void DirectLight_Deinit();
-// ---- end DirectLight ----
-
-// ---- stand-in: LightList ----
-struct Vector;
-class LightList;
-// What LightList::AddLight takes.
-struct PointLightParams
-{
-    float r, g, b, a;
-    float range;
-    uint8 enabled;
-};
-class PointLight
-{
-  public:
-    float x, y, z;
-    float invRangeSquared;
-    float r, g, b;
-    float invRange;
-    float range;
-    float rangeSquared;
-    uint8 enabled;
-    LightList* pOwner;
-};
-// A pool of point lights that a caller fills and bakes into a model's vertex colours; the lights in use are the
-// pool's used records.
-class LightList
-{
-  public:
-    PtrListDL<PointLight> lights;
-    uint32 settings[8];
-
-    static LightList* Create(int32 maxLights, const void* pSettings);
-    static void Destroy(LightList* pList);
-    static PointLight* AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams);
-};
-// ---- end LightList ----
-
-// ---- stand-in: View ----
-class View
-{
-  public:
-    void Use();
-    void SetViewport(int32 x0, int32 y0, int32 x1, int32 y1);
-
-    int32 viewport[4];
-};
-void View_Init();
-void View_Deinit();
-View* View_GetDefault();
-View* View_GetCurrent();
-// ---- end View ----
-
-// ---- stand-in: Input ----
-void Input_Init();
-void Input_Update();
-float Input_GetValue(int32 port, int32 id);
-bool Input_Pressed(int32 port, int32 id);
-void Input_SetKeyboardPad(bool bOn);
-bool Input_GetKeyboardPad();
-// Test control: what a button reads until the next Input_Update (pressed) or until changed (value).
-void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
-// ---- end Input ----
-
-// ---- stand-in: Texture ----
-void Texture_Init();
-void Texture_Deinit();
-// ---- end Texture ----
-
-// ---- stand-in: Material ----
-void Material_InitModule();
-void Material_DeinitModule();
-void Material_Update();
-void Material_ResetCurrent(int32 id);
-// Shared by name (the first 31 characters, without regard to case) and counted; every material takes the
-// defaults of a missing "global.mad" section. Tests set the fields they need after Create.
-class Material
-{
-  public:
-    static Material* Find(const char* pName);
-    static Material* Create(const char* pName);
-    void Destroy();
-
-    char name[32];
-    int32 id;
-    int32 type;
-    int32 blend;
-    uint32 flags;
-    int32 referenceCount;
-    Material* pOverlay;
-};
-// ---- end Material ----
 
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
+// There are no grass types yet: every name answers -1.
+int32 Grass_FindType(const char* name);
 // ---- end Grass ----
-
-// ---- stand-in: Animation ----
-struct Matrix;
-struct Vector;
-void Animation_Init();
-void Animation_Deinit();
-// An animated model's poser: node k writes matrix k + 1 of the model's matrix array (matrix 0 is the root).
-class Animation
-{
-  public:
-    static Animation* Create(const char* pFilename, Matrix* pMatrices);
-    void Destroy();
-    int32 GetNmbrOfNodes();
-    // The node's matrix, computed when it is not valid: element nodeIndex + 1 of the model's array.
-    Matrix* GetNodeMatrix(int32 nodeIndex);
-    // Computes every node's matrix, valid or not.
-    void ComputeMatrices();
-    // Clears every node's matrix-valid bit (after the root matrix changed).
-    void InvalidateMatrices();
-    // The pivot the node turns about from now on (its first three floats are read), in place of the file's own.
-    void SetNodePivot(int32 nodeIndex, const Vector* pPivot);
-    const char* GetName();
-
-    char name[32];
-    Matrix* pMatrices;
-    int32 nmbrOfNodes;
-};
-// Test controls: the node count of the animations created from now on (1 at the start); a node's matrix, which
-// becomes element node + 1 whenever the node is computed (a node never set follows the root matrix); the pivot
-// a node was given; whether a node's matrix is valid.
-void StandIn_SetAnimationNodeCount(int32 nmbrOfNodes);
-void StandIn_SetAnimationNodeMatrix(Animation* pAnimation, int32 nodeIndex, const Matrix* pMatrix);
-const Vector* StandIn_GetAnimationNodePivot(Animation* pAnimation, int32 nodeIndex);
-bool StandIn_IsAnimationNodeValid(Animation* pAnimation, int32 nodeIndex);
-int32 StandIn_GetNmbrOfAnimations();
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule();
-void VNAnimScript_DeinitModule();
-// ---- end VNAnimScript ----
 
 // ---- stand-in: Collision ----
 void Collision_InitDebug();
 void Collision_DeinitDebug();
 void Collision_DrawDebugRays();
 // ---- end Collision ----
-
-// ---- stand-in: Sound ----
-void Sound_Init();
-void Sound_Deinit();
-void Sound_Update();
-void Sound_PauseAll();
-void Sound_ResumeAll();
-bool StandIn_IsSoundPaused();
-// ---- end Sound ----
 
 // ---- stand-in: Video ----
 void Video_Init();

@@ -1,8 +1,10 @@
 #include "Model_local.h"
 
+#include "Animation.h"
 #include "Assert.h"
 #include "FileSys.h"
 #include "Heap.h"
+#include "Material.h"
 #include "PtrList.h"
 #include "StandIns.h"
 #include "Str.h"

@@ -63,16 +63,6 @@ void Flush(int times)
     for (int i = 0; i < times; i++)
         Model_FlushDestroyed();
 }
-
-Matrix Translation(float x, float y, float z)
-{
-    Matrix m;
-    m.SetIdentity();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
 } // namespace
 
 TEST(ModelTemplate, NamesAreCutAtTheFirstDotAndSharedWithoutRegardToCase)
@@ -215,8 +205,8 @@ TEST(ModelDestroy, TheAnimationEndsAtTheRequest)
 {
     ModelScratch scratch;
     scratch.WriteModel("walker", OneQuad(3));
+    scratch.WriteAnimation("walk", ModelScratch::StillAnimation(2));
     scratch.Start();
-    StandIn_SetAnimationNodeCount(2);
     Model* pModel = Model::Create("walker", "walk.anm");
     ASSERT_NE(pModel, nullptr);
     ASSERT_NE(pModel->pAnimation, nullptr);
@@ -224,7 +214,7 @@ TEST(ModelDestroy, TheAnimationEndsAtTheRequest)
     EXPECT_EQ(pModel->pAnimation->pMatrices, pModel->pMatrices);
     EXPECT_EQ(pModel->flags, MODEL_FLAG_ANIMATED);
     pModel->Destroy();
-    EXPECT_EQ(StandIn_GetNmbrOfAnimations(), 0);
+    EXPECT_EQ(Animation_GetNmbrOfInstances(), 0);
     EXPECT_EQ(pModel->pAnimation, nullptr);
     EXPECT_EQ(pModel->flags & MODEL_FLAG_ANIMATED, 0u);
     EXPECT_EQ(pModel->flags & MODEL_FLAGS_DESTROY_COUNTDOWN, 3u);
@@ -429,8 +419,11 @@ TEST(ModelRefPoints, AreFoundByNameAndPlacedByTheRootOrTheirNode)
     model.refPoints.push_back({"", {0, 0, 0}, 0});
     ModelScratch scratch;
     scratch.WriteModel("points", model);
+    // Node 4 lifted by 5 along y.
+    AnimWriter animation = ModelScratch::StillAnimation(6);
+    animation.nodes[4].keys[0].position[1] = 5;
+    scratch.WriteAnimation("points", animation);
     scratch.Start();
-    StandIn_SetAnimationNodeCount(6);
     Model* pModel = Model::Create("points", "points");
     ASSERT_NE(pModel, nullptr);
     int32 index = -1;
@@ -453,13 +446,12 @@ TEST(ModelRefPoints, AreFoundByNameAndPlacedByTheRootOrTheirNode)
     EXPECT_NEAR(out.z, 1.0f, 1e-4f);
     EXPECT_EQ(out.w, 1.0f);
 
-    const Matrix node4 = Translation(0, 5, 0);
-    StandIn_SetAnimationNodeMatrix(pModel->pAnimation, 4, &node4);
+    // Node 4 lifts (0, 0, 1) to (0, 5, 1); the root turns that to (-1, 5, 0) and moves it 10 along x.
     pModel->GetRefPointPosition(1, &out);
-    EXPECT_EQ(out.x, 0.0f);
-    EXPECT_EQ(out.y, 5.0f);
-    EXPECT_EQ(out.z, 1.0f);
-    EXPECT_EQ(std::memcmp(&pModel->pMatrices[5], &node4, sizeof(Matrix)), 0);
+    EXPECT_NEAR(out.x, 9.0f, 1e-4f);
+    EXPECT_NEAR(out.y, 5.0f, 1e-4f);
+    EXPECT_NEAR(out.z, 0.0f, 1e-4f);
+    EXPECT_EQ(pModel->pAnimation->GetNodeMatrix(4), &pModel->pMatrices[5]);
 
     EXPECT_EXIT(pModel->GetRefPointIndex("R_Blade_XX"), ::testing::ExitedWithCode(1),
                 "Model::GetRefPointIndex: Reference point R_Blade_XX not found in model points");
@@ -482,14 +474,16 @@ TEST(ModelAnimation, SetAnimationChecksTheNodesAndGivesThemTheModelsPivots)
     ModelScratch scratch;
     scratch.WriteModel("pivots", withPivots);
     scratch.WriteModel("any", OneQuad(4));
+    scratch.WriteAnimation("dance", ModelScratch::StillAnimation(3));
+    scratch.WriteAnimation("short", ModelScratch::StillAnimation(2));
+    scratch.WriteAnimation("long", ModelScratch::StillAnimation(4));
     scratch.Start();
-    StandIn_SetAnimationNodeCount(3);
     Model* pModel = Model::Create("pivots", "dance");
     ASSERT_NE(pModel, nullptr);
     const ModelData* pData = pModel->pTemplate->pModelData;
     for (int32 node = 0; node < 3; node++)
     {
-        const Vector* pPivot = StandIn_GetAnimationNodePivot(pModel->pAnimation, node);
+        const Vector* pPivot = pModel->pAnimation->GetNodes()[node].pPivot;
         EXPECT_EQ(pPivot, &pData->pAnimNodes[node]);
         EXPECT_EQ(pPivot->y, (float)(node + 1));
     }
@@ -502,18 +496,16 @@ TEST(ModelAnimation, SetAnimationChecksTheNodesAndGivesThemTheModelsPivots)
     for (auto change : changes)
     {
         pModel->pAnimation->GetNodeMatrix(1);
-        ASSERT_TRUE(StandIn_IsAnimationNodeValid(pModel->pAnimation, 1));
+        ASSERT_TRUE(pModel->pAnimation->GetNodes()[1].state & ANIMNODE_MATRIX_VALID);
         change(pModel);
-        EXPECT_FALSE(StandIn_IsAnimationNodeValid(pModel->pAnimation, 1));
+        EXPECT_FALSE(pModel->pAnimation->GetNodes()[1].state & ANIMNODE_MATRIX_VALID);
     }
 
-    StandIn_SetAnimationNodeCount(2);
     Model* pAny = Model::Create("any", "short");
     ASSERT_NE(pAny, nullptr);
     EXPECT_EQ(pAny->pAnimation->GetNmbrOfNodes(), 2);
     EXPECT_EXIT(Model::Create("pivots", "short"), ::testing::ExitedWithCode(1),
                 "Model::SetAnimation: Animation short has 2 nodes, mesh pivots expects animation with 3 nodes");
-    StandIn_SetAnimationNodeCount(4);
     EXPECT_EXIT(Model::Create("any", "long"), ::testing::ExitedWithCode(1),
                 "Model::SetAnimation: Animation long requires 5 matrices, but model any only has 4 matrices");
     pModel->Destroy();

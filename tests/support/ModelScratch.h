@@ -1,8 +1,13 @@
-// A scratch working folder for the model tests: the tests write their ".mdl" files, then Start builds the file index
-// and starts a window, the null Direct3D device and the model module (with the stand-ins it calls). The destructor
-// frees the model module and checks that no device object is left.
+// A scratch working folder for the model tests: the tests write their ".mdl" and ".anm" files, then Start builds the
+// file index and starts a window, the null Direct3D device, the model module (with the stand-ins it calls) and the
+// animation module. The destructor frees the modules and checks that no device object is left.
 #pragma once
 
+#include "AnimWriter.h"
+#include "Animation.h"
+#include "LightList.h"
+#include "Material.h"
+#include "Texture.h"
 #include "MdlWriter.h"
 #include "Model.h"
 #include "ScratchFolder.h"
@@ -26,6 +31,18 @@ class ModelScratch : public ScratchFolder
     void WriteModel(const std::string& name, const MdlWriterModel& model) const
     {
         Write(name + ".mdl", MdlWriter_Write(model));
+    }
+    void WriteAnimation(const std::string& name, const AnimWriter& animation) const
+    {
+        Write(name + ".anm", animation.Build());
+    }
+    // An animation of one frame whose root nodes stand still at the origin.
+    static AnimWriter StillAnimation(int32 nmbrOfNodes)
+    {
+        AnimWriter animation;
+        for (int32 node = 0; node < nmbrOfNodes; node++)
+            animation.nodes.push_back({{0, 0, 0}, -1, {AnimWriter_Key(0)}});
+        return animation;
     }
 
     // vertexProcessingMode: 0 software, 1 mixed, 2 hardware.
@@ -57,8 +74,10 @@ class ModelScratch : public ScratchFolder
                   D3D_OK);
         gDevice.vertexProcessingMode = vertexProcessingMode;
         DebugOptions_Init();
+        Texture_Init();
         Material_InitModule();
         Model_InitModule();
+        Animation_Init();
         bStarted = true;
     }
 
@@ -69,7 +88,9 @@ class ModelScratch : public ScratchFolder
             return;
         bStarted = false;
         Model_DeinitModule();
+        Animation_Deinit();
         Material_DeinitModule();
+        Texture_Deinit();
         DebugOptions_Deinit();
         pd3dDevice->Release();
         pd3dDevice = NULL;

@@ -1,5 +1,6 @@
 #include "SystemTestEnv.h"
 
+#include "CallTrace.h"
 #include "FakeGame.h"
 #include "SampleDataFolder.h"
 #include "System_local.h"
@@ -29,6 +30,7 @@ void SystemTest_ResetAll()
     StandIn_ResetAll();
     System_ResetState();
     FakeGame_Reset();
+    CallTrace_Clear();
 }
 
 void SystemTest_Start(const char* commandLine)

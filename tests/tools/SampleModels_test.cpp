@@ -2,6 +2,8 @@
 #include "SampleModels.h"
 
 #include "GameDataWriter.h"
+#include "SampleData.h"
+#include "SkaterAnimation.h"
 #include "ModelScratch.h"
 #include "SkaterSkeleton.h"
 
@@ -19,6 +21,12 @@ class SampleModelsTest : public ::testing::Test
     {
         for (const SampleModelFile& file : SampleModels_All())
             scratch.WriteModel(file.name, file.model);
+        // The skaters' shared animation.
+        for (const SampleDataStep& step : SampleData_Steps())
+        {
+            if (std::string(step.name) == SKATER_ANIMATION_NAME ".anm")
+                step.write(scratch.Dir());
+        }
         scratch.Start();
     }
     ModelScratch scratch;
@@ -58,7 +66,6 @@ TEST_F(SampleModelsTest, SkatersHaveTheSkeletonAccessoriesAndBlades)
         {
             const std::string name =
                 bReflection ? SampleModels_ReflectionName(skater) : SampleModels_SkaterName(skater);
-            StandIn_SetAnimationNodeCount(SKATER_SKELETON_NODES);
             // As the game makes them: the shared animation, named in its own letter case.
             Model* pModel = Model::Create(name.c_str(), "Act_01_Solvie");
             ASSERT_NE(pModel, nullptr) << name;
@@ -67,7 +74,7 @@ TEST_F(SampleModelsTest, SkatersHaveTheSkeletonAccessoriesAndBlades)
             // Each skater turns about her own joints.
             float hips[3];
             SkaterSkeleton_Pivot(skater, SKATER_NODE_HIPS, hips);
-            EXPECT_EQ(StandIn_GetAnimationNodePivot(pModel->pAnimation, SKATER_NODE_HIPS)->y, hips[1]);
+            EXPECT_EQ(pModel->pAnimation->GetNodes()[SKATER_NODE_HIPS].pPivot->y, hips[1]);
             // The body is skinned by the shaders: every node, within the palette the shaders hold.
             const ModelSubObject* pBody = pModel->GetSubObject(pModel->GetSubObjectIndex("body"));
             EXPECT_EQ(pBody->pMatrixBatch[0], SKATER_SKELETON_NODES);
