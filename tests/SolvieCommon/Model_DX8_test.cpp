@@ -902,15 +902,6 @@ AnimWriter BandPose()
     return pose;
 }
 
-std::vector<DWORD> BackBuffer()
-{
-    std::vector<DWORD> pixels((size_t)640 * 480);
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            pixels[(size_t)y * 640 + x] = D3D8Test_ReadPixel(x, y);
-    return pixels;
-}
-
 void LookAt(float x, float y, float z, float tx, float ty, float tz)
 {
     const Vector eye = {x, y, z, 0}, target = {tx, ty, tz, 0};
@@ -949,7 +940,7 @@ TEST(ModelPicture, ShaderAndCpuSkinningDrawTheSamePicture)
         EXPECT_TRUE(pModel->Draw(NULL));
         pd3dDevice->EndScene();
         RenderTest_SavePicture(names[i]);
-        pictures[i] = BackBuffer();
+        pictures[i] = ModelScratch_Picture();
         pModel->Destroy();
     }
     int covered = 0, differing = 0, most = 0;

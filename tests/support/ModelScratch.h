@@ -22,6 +22,29 @@
 #include <string>
 #include <vector>
 
+// The whole back buffer, 0xAARRGGBB rows top first, read in one lock.
+inline std::vector<DWORD> ModelScratch_Picture()
+{
+    std::vector<DWORD> pixels;
+    IDirect3DSurface8* pSurface = NULL;
+    D3DLOCKED_RECT locked = {};
+    if (pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface) != D3D_OK)
+        return pixels;
+    D3DSURFACE_DESC desc = {};
+    pSurface->GetDesc(&desc);
+    if (pSurface->LockRect(&locked, NULL, D3DLOCK_READONLY) == D3D_OK)
+    {
+        for (UINT y = 0; y < desc.Height; y++)
+        {
+            const DWORD* pRow = (const DWORD*)((const BYTE*)locked.pBits + (size_t)y * locked.Pitch);
+            pixels.insert(pixels.end(), pRow, pRow + desc.Width);
+        }
+        pSurface->UnlockRect();
+    }
+    pSurface->Release();
+    return pixels;
+}
+
 class ModelScratch
 {
   public:
