@@ -1565,6 +1565,11 @@ void D3D8Test_UseNullDevice(bool bOn)
     gTest.bNullDevice = bOn;
 }
 
+void D3D8Test_KeepLog(bool bOn)
+{
+    gTest.bLog = bOn;
+}
+
 void D3D8Test_SetVertexShaderVersion(int major, int minor)
 {
     gTest.vertexShaderVersion = D3DVS_VERSION((DWORD)major, (DWORD)minor);

@@ -12,6 +12,9 @@ void D3D8Test_Reset();
 
 // A device that records state, calls and vertex data but draws nothing and needs no GL context (nor a display).
 void D3D8Test_UseNullDevice(bool bOn);
+// Whether draws and locks are logged and calls counted (D3D8Test_Reset turns it on): benches turn it off, since a
+// log of every draw is no part of a frame's cost.
+void D3D8Test_KeepLog(bool bOn);
 
 // What GetDeviceCaps reports as VertexShaderVersion (default 1.1).
 void D3D8Test_SetVertexShaderVersion(int major, int minor);
