@@ -1035,3 +1035,53 @@ TEST(ModelDraw, ALoadedModelNeitherBlocksAResetNorLosesItsBuffers)
     EXPECT_EQ(DeviceField<float>(pBuffers, 0, 8), 5.0f);
     pModel->Destroy();
 }
+
+TEST(ModelDraw, DeviceFailuresAreTheirFatalChecks)
+{
+    MdlWriterModel skinned;
+    skinned.nmbrOfMatrices = 28;
+    MdlWriterSubObject sub = QuadAt("skin", {"stone"}, 0, 5);
+    sub.skinType = 1;
+    for (int i = 0; i < 27; i++)
+    {
+        MdlShapeStyle style;
+        style.matrix1 = i + 1;
+        sub.strips[0].batches[0].push_back(MdlShape_Vertex({(float)i, 1, 5}, {0, 0, -1}, 0, 0, style));
+    }
+    skinned.subObjects.push_back(sub);
+    ModelScratch scratch;
+    scratch.WriteModel("plain", QuadModel({"stone"}));
+    scratch.WriteModel("cpu", skinned);
+    scratch.WriteAnimation("pose", ModelScratch::StillAnimation(27));
+    scratch.Start();
+    LookFromOrigin();
+    EXPECT_EXIT(
+        {
+            D3D8Test_FailCreateVertexBuffer(true);
+            Model::Create("plain", NULL);
+        },
+        ::testing::ExitedWithCode(1), "Model::CreateIndexedTriangles: failed to create Vertex Buffer");
+    EXPECT_EXIT(
+        {
+            D3D8Test_FailCreateIndexBuffer(true);
+            Model::Create("plain", NULL);
+        },
+        ::testing::ExitedWithCode(1), "Model::CreateIndexedTriangles: failed to create Index Buffer");
+    EXPECT_EXIT(
+        {
+            Model_DeinitModule();
+            D3D8Test_FailCreateVertexShader(true);
+            Model_InitModule();
+        },
+        ::testing::ExitedWithCode(1), "Failed Condition: \\(SUCCEEDED\\(hr\\)\\)\nError creating vertex shader");
+    Model* pModel = Model::Create("cpu", "pose");
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_GT(pModel->GetSubObject(0)->pMatrixBatch[0], MODEL_MAX_SHADER_PALETTE); // skinned on the CPU
+    EXPECT_EXIT(
+        {
+            D3D8Test_FailVertexBufferLock(true);
+            DrawLogged(pModel);
+        },
+        ::testing::ExitedWithCode(1), "Model::Draw: failed to lock pDX8VertexBuffer");
+    pModel->Destroy();
+}
