@@ -326,7 +326,6 @@ static void Font_StandInReset()
 static const bool Font_StandInResetAdded = StandIn_AddReset(Font_StandInReset);
 // ---- end Font ----
 
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile)
 {

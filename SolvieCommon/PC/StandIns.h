@@ -114,7 +114,6 @@ class Font
 };
 // ---- end Font ----
 
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
 // There are no grass types yet: every name answers -1.

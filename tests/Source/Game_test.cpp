@@ -223,10 +223,8 @@ TEST_F(GameTest, DeinitFreesScreensThenTheSingletonsInOrder)
 // The whole program in this process, on the null device: start-up, the game, a window close, shutdown.
 TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
 {
-    char runtimeDir[] = "/tmp/solvie-game-test-XXXXXX";
-    ASSERT_NE(mkdtemp(runtimeDir), nullptr);
-    setenv("XDG_RUNTIME_DIR", runtimeDir, 1); // a mutex of this test's own
-    setenv("SDL_VIDEODRIVER", "dummy", 1);    // no real window: the focus cannot be taken away
+    // The mutex lock file goes to the test program's own runtime folder.
+    setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
     // Fresh layers and engine records, on the null device and a clock that moves on every read.
     auto resetAll = []
     {
@@ -254,6 +252,4 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
         EXPECT_FALSE(ScreenManager::Exists());
         resetAll();
     }
-    unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(runtimeDir);
 }
