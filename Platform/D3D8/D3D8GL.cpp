@@ -645,7 +645,8 @@ void ApplyProgramVertices(D3D8Device* pDevice)
     glUseProgram(pShader->glProgram);
     const D3D8VertexBuffer* pStream = pDevice->pStream;
     glBindBuffer(GL_ARRAY_BUFFER, pStream ? pStream->glName : 0);
-    const BYTE* base = pStream && !pStream->glName ? pStream->data.data() : nullptr;
+    // With a buffer object bound the attribute pointers are offsets into it, else addresses in memory.
+    const uintptr_t base = pStream && !pStream->glName ? (uintptr_t)pStream->data.data() : 0;
     uint32_t mask = 0;
     for (const D3D8ShaderInput& input : pShader->inputs)
     {
@@ -655,7 +656,7 @@ void ApplyProgramVertices(D3D8Device* pDevice)
                                         GL_UNSIGNED_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_SHORT};
         glVertexAttribPointer(input.reg, sizes[input.type], types[input.type],
                               input.type == D3DVSDT_D3DCOLOR ? GL_TRUE : GL_FALSE, (GLsizei)pDevice->stride,
-                              base + input.offset);
+                              (const void*)(base + input.offset));
         glEnableVertexAttribArray(input.reg);
         mask |= 1u << input.reg;
     }
@@ -887,8 +888,9 @@ int D3D8Gl_DrawIndexed(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startInd
     ApplyHalfPixel(pDevice);
     const D3D8IndexBuffer* pIndices = pDevice->pIndices;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pIndices->glName);
-    const BYTE* pFirst = (pIndices->glName ? nullptr : pIndices->data.data()) + 2 * (size_t)startIndex;
-    glDrawElementsBaseVertex(PRIMITIVE_MODES[type], (GLsizei)indexCount, GL_UNSIGNED_SHORT, pFirst,
+    // An offset into the bound buffer object, or the address of the indices in memory.
+    const uintptr_t first = (pIndices->glName ? 0 : (uintptr_t)pIndices->data.data()) + 2 * (uintptr_t)startIndex;
+    glDrawElementsBaseVertex(PRIMITIVE_MODES[type], (GLsizei)indexCount, GL_UNSIGNED_SHORT, (const void*)first,
                              (GLint)pDevice->baseVertexIndex);
     return issued;
 }
