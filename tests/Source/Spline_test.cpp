@@ -186,6 +186,34 @@ TEST(PathSpline, AddedTangentsAndTheSweepOfTwoPoints)
     path.Deinit();
 }
 
+TEST(PathSpline, EachSweepReadsTheTangentsFromBeforeIt)
+{
+    // (0, 0, 0), (2, 0, 0), (2, 0, 4), tangents not normalised. Added: middle (0.5, 0, 0.5), ends (1.25, 0, -0.25)
+    // and (-0.25, 0, 1.25). First sweep, by hand: start (3 (1, 0, 0) - (0.5, 0, 0.5)) / 2 stays; middle
+    // 1/12 x (2 x (0.25, 0, 1.75) - 4 x (-1.75, 0, -0.25)) = (0.625, 0, 0.375); end (3 (0, 0, 1) - (0.5, 0, 0.5)) / 2
+    // stays, taking the middle from before the sweep. The second sweep moves the ends to the new middle.
+    struct Sweep
+    {
+        Vector tangents[3];
+    } sweeps[] = {
+        {{{1.25f, 0, -0.25f, 0}, {0.5f, 0, 0.5f, 0}, {-0.25f, 0, 1.25f, 0}}},
+        {{{1.25f, 0, -0.25f, 0}, {0.625f, 0, 0.375f, 0}, {-0.25f, 0, 1.25f, 0}}},
+        {{{1.1875f, 0, -0.1875f, 0}, {0.625f, 0, 0.375f, 0}, {-0.3125f, 0, 1.3125f, 0}}},
+    };
+    PathSpline path = {};
+    path.Init(3, 0);
+    const Vector points[3] = {{0, 0, 0, 0}, {2, 0, 0, 0}, {2, 0, 4, 0}};
+    for (const Vector& p : points)
+        path.AddNode(&p);
+    for (const Sweep& sweep : sweeps)
+    {
+        for (int i = 0; i < 3; i++)
+            ExpectNear(sweep.tangents[i], path.nodes[i].tangent, 1e-6f, "tangent");
+        path.Close();
+    }
+    path.Deinit();
+}
+
 TEST(PathSpline, ClosedSweepOfACircleKeepsTangentsAlongIt)
 {
     // Eight points round a circle, the first repeated at the end, each given the circle's own tangent (so the
