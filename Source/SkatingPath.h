@@ -19,7 +19,7 @@
 #define SKATINGPATH_TRICKID_FIRST_SLOT 3
 #define SKATINGPATH_TRICKID_LAST 10 // slot 7, the last of a level's eight tricks
 // A rink is well under a hundred units across; a longer path is a broken file.
-#define SKATINGPATH_MAX_LENGTH 50000.0f
+#define SKATINGPATH_MAX_LENGTH 10000.0f
 
 // One trick point.
 struct TrickNode
