@@ -1,4 +1,6 @@
 #include "Object.h"
+
+#include "CallTrace.h"
 #include "Material.h"
 #include "ObjectManager.h"
 #include "ObjectTestScratch.h"
@@ -556,8 +558,10 @@ TEST_F(ObjectTest, ModelObjectAnimatesScrollsAndAliasesAroundItsDraw)
     EXPECT_EQ(60.0f / 256.0f, pObject->scrollOffset[0]);
     EXPECT_EQ(-60.0f / 128.0f, pObject->scrollOffset[1]);
 
+    CallTrace_Clear();
     pObject->Draw();
-    EXPECT_EQ(1, StandIn_GetNmbrOfModelDraws(pObject->GetModel()));
+    const std::vector<std::string> calls = CallTrace_Get();
+    EXPECT_EQ(1, std::count(calls.begin(), calls.end(), "Model::Draw"));
     // Everything put back after the draw.
     EXPECT_EQ(nullptr, pObject->aliasTargetMaterial->pCurrentTexture);
     EXPECT_EQ(0.0f, pObject->aliasTargetMaterial->textureMatrix.m[3][0]);

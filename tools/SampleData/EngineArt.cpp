@@ -3,6 +3,7 @@
 #include "ImageWriter.h"
 #include "MaterialWriter.h"
 #include "SampleData.h"
+#include "SampleModels.h"
 #include "ShellArt.h"
 
 #include <iterator>
@@ -38,6 +39,8 @@ SAMPLE_DATA_STEP("engine pictures", SampleData_WriteEngineArt);
 static void SampleData_WriteMaterials(const std::string& dataDir)
 {
     std::vector<MaterialWriterSection> sections(std::begin(engineArtMaterials), std::end(engineArtMaterials));
+    for (const MaterialWriterSection& section : SampleModels_MaterialSections())
+        sections.push_back(section);
     for (const MaterialWriterSection& section : ShellArt_Materials())
         sections.push_back(section);
     SampleData_WriteText(dataDir, "global.mad", MaterialWriter_Text(sections));

@@ -14,6 +14,7 @@ CALLTRACE_WRAP(bool, _ZN13ScreenManager9AddScreenEP6Screen, "ScreenManager::AddS
 CALLTRACE_WRAP(void, _ZN13GameInterface4InitEv, "GameInterface::Init", (), ())
 CALLTRACE_WRAP(bool, _ZN13ScreenManager14SetFirstScreenEPKc, "ScreenManager::SetFirstScreen", (const char* a), (a))
 
+CALLTRACE_WRAP(bool, _ZN5Model4DrawEPKt, "Model::Draw", (void* self, const unsigned short* a), (self, a))
 CALLTRACE_WRAP(void, _ZN13GameInterface6UpdateEf, "GameInterface::Update", (float a), (a))
 CALLTRACE_WRAP(void, _ZN21ParticleSystemManager6UpdateEv, "ParticleSystemManager::Update", (), ())
 
