@@ -9,6 +9,7 @@
 #include "Object.h"
 #include "ObjectManager.h"
 #include "PlayerData.h"
+#include "RenderTestEnv.h"
 #include "Replay.h"
 #include "System.h"
 #include "Texture.h"
@@ -16,6 +17,7 @@
 
 #include <D3D8Test.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -982,4 +984,100 @@ TEST_F(ShellDeathTest, CostumesPropsAndLevelsOutOfRangeAreReported)
     for (const auto& c : cases)
         EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(1),
                     std::string("Failed Condition: \\(WARNING\\)\n") + c.message);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The front-end view, read back
+
+namespace
+{
+class ShellPictureTest : public ShellTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        ShellTest::SetUp();
+    }
+    // The selection screen's scene: level 0 with its ice lit, and the first skater in a costume.
+    std::vector<DWORD> DrawScene(int32 costume, const char* pPictureName)
+    {
+        GameInterface::SetCostume(0, costume);
+        pd3dDevice->BeginScene();
+        GameInterface::SetupView();
+        const Vector eye = {0.35f, 1.45f, 9.0f, 0.0f}, target = {0.35f, 0.8f, 0.0f, 0.0f};
+        GameInterface::GetView()->SetLookAt(&eye, &target);
+        GameInterface::DrawLevel(0);
+        GameInterface::GetSkaterModel(0, 0)->Draw(NULL);
+        pd3dDevice->EndScene();
+        RenderTest_SavePicture(pPictureName);
+        std::vector<DWORD> pixels;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                pixels.push_back(D3D8Test_ReadPixel(x, y));
+        return pixels;
+    }
+};
+
+int32 Red(DWORD pixel)
+{
+    return (pixel >> 16) & 0xFF;
+}
+int32 Green(DWORD pixel)
+{
+    return (pixel >> 8) & 0xFF;
+}
+int32 Blue(DWORD pixel)
+{
+    return pixel & 0xFF;
+}
+} // namespace
+
+TEST_F(ShellPictureTest, TheFrontEndViewShowsTheSkaterInHerCostumeOnTheLitIce)
+{
+    GameInterface::LoadLevelModels(0);
+    GameInterface::LoadSkaterModel(0);
+    GameInterface::SetAccessory(GameInterface::GetSkaterModel(0, 0));
+    GameInterface::LightIce(NULL, GameInterface::GetLevelModel(0, SHELL_SLOT_BARRIER));
+    // Colour 3 of style 1 is green; colour 1 of style 1 red.
+    const std::vector<DWORD> green = DrawScene(2, "shell_frontend_green");
+    const std::vector<DWORD> red = DrawScene(0, "shell_frontend_red");
+    // Where the costume is, the two pictures differ, each in its costume's colour.
+    int32 changed = 0, greenWins = 0, redWins = 0;
+    int32 minX = 640, maxX = 0, minY = 480, maxY = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+        {
+            DWORD a = green[(size_t)(y * 640 + x)], b = red[(size_t)(y * 640 + x)];
+            if (a == b)
+                continue;
+            changed++;
+            greenWins += Green(a) > Red(a) ? 1 : 0;
+            redWins += Red(b) > Green(b) ? 1 : 0;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    EXPECT_GT(changed, 500);
+    EXPECT_GT(greenWins, changed * 9 / 10);
+    EXPECT_GT(redWins, changed * 9 / 10);
+    // The costume is on the skater in the middle of the picture, above the ice.
+    EXPECT_LT(minX, 320);
+    EXPECT_GT(maxX, 320);
+    EXPECT_GT(minY, 120);
+    EXPECT_LT(maxY, 300);
+
+    // The ice takes the lights' colours: a set with more red than the default blue makes it redder.
+    GameData::AddPlayer("Ice");
+    PlayerData* pPlayer = GameData::GetPlayer(0);
+    pPlayer->mode = PLAYERMODE_SHOW;
+    pPlayer->iceColourSet = 7;
+    float light[4];
+    ASSERT_GT(GameData::GetIceColour(light, 7, 0)[0], 0.2f);
+    GameInterface::LightIce(NULL, GameInterface::GetLevelModel(0, SHELL_SLOT_BARRIER)); // without a record: blue
+    const std::vector<DWORD> blue = DrawScene(0, "shell_frontend_blue_ice");
+    GameInterface::LightIce(pPlayer, GameInterface::GetLevelModel(0, SHELL_SLOT_BARRIER));
+    const std::vector<DWORD> tinted = DrawScene(0, "shell_frontend_tinted_ice");
+    const size_t near = 440 * 640 + 320; // the ice in front of her
+    EXPECT_GT(Red(tinted[near]), Red(blue[near])) << std::hex << tinted[near] << " " << blue[near];
+    EXPECT_GT(Blue(blue[near]), Red(blue[near])) << std::hex << blue[near];
 }

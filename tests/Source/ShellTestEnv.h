@@ -32,11 +32,14 @@ class ShellTest : public ::testing::Test
     HWND hWnd = NULL;
     int32 clip = 0;
     GameTestDevice device = {};
+    bool bPictures = false; // the OpenGL device on a real window, for tests that read pixels back
 
     void SetUp() override
     {
-        hWnd = GameTestEnv_Start("ShellTest", 640, 480, WS_POPUP | WS_VISIBLE); // the display's size
-        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
+        hWnd = GameTestEnv_Start("ShellTest", 640, 480, WS_POPUP | WS_VISIBLE, bPictures); // the display's size
+        if (!hWnd)
+            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, !bPictures));
         std::remove(GAMEDATA_SAVE_FILE); // no profiles from an earlier test
         Input_Init();
         GameData::Init("gamedata.ini");
@@ -53,6 +56,8 @@ class ShellTest : public ::testing::Test
     }
     void TearDown() override
     {
+        if (!hWnd)
+            return;
         if (GameInterface::Exists())
             GameInterface::Deinit();
         if (ScreenManager::Exists())

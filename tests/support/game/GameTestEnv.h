@@ -28,11 +28,17 @@
 
 #include <cstdlib>
 
-// The window gets the class name and size given; DisplaySettings.hWnd is set to it.
-inline HWND GameTestEnv_Start(const char* className, int width, int height, DWORD style)
+// The window gets the class name and size given; DisplaySettings.hWnd is set to it. For pictures the window is a
+// real one (NULL, and nothing started, when there is no display).
+inline HWND GameTestEnv_Start(const char* className, int width, int height, DWORD style, bool bPictures = false)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (bPictures)
+        unsetenv("SDL_VIDEODRIVER");
+    else
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
     Win32Test_Reset();
+    if (bPictures && !Win32Test_HaveDisplay())
+        return NULL;
     StandIn_ResetAll();
     System_ResetState();
     WNDCLASSA wc = {};
