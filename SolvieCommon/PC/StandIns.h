@@ -132,10 +132,6 @@ void Collision_DeinitDebug();
 void Collision_DrawDebugRays();
 // ---- end Collision ----
 
-// ---- stand-in: Video ----
-void Video_Init();
-// ---- end Video ----
-
 // ---- stand-in: ParticleSystemManager ----
 class ParticleSystemManager
 {
