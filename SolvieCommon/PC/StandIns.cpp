@@ -4,7 +4,6 @@
 #include "FileSys.h"
 #include "Heap.h"
 #include "Matrix.h"
-#include "Model.h"
 #include "Str.h"
 #include "Vector.h"
 
@@ -341,53 +340,6 @@ int32 Grass_FindType(const char* name)
     return -1;
 }
 // ---- end Grass ----
-
-// ---- stand-in: Model drawing ----
-#define STANDIN_MAX_DRAWN_MODELS 64
-struct StandInModelDraws
-{
-    const Model* pModel;
-    int32 nmbrOfDraws;
-};
-static StandInModelDraws standInModelDraws[STANDIN_MAX_DRAWN_MODELS];
-
-bool Model::Draw(const uint16* pList)
-{
-    (void)pList;
-    StandIn_Record("Model::Draw");
-    StandInModelDraws* pFree = NULL;
-    for (StandInModelDraws& entry : standInModelDraws)
-    {
-        if (entry.pModel == this)
-        {
-            entry.nmbrOfDraws++;
-            return true;
-        }
-        if (!pFree && !entry.pModel)
-            pFree = &entry;
-    }
-    if (pFree)
-    {
-        pFree->pModel = this;
-        pFree->nmbrOfDraws = 1;
-    }
-    return true;
-}
-int32 StandIn_GetNmbrOfModelDraws(const Model* pModel)
-{
-    for (const StandInModelDraws& entry : standInModelDraws)
-    {
-        if (entry.pModel == pModel)
-            return entry.nmbrOfDraws;
-    }
-    return 0;
-}
-static void Model_StandInDrawsReset()
-{
-    std::memset(standInModelDraws, 0, sizeof(standInModelDraws));
-}
-static const bool Model_StandInDrawsResetAdded = StandIn_AddReset(Model_StandInDrawsReset);
-// ---- end Model drawing ----
 
 // ---- stand-in: Collision ----
 void Collision_InitDebug()

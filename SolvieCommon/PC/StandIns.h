@@ -120,12 +120,6 @@ void Grass_Init(const char* typesFile);
 int32 Grass_FindType(const char* name);
 // ---- end Grass ----
 
-// ---- stand-in: Model drawing ----
-// Model::Draw (declared with the model) counts its calls per instance and draws nothing.
-class Model;
-int32 StandIn_GetNmbrOfModelDraws(const Model* pModel);
-// ---- end Model drawing ----
-
 // ---- stand-in: Collision ----
 void Collision_InitDebug();
 void Collision_DeinitDebug();
