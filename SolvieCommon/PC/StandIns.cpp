@@ -4,7 +4,6 @@
 #include "FileSys.h"
 #include "Heap.h"
 #include "Matrix.h"
-#include "Model.h"
 #include "Str.h"
 #include "Vector.h"
 

@@ -114,7 +114,10 @@ TEST_F(ObjectManagerTest, LastHitInTableOrderWinsAndCollectablesAreCollectedOnce
     EXPECT_FALSE(pCoin->IsVisible());
     manager.CheckCollision(&onCoin, 0);
     EXPECT_EQ(nullptr, manager.GetLastCollided());
+    // A removed object is no longer the last one hit.
+    manager.CheckCollision(&point, 0);
     manager.RemoveObject(pHigh);
+    EXPECT_EQ(nullptr, manager.GetLastCollided());
     manager.CheckCollision(&point, 0);
     EXPECT_EQ(pLow, manager.GetLastCollided());
 }

@@ -1,20 +1,18 @@
 #include "Object.h"
 
-#include "CallTrace.h"
-#include "Material.h"
-#include "ObjectManager.h"
-#include "ObjectTestScratch.h"
 #include "GameData.h"
 #include "ImageWriter.h"
+#include "Material.h"
 #include "MdlShapes.h"
 #include "GameInterface.h"
+#include "ObjectManager.h"
+#include "ObjectTestScratch.h"
 #include "System.h"
 #include "View.h"
 
 #include <D3D8Test.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -544,7 +542,7 @@ TEST_F(ObjectTest, ModelObjectAnimatesScrollsAndAliasesAroundItsDraw)
           "materialScrollFilename water\nmaterialScrollURate 0.5\nmaterialScrollVRate -1\n"
           "materialAliasModel skin\nmaterialAliasFilename logo\n"
           "materialAliasUOffset 0.25\nmaterialAliasVOffset 0.75\n");
-    Object* pObject = manager.AddObject("prop", "prop");
+    Object* pObject = AddAt("prop", "prop", 0, 0, 5); // in front of the default view's camera
     ASSERT_NE(nullptr, pObject->animation);
     EXPECT_EQ(pObject->GetModel()->pAnimation, pObject->animation);
     EXPECT_STREQ("spin", pObject->animation->pNextDef->pName);
@@ -558,10 +556,9 @@ TEST_F(ObjectTest, ModelObjectAnimatesScrollsAndAliasesAroundItsDraw)
     EXPECT_EQ(60.0f / 256.0f, pObject->scrollOffset[0]);
     EXPECT_EQ(-60.0f / 128.0f, pObject->scrollOffset[1]);
 
-    CallTrace_Clear();
+    D3D8Test_ClearLogs();
     pObject->Draw();
-    const std::vector<std::string> calls = CallTrace_Get();
-    EXPECT_EQ(1, std::count(calls.begin(), calls.end(), "Model::Draw"));
+    EXPECT_FALSE(D3D8Test_GetDraws().empty());
     // Everything put back after the draw.
     EXPECT_EQ(nullptr, pObject->aliasTargetMaterial->pCurrentTexture);
     EXPECT_EQ(0.0f, pObject->aliasTargetMaterial->textureMatrix.m[3][0]);
@@ -754,5 +751,98 @@ TEST(ObjectPictures, ScreenPicturesLandClippedSizedTurnedWindowedAndDimmed)
     };
     for (const auto& sample : samples)
         EXPECT_TRUE(Near(sample.expected, D3D8Test_ReadPixel(sample.x, sample.y))) << sample.what;
+    manager.Deinit();
+}
+
+namespace
+{
+// One quad facing the camera at the origin from z = 5, 4 units square, u along x and v along y.
+MdlWriterModel FacingQuad(const std::string& material)
+{
+    MdlWriterModel model;
+    MdlWriterSubObject sub;
+    sub.name = "face";
+    sub.strips.push_back({material, {MdlShape_Quad({-2, -2, 5}, {4, 0, 0}, {0, 4, 0}, {0, 0, -1})}});
+    model.subObjects.push_back(sub);
+    return model;
+}
+
+// The strongest of a read-back pixel's channels: 0 red, 1 green, 2 blue; -1 for a dark pixel.
+int32 StrongestChannel(DWORD pixel)
+{
+    const int32 channels[3] = {(int32)((pixel >> 16) & 255), (int32)((pixel >> 8) & 255), (int32)(pixel & 255)};
+    int32 strongest = -1;
+    int32 level = 40;
+    for (int32 c = 0; c < 3; c++)
+    {
+        if (channels[c] > level)
+        {
+            level = channels[c];
+            strongest = c;
+        }
+    }
+    return strongest;
+}
+} // namespace
+
+TEST(ObjectPictures, ModelObjectShowsItsAliasedTextureAndItsScrolledMaterial)
+{
+    ObjectTestScratch scratch;
+    scratch.WriteModel("sign", FacingQuad("skin"));
+    scratch.WriteModel("scroller", FacingQuad("stripes"));
+    scratch.WritePicture("skin", 16, 16, Flat(16, 16, BLUE));
+    scratch.WritePicture("logo", 16, 16, Flat(16, 16, RED));
+    std::vector<uint32> stripes(16 * 16);
+    for (size_t i = 0; i < stripes.size(); i++)
+        stripes[i] = i % 16 < 8 ? GREEN : RED;
+    scratch.WritePicture("stripes", 16, 16, stripes);
+    for (const char* pName : {"skin", "logo", "stripes"})
+        scratch.AddMaterial(pName, {"type prelit", "blend opaque"});
+    scratch.Write("props.ini", "[plain]\ndataType model\nfilename sign\n"
+                               "[aliased]\ndataType model\nfilename sign\n"
+                               "materialAliasModel skin\nmaterialAliasFilename logo\n"
+                               "[scrolled]\ndataType model\nfilename scroller\n"
+                               "materialScrollFilename stripes\nmaterialScrollURate 0.25\n");
+    if (!scratch.Start(true))
+        GTEST_SKIP() << "no display";
+    ObjectManager manager;
+    manager.Init("props.ini", NULL, 4);
+    Object* pPlain = manager.AddObject("plain", "plain");
+    Object* pAliased = manager.AddObject("aliased", "aliased");
+    Object* pScrolled = manager.AddObject("scrolled", "scrolled");
+    const Vector eye = {0, 0, 0, 0};
+    const Vector ahead = {0, 0, 1, 0};
+    pDefaultView->SetLookAt(&eye, &ahead);
+    pDefaultView->SetProjection(1.5707964f, 0.5f, 100.0f);
+    pDefaultView->Use();
+    // The quad covers the middle of the screen; a point a quarter of its width in from either side.
+    const int32 left = 256, right = 384, middle = 240;
+    struct Shot
+    {
+        int32 left, right;
+    };
+    auto draw = [&](Object* pObject, const char* pName)
+    {
+        pd3dDevice->BeginScene();
+        View_Clear(0, 0, 0, 0xFF);
+        pObject->Draw();
+        pd3dDevice->EndScene();
+        RenderTest_SavePicture(pName);
+        return Shot{StrongestChannel(D3D8Test_ReadPixel(left, middle)),
+                    StrongestChannel(D3D8Test_ReadPixel(right, middle))};
+    };
+    EXPECT_EQ(2, draw(pPlain, "model_plain").left);
+    // The alias shows the other material's texture on the model's material, for its own draw only.
+    EXPECT_EQ(0, draw(pAliased, "model_aliased").left);
+    EXPECT_EQ(2, draw(pPlain, "model_plain_after").right);
+
+    const Shot still = draw(pScrolled, "model_scroll_0");
+    EXPECT_NE(still.left, still.right);
+    // Half the texture's width in two seconds: the stripes change places.
+    pScrolled->Update(1.0f);
+    pScrolled->Update(1.0f);
+    const Shot scrolled = draw(pScrolled, "model_scroll_half");
+    EXPECT_EQ(still.left, scrolled.right);
+    EXPECT_EQ(still.right, scrolled.left);
     manager.Deinit();
 }
