@@ -357,8 +357,9 @@ TEST(InputClick, KnownBackBufferPixelInAWindowAndInFullScreen)
     Input_Init();
     auto clickAt = [&](int x, int y)
     {
-        // The display's own pointer events (the window appearing or growing under it) come first: pumped until
-        // the queue has stayed empty for 100 ms, however late a busy display sends them.
+        // The display's own pointer goes there first, so its own events (the window appearing or growing under
+        // it) agree with the click; they are pumped until the queue has stayed empty for 100 ms.
+        Win32Test_WarpPointer(hWnd, x, y);
         MSG msg;
         for (int i = 0, quiet = 0; i < 500 && quiet < 10; i++)
         {
