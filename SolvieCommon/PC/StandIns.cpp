@@ -52,216 +52,6 @@ void StandIn_ResetAll()
 }
 // ---- end call log ----
 
-// ---- stand-in: Debug ----
-Font* gpDebugFont = NULL;
-static bool bDebugInit = false;
-
-void Debug_Init()
-{
-    StandIn_Record("Debug_Init");
-    ASSERT(!bDebugInit, "Debug_Init called twice");
-    bDebugInit = true;
-}
-
-void Debug_Deinit()
-{
-    StandIn_Record("Debug_Deinit");
-    bDebugInit = false;
-}
-
-void Debug_SetFont(Font* pFont)
-{
-    StandIn_Record("Debug_SetFont");
-    gpDebugFont = pFont;
-}
-static void Debug_StandInReset()
-{
-    bDebugInit = false;
-    gpDebugFont = NULL;
-}
-static const bool Debug_StandInResetAdded = StandIn_AddReset(Debug_StandInReset);
-// ---- end Debug ----
-
-// ---- stand-in: DebugOptions ----
-#define DEBUGOPTIONS_MAX_MENUS 16
-static DebugMenu debugMenus[DEBUGOPTIONS_MAX_MENUS];
-static int32 nmbrOfDebugMenus = 0;
-
-void DebugOptions_Init()
-{
-    StandIn_Record("DebugOptions_Init");
-    nmbrOfDebugMenus = 1;
-    std::memset(&debugMenus[0], 0, sizeof(DebugMenu));
-    debugMenus[0].title = "Engine";
-}
-
-void DebugOptions_Deinit()
-{
-    StandIn_Record("DebugOptions_Deinit");
-    nmbrOfDebugMenus = 0;
-}
-
-void DebugOptions_UpdateMenu()
-{
-    StandIn_Record("DebugOptions_UpdateMenu");
-}
-void DebugOptions_DrawMenu()
-{
-    StandIn_Record("DebugOptions_DrawMenu");
-}
-
-DebugMenu* DebugOptions_GetEngineMenu()
-{
-    return nmbrOfDebugMenus ? &debugMenus[0] : NULL;
-}
-
-// An option made while the menu is not started (a module's test on its own) is kept nowhere.
-static DebugOption* DebugOptions_Add(DebugMenu* pMenu, int32 type, const char* description,
-                                     void (*callback)(void*) = NULL, void* pData = NULL, void* pData2 = NULL)
-{
-    static DebugOption unlisted;
-    if (!pMenu)
-        pMenu = DebugOptions_GetEngineMenu();
-    DebugOption* pOption = &unlisted;
-    if (pMenu)
-    {
-        ASSERT(pMenu->nmbrOfItems < DEBUGMENU_MAX_ITEMS, "debug menu full");
-        pOption = &pMenu->items[pMenu->nmbrOfItems++];
-    }
-    std::memset(pOption, 0, sizeof(DebugOption));
-    pOption->type = type;
-    pOption->description = description;
-    pOption->callback = callback;
-    pOption->pData = pData;
-    pOption->pData2 = pData2;
-    return pOption;
-}
-
-DebugMenu* DebugOptions_CreateMenu(DebugMenu* pParent, const char* title)
-{
-    StandIn_Record("DebugOptions_CreateMenu");
-    ASSERT(nmbrOfDebugMenus > 0 && nmbrOfDebugMenus < DEBUGOPTIONS_MAX_MENUS, "too many debug menus");
-    if (nmbrOfDebugMenus <= 0 || nmbrOfDebugMenus >= DEBUGOPTIONS_MAX_MENUS)
-        return NULL; // the check returned: its options go to the engine menu
-    DebugMenu* pMenu = &debugMenus[nmbrOfDebugMenus++];
-    std::memset(pMenu, 0, sizeof(DebugMenu));
-    pMenu->title = title;
-    pMenu->pParent = pParent ? pParent : DebugOptions_GetEngineMenu();
-    DebugOptions_Add(pMenu->pParent, DEBUGOPTION_MENU, title)->pSubMenu = pMenu;
-    return pMenu;
-}
-
-void DebugOptions_Create(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pData, int32 step,
-                         void* pData2)
-{
-    StandIn_Record("DebugOptions_Create");
-    DebugOptions_Add(pMenu, DEBUGOPTION_NUMBER, description, callback, pData, pData2)->step = step;
-}
-
-void DebugOptions_CreateToggle(DebugMenu* pMenu, const char* description, void (*callback)(void*), uint8* pData,
-                               void* pData2)
-{
-    StandIn_Record("DebugOptions_CreateToggle");
-    DebugOptions_Add(pMenu, DEBUGOPTION_TOGGLE, description, callback, pData, pData2);
-}
-
-void DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
-                             const char** strings, void* pData2)
-{
-    StandIn_Record("DebugOptions_CreateList");
-    DebugOptions_Add(pMenu, DEBUGOPTION_LIST, description, callback, pIndex, pData2)->strings = strings;
-}
-
-DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description)
-{
-    if (!pMenu)
-        return NULL;
-    for (int32 i = 0; i < pMenu->nmbrOfItems; i++)
-    {
-        DebugOption* pOption = &pMenu->items[i];
-        if (pOption->description && std::strcmp(pOption->description, description) == 0)
-            return pOption;
-        if (pOption->pSubMenu)
-        {
-            DebugOption* pFound = DebugOptions_Find(pOption->pSubMenu, description);
-            if (pFound)
-                return pFound;
-        }
-    }
-    return NULL;
-}
-static void DebugOptions_StandInReset()
-{
-    nmbrOfDebugMenus = 0;
-}
-static const bool DebugOptions_StandInResetAdded = StandIn_AddReset(DebugOptions_StandInReset);
-// ---- end DebugOptions ----
-
-// ---- stand-in: DebugInfo ----
-void DebugInfo_Init()
-{
-    StandIn_Record("DebugInfo_Init");
-}
-void DebugInfo_Update()
-{
-    StandIn_Record("DebugInfo_Update");
-}
-void DebugInfo_Draw()
-{
-    StandIn_Record("DebugInfo_Draw");
-}
-void DebugInfo_Deinit()
-{
-    StandIn_Record("DebugInfo_Deinit");
-}
-void System_DrawDebugInfo()
-{
-    StandIn_Record("System_DrawDebugInfo");
-}
-// ---- end DebugInfo ----
-
-// ---- stand-in: Camera ----
-Camera::Camera() : mode(0), position{0, 0, 0}, target{0, 0, 0}, nmbrOfRepositions(0)
-{
-    StandIn_Record("Camera::Camera");
-}
-
-void Camera::Reposition(int32 newMode, const float* pPosition, const float* pTarget)
-{
-    StandIn_Record("Camera::Reposition");
-    mode = newMode;
-    std::memcpy(position, pPosition, sizeof(position));
-    std::memcpy(target, pTarget, sizeof(target));
-    nmbrOfRepositions++;
-}
-
-static bool bCameraModifierHeld = false;
-
-void StandIn_SetCameraModifierHeld(bool bHeld)
-{
-    bCameraModifierHeld = bHeld;
-}
-
-bool Camera::Update(int32 port, const float* pTargetPosition)
-{
-    (void)port;
-    (void)pTargetPosition;
-    StandIn_Record("Camera::Update");
-    return bCameraModifierHeld;
-}
-
-static void Camera_StandInReset()
-{
-    bCameraModifierHeld = false;
-}
-static const bool Camera_StandInResetAdded = StandIn_AddReset(Camera_StandInReset);
-
-void Camera::InitControls()
-{
-    StandIn_Record("Camera::InitControls");
-}
-// ---- end Camera ----
-
 // ---- stand-in: Font ----
 #define FONT_MAX_FONTS 4
 static Font fonts[FONT_MAX_FONTS];
@@ -303,20 +93,71 @@ void Font::Destroy()
     fontUsed[this - fonts] = false;
 }
 
+static StandInText standInTexts[STANDIN_MAX_TEXTS];
+static int32 nmbrOfStandInTexts = 0;
+
+static void Font_NoteText(const char* text, float x, float y, int32 justify, uint32 colour, bool b3d)
+{
+    if (nmbrOfStandInTexts >= STANDIN_MAX_TEXTS)
+        return;
+    StandInText* pText = &standInTexts[nmbrOfStandInTexts++];
+    std::snprintf(pText->text, sizeof(pText->text), "%s", text);
+    pText->x = x;
+    pText->y = y;
+    pText->justify = justify;
+    pText->colour = colour;
+    pText->b3d = b3d;
+}
+
 void Font::DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour)
 {
-    (void)x;
-    (void)y;
     (void)scaleX;
     (void)scaleY;
-    (void)justify;
     std::snprintf(lastText, sizeof(lastText), "%s", text);
     lastColour = colour;
     nmbrOfDraws++;
+    Font_NoteText(text, x, y, justify, colour, false);
 }
+
+void Font::DrawText3d(const char* text, const Vector* pPos, float scaleX, float scaleY, int32 justify,
+                      const Vector* pOffsets, int32 nmbrOfOffsets, int32 firstOffset, const uint32* pColours,
+                      int32 nmbrOfColours, int32 firstColour)
+{
+    (void)scaleX;
+    (void)scaleY;
+    (void)pOffsets;
+    (void)nmbrOfOffsets;
+    (void)firstOffset;
+    (void)pColours;
+    (void)nmbrOfColours;
+    (void)firstColour;
+    Font_NoteText(text, pPos->x, pPos->y, justify, 0x80808080u, true);
+}
+
+float Font::GetHeight()
+{
+    return STANDIN_FONT_HEIGHT;
+}
+
+int32 StandIn_GetTextCount()
+{
+    return nmbrOfStandInTexts;
+}
+
+const StandInText* StandIn_GetText(int32 index)
+{
+    return index >= 0 && index < nmbrOfStandInTexts ? &standInTexts[index] : NULL;
+}
+
+void StandIn_ClearTexts()
+{
+    nmbrOfStandInTexts = 0;
+}
+
 static void Font_StandInReset()
 {
     std::memset(fontUsed, 0, sizeof(fontUsed));
+    nmbrOfStandInTexts = 0;
 }
 static const bool Font_StandInResetAdded = StandIn_AddReset(Font_StandInReset);
 // ---- end Font ----
@@ -342,6 +183,11 @@ void View::Use()
     pCurrentView = this;
 }
 
+void View::SetWorldMatrix(const Matrix* pMatrix)
+{
+    (void)pMatrix;
+}
+
 void View::SetViewport(int32 x0, int32 y0, int32 x1, int32 y1)
 {
     viewport[0] = x0;
@@ -354,6 +200,7 @@ void View_Init()
 {
     StandIn_Record("View_Init");
     std::memset(&defaultView, 0, sizeof(defaultView));
+    defaultView.camera.SetIdentity();
     pDefaultView = &defaultView;
 }
 
@@ -387,6 +234,7 @@ static float inputValues[INPUT_PORTS][INPUT_IDS];
 static bool inputPressed[INPUT_PORTS][INPUT_IDS];
 static bool inputPressedNext[INPUT_PORTS][INPUT_IDS];
 static bool bKeyboardPad = true;
+static bool bJoystickConnected = false;
 
 void Input_Init()
 {
@@ -413,6 +261,18 @@ bool Input_Pressed(int32 port, int32 id)
 {
     return Input_InRange(port, id) && inputPressed[port][id];
 }
+int32 Input_GetPortStatus(int32 port)
+{
+    if (port == 9 || port == 10)
+        return 0;
+    return (port == 0 || port == 8) && bJoystickConnected ? 0 : 2;
+}
+
+void StandIn_SetJoystickConnected(bool bConnected)
+{
+    bJoystickConnected = bConnected;
+}
+
 void Input_SetKeyboardPad(bool bOn)
 {
     bKeyboardPad = bOn;
@@ -435,6 +295,7 @@ static void Input_StandInReset()
     std::memset(inputPressed, 0, sizeof(inputPressed));
     std::memset(inputPressedNext, 0, sizeof(inputPressedNext));
     bKeyboardPad = true;
+    bJoystickConnected = false;
 }
 static const bool Input_StandInResetAdded = StandIn_AddReset(Input_StandInReset);
 // ---- end Input ----
@@ -469,15 +330,84 @@ void Material_ResetCurrent(int32 id)
     (void)id;
     StandIn_Record("Material_ResetCurrent");
 }
+
+#define MATERIAL_MAX_MATERIALS 16
+static Material materials[MATERIAL_MAX_MATERIALS];
+
+Material* Material::Create(const char* pName)
+{
+    StandIn_Record("Material::Create");
+    for (int32 i = 0; i < MATERIAL_MAX_MATERIALS; i++)
+    {
+        if (materials[i].referenceCount > 0 && std::strcmp(materials[i].name, pName) == 0)
+        {
+            materials[i].referenceCount++;
+            return &materials[i];
+        }
+    }
+    for (int32 i = 0; i < MATERIAL_MAX_MATERIALS; i++)
+    {
+        if (materials[i].referenceCount > 0)
+            continue;
+        std::snprintf(materials[i].name, sizeof(materials[i].name), "%s", pName);
+        materials[i].referenceCount = 1;
+        return &materials[i];
+    }
+    ASSERT(false, "Material::Create: too many materials");
+    return NULL;
+}
+
+void Material::Destroy()
+{
+    StandIn_Record("Material::Destroy");
+    if (referenceCount > 0)
+        referenceCount--;
+}
+
+void Material::Use(int32 stage)
+{
+    (void)stage;
+    StandIn_Record("Material::Use");
+}
+
+int32 StandIn_GetMaterialCount()
+{
+    int32 count = 0;
+    for (int32 i = 0; i < MATERIAL_MAX_MATERIALS; i++)
+        count += materials[i].referenceCount > 0 ? 1 : 0;
+    return count;
+}
+
+static void Material_StandInReset()
+{
+    std::memset(materials, 0, sizeof(materials));
+}
+static const bool Material_StandInResetAdded = StandIn_AddReset(Material_StandInReset);
 // ---- end Material ----
 
-// ---- stand-in: Grass ----
-void Grass_Init(const char* typesFile)
+// ---- stand-in: Blitter ----
+static void Blitter_StandInDraw(const char* name, int32 count)
 {
-    (void)typesFile;
-    StandIn_Record("Grass_Init");
+    ASSERT(count >= 1, "Count is less than 1");
+    StandIn_Record(name);
 }
-// ---- end Grass ----
+void BlitterBox::Draw(int32 count)
+{
+    Blitter_StandInDraw("BlitterBox::Draw", count);
+}
+void BlitterSphere::Draw(int32 count)
+{
+    Blitter_StandInDraw("BlitterSphere::Draw", count);
+}
+void Blitter_Line3D::Draw(int32 count)
+{
+    Blitter_StandInDraw("Blitter_Line3D::Draw", count);
+}
+void Blitter_Particle::Draw(int32 count)
+{
+    Blitter_StandInDraw("Blitter_Particle::Draw", count);
+}
+// ---- end Blitter ----
 
 // ---- stand-in: Model ----
 void Model_InitModule()

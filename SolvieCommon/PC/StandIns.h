@@ -3,7 +3,9 @@
 // log that tests read.
 #pragma once
 
+#include "Matrix.h"
 #include "Types.h"
+#include "Vector.h"
 
 // ---- stand-in: call log ----
 #define STANDIN_MAX_CALLS 4096
@@ -18,82 +20,6 @@ bool StandIn_AddReset(StandInResetFn reset);
 void StandIn_ResetAll();
 // ---- end call log ----
 
-// ---- stand-in: Debug ----
-class Font;
-extern Font* gpDebugFont;
-void Debug_Init();
-void Debug_Deinit();
-void Debug_SetFont(Font* pFont);
-// ---- end Debug ----
-
-// ---- stand-in: DebugOptions ----
-#define DEBUGOPTION_MENU 0
-#define DEBUGOPTION_NUMBER 1
-#define DEBUGOPTION_TOGGLE 2
-#define DEBUGOPTION_LIST 3
-#define DEBUGMENU_MAX_ITEMS 32
-struct DebugMenu;
-struct DebugOption
-{
-    int32 type;
-    const char* description;
-    void (*callback)(void*);
-    void* pData;
-    int32 step;
-    const char** strings;
-    void* pData2;
-    DebugMenu* pSubMenu;
-};
-struct DebugMenu
-{
-    const char* title;
-    DebugMenu* pParent;
-    int32 nmbrOfItems;
-    DebugOption items[DEBUGMENU_MAX_ITEMS];
-};
-void DebugOptions_Init();
-void DebugOptions_Deinit();
-void DebugOptions_UpdateMenu();
-void DebugOptions_DrawMenu();
-DebugMenu* DebugOptions_GetEngineMenu();
-DebugMenu* DebugOptions_CreateMenu(DebugMenu* pParent, const char* title);
-void DebugOptions_Create(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pData, int32 step,
-                         void* pData2);
-void DebugOptions_CreateToggle(DebugMenu* pMenu, const char* description, void (*callback)(void*), uint8* pData,
-                               void* pData2);
-void DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
-                             const char** strings, void* pData2);
-// The option of that description in the menu or its submenus, or NULL.
-DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description);
-// ---- end DebugOptions ----
-
-// ---- stand-in: DebugInfo ----
-void DebugInfo_Init();
-void DebugInfo_Update();
-void DebugInfo_Draw();
-void DebugInfo_Deinit();
-void System_DrawDebugInfo();
-// ---- end DebugInfo ----
-
-// ---- stand-in: Camera ----
-class Camera
-{
-  public:
-    Camera();
-    void Reposition(int32 mode, const float* pPosition, const float* pTarget);
-    // False while the camera's modifier button is not held.
-    bool Update(int32 port, const float* pTargetPosition);
-    static void InitControls();
-
-    int32 mode;
-    float position[3];
-    float target[3];
-    int32 nmbrOfRepositions;
-};
-// Test control: whether Camera::Update reports the modifier button held (it starts not held).
-void StandIn_SetCameraModifierHeld(bool bHeld);
-// ---- end Camera ----
-
 // ---- stand-in: Font ----
 void Font_Init();
 void Font_Deinit();
@@ -103,12 +29,30 @@ class Font
     static Font* Create(const char* name, const char* charMap, float spacing, float aspectRatio, float spaceWidth);
     void Destroy();
     void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
+    void DrawText3d(const char* text, const Vector* pPos, float scaleX, float scaleY, int32 justify,
+                    const Vector* pOffsets, int32 nmbrOfOffsets, int32 firstOffset, const uint32* pColours,
+                    int32 nmbrOfColours, int32 firstColour);
+    float GetHeight();
 
     char name[32];
     char lastText[64];
     uint32 lastColour;
     int32 nmbrOfDraws;
 };
+// Test control: every text drawn by any stand-in font since the last reset, in order (a full log stops).
+#define STANDIN_MAX_TEXTS 256
+#define STANDIN_FONT_HEIGHT 16.0f
+struct StandInText
+{
+    char text[64];
+    float x, y;
+    int32 justify;
+    uint32 colour;
+    bool b3d;
+};
+int32 StandIn_GetTextCount();
+const StandInText* StandIn_GetText(int32 index);
+void StandIn_ClearTexts();
 // ---- end Font ----
 
 // ---- stand-in: DirectLight ----
@@ -122,8 +66,10 @@ class View
   public:
     void Use();
     void SetViewport(int32 x0, int32 y0, int32 x1, int32 y1);
+    void SetWorldMatrix(const Matrix* pMatrix);
 
     int32 viewport[4];
+    Matrix camera; // rows right, up, forward, position
 };
 void View_Init();
 void View_Deinit();
@@ -136,10 +82,14 @@ void Input_Init();
 void Input_Update();
 float Input_GetValue(int32 port, int32 id);
 bool Input_Pressed(int32 port, int32 id);
+// 0 when the port's device is present, 2 when absent.
+int32 Input_GetPortStatus(int32 port);
 void Input_SetKeyboardPad(bool bOn);
 bool Input_GetKeyboardPad();
 // Test control: what a button reads until the next Input_Update (pressed) or until changed (value).
 void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
+// Test control: whether the joystick answers on ports 0 and 8 (it starts absent; keyboard and mouse present).
+void StandIn_SetJoystickConnected(bool bConnected);
 // ---- end Input ----
 
 // ---- stand-in: Texture ----
@@ -152,11 +102,58 @@ void Material_InitModule();
 void Material_DeinitModule();
 void Material_Update();
 void Material_ResetCurrent(int32 id);
+class Material
+{
+  public:
+    static Material* Create(const char* pName);
+    void Destroy();
+    void Use(int32 stage);
+
+    char name[32];
+    int32 referenceCount;
+};
+// Test control: the materials alive (created and not yet destroyed).
+int32 StandIn_GetMaterialCount();
 // ---- end Material ----
 
-// ---- stand-in: Grass ----
-void Grass_Init(const char* typesFile);
-// ---- end Grass ----
+// ---- stand-in: Blitter ----
+// Each Draw notes "<class>::Draw" in the call log.
+class BlitterBox
+{
+  public:
+    Vector min;
+    Vector size;
+    Vector colour;
+    Vector colour2;
+    void Draw(int32 count);
+};
+class BlitterSphere
+{
+  public:
+    float x, y, z;
+    float radius;
+    Vector colour;
+    void Draw(int32 count);
+};
+class Blitter_Line3D
+{
+  public:
+    Vector start;
+    Vector end;
+    Vector startColour;
+    Vector endColour;
+    void Draw(int32 count);
+};
+class Blitter_Particle
+{
+  public:
+    Vector position;
+    Vector colour;
+    float size;
+    float rotation;
+    void Draw(int32 count);
+};
+// ---- end Blitter ----
 
 // ---- stand-in: Model ----
 void Model_InitModule();

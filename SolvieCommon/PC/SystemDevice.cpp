@@ -189,6 +189,11 @@ void System_Set2DProjection(float left, float width, float height, float top, fl
     pd3dDevice->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
+int32 System_GetVertexProcessingMode()
+{
+    return gDevice.vertexProcessingMode;
+}
+
 void System_ToggleFullscreen()
 {
     System_ReleaseVertexBuffer();

@@ -1,6 +1,10 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "Camera.h"
+#include "Debug.h"
+#include "DebugInfo.h"
+#include "DebugOptions.h"
 #include "StandIns.h"
 #include "Str.h"
 
@@ -94,9 +98,8 @@ bool System_UpdateDebugStep()
         }
     }
 
-    // No debug target exists in this system.
     // The debug keys are the modifier's combinations; without the modifier the game's pause hook runs.
-    if (!gpDebugCamera->Update(DisplaySettings.debugPort, NULL))
+    if (!gpDebugCamera->Update(DisplaySettings.debugPort, Debug_GetCurrentTargetPosition()))
     {
         if (Game_PauseUpdate())
             return true;
@@ -108,7 +111,10 @@ bool System_UpdateDebugStep()
             gLoop.stepsLeft = DisplaySettings.framesToSingleStep;
         else if (Input_Pressed(port, 12))
             bDebugTargetFlag = !bDebugTargetFlag;
-        // Ids 7 and 5 step through the debug targets, of which there are none.
+        else if (Input_Pressed(port, 7))
+            Debug_NextTarget();
+        else if (Input_Pressed(port, 5))
+            Debug_PrevTarget();
     }
 
     gLoop.lastTick = System_GetTick();

@@ -4,6 +4,10 @@
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
+#include "Debug.h"
+#include "DebugInfo.h"
+#include "DebugOptions.h"
+
 #include <D3D8Test.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
@@ -45,6 +49,13 @@ void PressDebugMenuButtons()
 {
     StandIn_SetInput(8, 2, 1.0f, false); // held
     StandIn_SetInput(8, 1, 1.0f, true);  // goes down this update
+}
+
+// The pad on the debug port with the camera's modifier (id 11) held: the debug keys are read.
+void HoldCameraModifier()
+{
+    StandIn_SetJoystickConnected(true);
+    StandIn_SetInput(8, 11, 255.0f, false);
 }
 
 void ReleaseDebugMenuButtons()
@@ -99,13 +110,17 @@ TEST_F(SystemLoopTest, TimedUpdateWaitsForTheNextTickAndReadsInputBetweenSteps)
     Win32Test_SetClock(gLoop.lastTick << 4);
     Win32Test_SetClockStepPerRead(1);
     gLoop.h0 = gLoop.h1 = 4;
+    const Vector corner = {0.0f, 0.0f, 0.0f, 1.0f};
+    DebugInfo_AddBox(&corner, &corner, 2, NULL);
     StandIn_ClearCalls();
     EXPECT_FALSE(System_UpdateTimed());
     EXPECT_EQ(gLoop.h1, 1u);
     EXPECT_EQ(SystemTest_CallsAmong({"Game_Update", "Input_Update"}),
               (std::vector<std::string>{"Game_Update", "Input_Update", "Game_Update", "Input_Update", "Game_Update"}));
     EXPECT_EQ(gLoop.updateCount, 3);
-    EXPECT_EQ(SystemTest_CallsAmong({"DebugInfo_Update", "Material_Update", "Game_Update"}).size(), 9u);
+    EXPECT_EQ(SystemTest_CallsAmong({"Material_Update", "Game_Update"}).size(), 6u);
+    // Each step ages the debug shapes: a box of life 2 lasts exactly three steps.
+    EXPECT_EQ(DebugInfo_GetCount(DEBUGINFO_BOXES), 0);
 }
 
 TEST_F(SystemLoopTest, QuitDuringTheSecondOfThreeStepsSkipsTheThirdAndTheDraw)
@@ -138,11 +153,13 @@ TEST_F(SystemLoopTest, DebugMenuStopsTheGameAndNothingIsCaughtUpAfterwards)
     EXPECT_EQ(Frame(5), 0);
     EXPECT_TRUE(gLoop.bDebugMenuOpen);
     ReleaseDebugMenuButtons();
+    StandIn_SetInput(8, 6, 255.0f, true); // the menu reads the pad: its cursor moves down
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(Frame(50), 0);
     EXPECT_EQ(FakeGame_GetDrawCount(), 6); // the frame is still drawn, with the menu
-    EXPECT_EQ(SystemTest_CountCalls("DebugOptions_UpdateMenu"), 6);
-    EXPECT_EQ(SystemTest_CountCalls("DebugOptions_DrawMenu"), 6);
+    EXPECT_EQ(SystemTest_CountTexts(DebugOptions_GetRootMenu()->title), 6);
+    EXPECT_EQ(DebugOptions_GetCurrentMenu(), DebugOptions_GetRootMenu());
+    EXPECT_EQ(DebugOptions_GetCursor(), 0); // one line in the root: down wraps to it
 
     // The other order of the two buttons closes it; the first timed frame sees one tick, not 255.
     StandIn_SetInput(8, 1, 1.0f, false);
@@ -228,6 +245,8 @@ TEST_F(SystemLoopTest, PresentDiscardsTheSharedVertexBuffer)
 
 TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
 {
+    const Vector corner = {0.0f, 0.0f, 0.0f, 1.0f};
+    DebugInfo_AddBox(&corner, &corner, 5, NULL);
     StandIn_ClearCalls();
     D3D8TestCounters before = D3D8Test_GetCounters();
     Frame(1);
@@ -236,10 +255,11 @@ TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
     EXPECT_EQ(after.endScene, before.endScene + 1);
     EXPECT_EQ(after.present, before.present + 1);
     EXPECT_EQ(after.clear, before.clear); // the game clears, not the engine
-    EXPECT_EQ(
-        SystemTest_CallsAmong({"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "System_DrawDebugInfo",
-                               "DebugInfo_Draw"}),
-        (std::vector<std::string>{"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
+    EXPECT_EQ(SystemTest_CallsAmong({"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays",
+                                     "BlitterSphere::Draw", "BlitterBox::Draw"}),
+              // No overlay outside debug mode (its sphere); the debug shapes last, drawn untextured.
+              (std::vector<std::string>{"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays",
+                                        "Material_ResetCurrent", "BlitterBox::Draw"}));
     EXPECT_EQ(View_GetCurrent(), View_GetDefault());
 }
 
@@ -301,7 +321,7 @@ TEST_F(SystemLoopTest, DebugStepModeRunsSingleStepsOnRequest)
     EXPECT_EQ(Frame(10), 0);
     EXPECT_EQ(gLoop.stepsLeft, 0);
     EXPECT_EQ(FakeGame_GetPauseUpdateCount(), pauseUpdates + 1);
-    StandIn_SetCameraModifierHeld(true);
+    HoldCameraModifier();
     StandIn_SetInput(8, 14, 1.0f, true);
     EXPECT_EQ(Frame(10), 0); // the request is read after this frame's step decision
     EXPECT_EQ(FakeGame_GetPauseUpdateCount(), pauseUpdates + 1);
@@ -349,7 +369,7 @@ TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
 {
     gLoop.bDebugMode = 1;
     DisplaySettings.framesToSingleStep = 3;
-    StandIn_SetCameraModifierHeld(true);
+    HoldCameraModifier();
     StandIn_SetInput(8, 15, 1.0f, false); // held, not newly pressed
     EXPECT_EQ(Frame(1), 0);
     EXPECT_EQ(gLoop.stepsLeft, 3);

@@ -4,6 +4,12 @@
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
+#include "Camera.h"
+#include "Debug.h"
+#include "DebugInfo.h"
+#include "DebugOptions.h"
+#include "VNGrass_PC.h"
+
 #include "File.h"
 #include "FileSys.h"
 #include "Heap.h"
@@ -31,41 +37,23 @@ class SystemTest : public ::testing::Test
     }
 };
 
+// The modules still standing in note their calls; the built ones show where they ran by what they call
+// (the grass types' material after the materials, the debug shapes' material after the debug font).
 const std::vector<std::string> startupOrder = {
-    "Camera::Camera",
-    "Debug_Init",
-    "DebugOptions_Init",
-    "DebugOptions_CreateToggle", // "Debug Mode"
-    "DebugOptions_CreateMenu",   // "Debug Mode Menu"
-    "DebugOptions_CreateToggle", // "Show Debug Info"
-    "DebugOptions_CreateToggle", // "Game Paused In Debug Mode"
-    "DebugOptions_Create",       // "Num Frames To Single Step"
-    "DebugOptions_CreateList",   // "Language", by the translation module
-    "Font_Init",
-    "DirectLight_Init",
-    "View_Init",
-    "Input_Init",
-    "Texture_Init",
-    "Material_InitModule",
-    "Grass_Init",
-    "Model_InitModule",
-    "Animation_Init",
-    "VNAnimScript_InitModule",
-    "Camera::InitControls",
-    "Collision_InitDebug",
-    "Sound_Init",
-    "DebugOptions_CreateList",   // "RenderState FillMode"
-    "DebugOptions_CreateToggle", // "Exit Game"
-    "Font::Create",
-    "Debug_SetFont",
-    "DebugInfo_Init",
+    "Font_Init",           "DirectLight_Init", "View_Init",
+    "Input_Init",          "Texture_Init",     "Material_InitModule",
+    "Material::Create", // the sample grass type's material
+    "Model_InitModule",    "Animation_Init",   "VNAnimScript_InitModule",
+    "Collision_InitDebug", "Sound_Init",       "Font::Create",
+    "Material::Create", // "DebugParticle"
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "DebugInfo_Deinit",      "Font::Destroy",         "Debug_SetFont",      "Sound_Deinit",
+    "Material::Destroy",     "Font::Destroy",      "Sound_Deinit",
     "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material_DeinitModule", "Texture_Deinit",     "View_Deinit",
-    "DirectLight_Deinit",    "Font_Deinit",           "DebugOptions_Deinit",   "Debug_Deinit",
+    "Animation_Deinit",      "Material::Destroy",  "Material_DeinitModule",
+    "Texture_Deinit",        "View_Deinit",        "DirectLight_Deinit",
+    "Font_Deinit",
 };
 
 std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
@@ -89,6 +77,10 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
     ASSERT_NE(gpDebugFont, nullptr);
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
+    EXPECT_TRUE(DebugOptions_IsInitialised());
+    EXPECT_TRUE(DebugInfo_IsInitialised());
+    EXPECT_GT(Grass_GetNmbrOfTypes(), 0);
+    EXPECT_EQ(gpDebugCamera->pBindings->entries[CAMERA_STRAFE].enabled, 1); // the controls are bound
     EXPECT_NE(pd3dDevice, nullptr);
     EXPECT_NE(pVerticeList, nullptr);
     EXPECT_EQ(gLoop.updateCount, 0);
@@ -105,6 +97,10 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     EXPECT_FALSE(Heap_IsInitialised());
     EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
     EXPECT_EQ(gpDebugFont, nullptr);
+    EXPECT_FALSE(DebugOptions_IsInitialised());
+    EXPECT_FALSE(DebugInfo_IsInitialised());
+    EXPECT_EQ(Grass_GetNmbrOfTypes(), 0);
+    EXPECT_EQ(StandIn_GetMaterialCount(), 0);
     EXPECT_EQ(pd3dDevice, nullptr);
     EXPECT_EQ(pVerticeList, nullptr);
     EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
@@ -135,11 +131,15 @@ TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
         EXPECT_EQ(pOption->type, c.type) << c.description;
         EXPECT_EQ(pOption->pData, c.pData) << c.description;
     }
-    DebugOption* pSub = DebugOptions_Find(pEngine, "Debug Mode Menu");
-    ASSERT_NE(pSub, nullptr);
-    ASSERT_NE(pSub->pSubMenu, nullptr);
-    EXPECT_EQ(pSub->pSubMenu->nmbrOfItems, 3);
-    EXPECT_NE(DebugOptions_Find(pSub->pSubMenu, "Show Debug Info"), nullptr);
+    // The engine menu lists its options as the start-up steps made them, then its submenus.
+    EXPECT_EQ(SystemTest_MenuLines(pEngine),
+              (std::vector<std::string>{"Debug Mode", "Language", "RenderState FillMode", "Exit Game",
+                                        "[Rendering / Materials / Textures]", "[Debug Mode Menu]"}));
+    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_FindMenu(pEngine, "Debug Mode Menu")),
+              (std::vector<std::string>{"Show Debug Info", "Game Paused In Debug Mode", "Num Frames To Single Step"}));
+    EXPECT_STREQ(DebugOptions_GetRootMenu()->title, "Main Menu - Vandrel Release 89");
+    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_GetRootMenu()), (std::vector<std::string>{"[Vandrel Options]"}));
+    EXPECT_EQ(DebugOptions_Find(pEngine, "Num Frames To Single Step")->step, 1);
     DebugOption* pFill = DebugOptions_Find(pEngine, "RenderState FillMode");
     EXPECT_EQ(pFill->strings, gVNDefaults.fillModeNames);
     EXPECT_STREQ(pFill->strings[3], "Wireframe");
@@ -159,15 +159,15 @@ TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
         const char* commandLine;
         uint8 bDebugMode;
         int32 stopFrame;
-        int32 repositions;
+        float cameraZ; // the default camera stands at z -10
     } cases[] = {
-        {"-windowed", 0, -1, 0},
-        {"-windowed -DebugMode", 1, -1, 0},
-        {"-windowed -StopFrame=100", 0, 100, 0},
-        {"-windowed -StopFrame", 0, 0, 0}, // no value reads as 0
-        {"-windowed -DebugModeCamera=1,2,3,4,5,6", 0, -1, 1},
-        {"-windowed -DebugModeCamera=1,2,3", 0, -1, 0}, // fewer than six numbers move nothing
-        {"-windowed -DebugModeCamera", 0, -1, 0},
+        {"-windowed", 0, -1, -10.0f},
+        {"-windowed -DebugMode", 1, -1, -10.0f},
+        {"-windowed -StopFrame=100", 0, 100, -10.0f},
+        {"-windowed -StopFrame", 0, 0, -10.0f}, // no value reads as 0
+        {"-windowed -DebugModeCamera=1,2,3,4,5,6", 0, -1, 3.0f},
+        {"-windowed -DebugModeCamera=1,2,3", 0, -1, -10.0f}, // fewer than six numbers move nothing
+        {"-windowed -DebugModeCamera", 0, -1, -10.0f},
     };
     for (const Case& c : cases)
     {
@@ -176,7 +176,7 @@ TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
         EXPECT_EQ(gLoop.bShowDebugInfo, c.bDebugMode) << c.commandLine;
         EXPECT_EQ(DisplaySettings.stopFrame, c.stopFrame) << c.commandLine;
         ASSERT_NE(gpDebugCamera, nullptr);
-        EXPECT_EQ(gpDebugCamera->nmbrOfRepositions, c.repositions) << c.commandLine;
+        EXPECT_EQ(gpDebugCamera->position.z, c.cameraZ) << c.commandLine;
         SystemTest_Stop();
     }
 }
@@ -185,11 +185,11 @@ TEST_F(SystemTest, DebugModeCameraTakesPositionThenTarget)
 {
     SystemTest_Start("-windowed -DebugModeCamera=1.5,2,-3,4,5e1,6");
     EXPECT_EQ(gpDebugCamera->mode, 0);
-    EXPECT_FLOAT_EQ(gpDebugCamera->position[0], 1.5f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->position[2], -3.0f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->target[0], 4.0f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->target[1], 50.0f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->target[2], 6.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->position.x, 1.5f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->position.z, -3.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target.x, 4.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target.y, 50.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target.z, 6.0f);
 }
 
 TEST_F(SystemTest, WindowIsAVisiblePopUpAtTheTopLeftWithTheAppName)
@@ -369,10 +369,10 @@ TEST_F(SystemTest, WinMainRunsGameBetweenStartUpAndShutdownAndReturnsZero)
     char commandLine[] = "-windowed";
     EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
     std::vector<std::string> calls =
-        SystemTest_CallsAmong({"Game_SetAppInfo", "Debug_Init", "DebugInfo_Init", "Game_Init", "Game_Update",
-                               "Game_Draw", "Game_Deinit", "DebugInfo_Deinit", "Debug_Deinit"});
-    EXPECT_EQ(calls, (std::vector<std::string>{"Game_SetAppInfo", "Debug_Init", "DebugInfo_Init", "Game_Init",
-                                               "Game_Update", "Game_Deinit", "DebugInfo_Deinit", "Debug_Deinit"}));
+        SystemTest_CallsAmong({"Game_SetAppInfo", "Input_Init", "Font::Create", "Game_Init", "Game_Update", "Game_Draw",
+                               "Game_Deinit", "Font::Destroy", "Font_Deinit"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"Game_SetAppInfo", "Input_Init", "Font::Create", "Game_Init",
+                                               "Game_Update", "Game_Deinit", "Font::Destroy", "Font_Deinit"}));
     EXPECT_FALSE(Heap_IsInitialised());
     // The mutex was released: it can be taken again.
     HANDLE hMutex = CreateMutexA(NULL, TRUE, name.c_str());
@@ -476,8 +476,7 @@ void StartWithFailure(const FailureCase& c)
 TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
 {
     for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text)))
-            << c.name;
+        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
 }
 
 TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)

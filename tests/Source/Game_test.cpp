@@ -1,3 +1,4 @@
+#include "DebugOptions.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Game.h"
@@ -54,6 +55,7 @@ class GameTest : public ::testing::Test
         cursorCount = Win32Test_GetCursorShowCount();
         // What start-up gives the game: the sample data's files and its translation.
         TestData_EnterSampleDataCopy();
+        DebugOptions_Init(); // the translation puts its "Language" option there
         FileSys_Init();
         System_BuildFileIndex();
         FileSys_SetLoadHook(System_LoadLooseFile);
@@ -66,6 +68,7 @@ class GameTest : public ::testing::Test
         if (ScreenManager::Exists())
             Game_Deinit();
         Translation_Deinit();
+        DebugOptions_Deinit();
         System_FreeFileIndex();
         Win32Test_Reset();
         System_ResetState();
@@ -196,9 +199,9 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
         Win32Test_PostSdlQuit();
         char commandLine[] = "-windowed";
         EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-        EXPECT_EQ(CallsAmong({"DebugInfo_Init", "GameInterface::Init", "GameInterface::Deinit", "DebugInfo_Deinit"}),
-                  (std::vector<std::string>{"DebugInfo_Init", "GameInterface::Init", "GameInterface::Deinit",
-                                            "DebugInfo_Deinit"}))
+        EXPECT_EQ(
+            CallsAmong({"Font::Create", "GameInterface::Init", "GameInterface::Deinit", "Font_Deinit"}),
+            (std::vector<std::string>{"Font::Create", "GameInterface::Init", "GameInterface::Deinit", "Font_Deinit"}))
             << "run " << run;
         EXPECT_FALSE(ScreenManager::Exists());
         resetAll();

@@ -2,6 +2,7 @@
 
 #include "FakeGame.h"
 #include "SampleDataFolder.h"
+#include "DebugOptions.h"
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
@@ -76,4 +77,29 @@ int32 SystemTest_CountCalls(const char* name)
 void SystemTest_AdvanceTicks(uint32 delta)
 {
     Win32Test_SetClock((gLoop.lastTick + delta) << 4);
+}
+
+std::vector<std::string> SystemTest_MenuLines(DebugMenu* pMenu)
+{
+    std::vector<std::string> lines;
+    DebugMenuItem items[DEBUGOPTIONS_MAX_ITEMS];
+    int32 n = DebugOptions_GetItems(pMenu, items, DEBUGOPTIONS_MAX_ITEMS);
+    for (int32 i = 0; i < n; i++)
+        lines.push_back(items[i].pOption ? std::string(items[i].pOption->description)
+                                         : "[" + std::string(items[i].pMenu->title) + "]");
+    return lines;
+}
+
+std::vector<std::string> SystemTest_Texts()
+{
+    std::vector<std::string> texts;
+    for (int32 i = 0; i < StandIn_GetTextCount(); i++)
+        texts.push_back(StandIn_GetText(i)->text);
+    return texts;
+}
+
+int32 SystemTest_CountTexts(const char* pText)
+{
+    std::vector<std::string> texts = SystemTest_Texts();
+    return (int32)std::count(texts.begin(), texts.end(), std::string(pText));
 }

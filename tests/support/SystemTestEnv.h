@@ -21,3 +21,11 @@ std::vector<std::string> SystemTest_CallsAmong(const std::vector<std::string>& n
 int32 SystemTest_CountCalls(const char* name);
 // Sets the test clock so that the frame loop's current tick is lastTick + delta (no busy-wait).
 void SystemTest_AdvanceTicks(uint32 delta);
+
+struct DebugMenu;
+// The lines a debug menu shows: option descriptions, and submenu titles in brackets.
+std::vector<std::string> SystemTest_MenuLines(DebugMenu* pMenu);
+// How many texts the stand-in fonts drew with exactly that text.
+int32 SystemTest_CountTexts(const char* pText);
+// The texts the stand-in fonts drew, in order.
+std::vector<std::string> SystemTest_Texts();
