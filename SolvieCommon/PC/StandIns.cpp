@@ -391,13 +391,25 @@ static void Blitter_StandInDraw(const char* name, int32 count)
     ASSERT(count >= 1, "Count is less than 1");
     StandIn_Record(name);
 }
+static BlitterBox lastBox;
+static BlitterSphere lastSphere;
 void BlitterBox::Draw(int32 count)
 {
     Blitter_StandInDraw("BlitterBox::Draw", count);
+    lastBox = *this;
 }
 void BlitterSphere::Draw(int32 count)
 {
     Blitter_StandInDraw("BlitterSphere::Draw", count);
+    lastSphere = *this;
+}
+const BlitterBox* StandIn_GetLastBox()
+{
+    return &lastBox;
+}
+const BlitterSphere* StandIn_GetLastSphere()
+{
+    return &lastSphere;
 }
 void Blitter_Line3D::Draw(int32 count)
 {

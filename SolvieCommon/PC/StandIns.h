@@ -153,6 +153,9 @@ class Blitter_Particle
     float rotation;
     void Draw(int32 count);
 };
+// Test control: the first record of the last box and sphere drawn.
+const BlitterBox* StandIn_GetLastBox();
+const BlitterSphere* StandIn_GetLastSphere();
 // ---- end Blitter ----
 
 // ---- stand-in: Model ----

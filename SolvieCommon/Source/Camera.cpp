@@ -63,10 +63,18 @@ void Camera::InitControls()
 
 void Camera::Reposition(int32 camMode, const Vector* pPosition, const Vector* pTarget)
 {
-    ASSERT(pPosition != 0 && pTarget != 0, "invalid pointer was passed to Camera::Reposition()");
-    ASSERT(camMode >= CM_FIRST && camMode < CM_COUNT, "invalid camera mode - Camera::Reposition()");
-    if (!pPosition || !pTarget || camMode < CM_FIRST || camMode >= CM_COUNT)
+    if (!(pPosition != 0 && pTarget != 0))
+    {
+        Assert_Fail("pPosition!=0 && pTarget!=0", "invalid pointer was passed to Camera::Reposition()", __FILE__,
+                    __LINE__);
         return;
+    }
+    if (!(camMode >= CM_FIRST && camMode < CM_COUNT))
+    {
+        Assert_Fail("camMode>=CM_FIRST && camMode<CM_COUNT", "invalid camera mode - Camera::Reposition()", __FILE__,
+                    __LINE__);
+        return;
+    }
     mode = camMode;
     controlSet = 2;
     position = *pPosition;

@@ -82,15 +82,9 @@ const Vector* Debug_GetCurrentTargetPosition()
     return pCurrentTarget ? pCurrentTarget->pPosition : NULL;
 }
 
+// The targets run in the order they were added: the pool hands out its slots downwards, so the list runs from
+// the top slot down to the mark.
 void Debug_NextTarget()
-{
-    DebugTarget** pp = Debug_FindSlot(pCurrentTarget);
-    if (!pp)
-        return;
-    pCurrentTarget = pp[1] ? pp[1] : *debugTargets.GetFirst();
-}
-
-void Debug_PrevTarget()
 {
     DebugTarget** pp = Debug_FindSlot(pCurrentTarget);
     if (!pp)
@@ -103,4 +97,12 @@ void Debug_PrevTarget()
     while (pp[1])
         pp++;
     pCurrentTarget = *pp;
+}
+
+void Debug_PrevTarget()
+{
+    DebugTarget** pp = Debug_FindSlot(pCurrentTarget);
+    if (!pp)
+        return;
+    pCurrentTarget = pp[1] ? pp[1] : *debugTargets.GetFirst();
 }

@@ -69,9 +69,11 @@ static void DebugOptions_FreeMenu(DebugMenu* pMenu)
 
 void DebugOptions_Init()
 {
-    ASSERT(!bDebugOptionsInitialised, "DebugOptions module re-initialised");
     if (bDebugOptionsInitialised)
+    {
+        Assert_Fail("!initialised", "DebugOptions module re-initialised", __FILE__, __LINE__);
         return;
+    }
     DebugOptions_InitMenu(&rootMenu, &rootMenu, Str_Printf("Main Menu - Vandrel Release %d", DEBUGOPTIONS_RELEASE));
     bDebugOptionsInitialised = true;
     pEngineMenu = DebugOptions_CreateMenu(NULL, "Vandrel Options");
@@ -81,10 +83,17 @@ void DebugOptions_Init()
     pEditedPoint = NULL;
 }
 
+// The check of every call that needs the module running; false when it is not.
+static bool DebugOptions_CheckInitialised()
+{
+    if (!bDebugOptionsInitialised)
+        Assert_Fail("initialised", "DebugOptions module not initialised", __FILE__, __LINE__);
+    return bDebugOptionsInitialised;
+}
+
 void DebugOptions_Deinit()
 {
-    ASSERT(bDebugOptionsInitialised, "DebugOptions module not initialised");
-    if (!bDebugOptionsInitialised)
+    if (!DebugOptions_CheckInitialised())
         return;
     DebugOptions_FreeMenu(&rootMenu);
     bDebugOptionsInitialised = false;
@@ -127,8 +136,7 @@ float* DebugOptions_GetEditedPoint()
 // The menu a creator puts its entry in, or NULL when the module is not running.
 static DebugMenu* DebugOptions_MenuOrRoot(DebugMenu* pMenu)
 {
-    ASSERT(bDebugOptionsInitialised, "DebugOptions module not initialised");
-    if (!bDebugOptionsInitialised)
+    if (!DebugOptions_CheckInitialised())
         return NULL;
     return pMenu ? pMenu : &rootMenu;
 }
@@ -353,8 +361,7 @@ static void DebugOptions_EditPoint(DebugOption* pOption)
 
 void DebugOptions_UpdateMenu()
 {
-    ASSERT(bDebugOptionsInitialised, "DebugOptions module not initialised");
-    if (!bDebugOptionsInitialised)
+    if (!DebugOptions_CheckInitialised())
         return;
     int32 port = DEBUGOPTIONS_PORT;
     DebugMenuItem items[DEBUGOPTIONS_MAX_ITEMS];

@@ -380,6 +380,27 @@ TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
     EXPECT_EQ(steps, (std::vector<int32>{1, 1, 1, 0}));
 }
 
+TEST_F(SystemLoopTest, DebugKeysStepThroughTheDebugTargets)
+{
+    gLoop.bDebugMode = 1;
+    HoldCameraModifier();
+    const Vector a = {1.0f, 0.0f, 0.0f, 0.0f}, b = {2.0f, 0.0f, 0.0f, 0.0f};
+    Debug_AddTarget(&a);
+    Debug_AddTarget(&b);
+    struct Case
+    {
+        int32 id;
+        const Vector* pCurrent;
+    } cases[] = {{7, &b}, {7, &a}, {5, &b}, {14, &b}, {12, &b}};
+    for (const Case& c : cases)
+    {
+        StandIn_SetInput(8, c.id, 255.0f, true);
+        Frame(1);
+        StandIn_SetInput(8, c.id, 0.0f, false);
+        EXPECT_EQ(Debug_GetCurrentTargetPosition(), c.pCurrent) << c.id;
+    }
+}
+
 TEST_F(SystemLoopTest, LeavingDebugStepModeCatchesNothingUp)
 {
     gLoop.bDebugMode = 1;
