@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the engine and game tests with AddressSanitizer and UBSan in build-asan and runs the data-file suites,
-# the record pool and the game-data, profile and replay suites under them. Exits non-zero when the build or any
+# the record pool, the debug tools and the game-data, profile and replay suites under them (the debug tools
+# start the engine on the sample data, which it writes too). Exits non-zero when the build or any
 # test fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -13,11 +14,11 @@ else
 fi
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVIE_SANITIZE=ON -DSOLVIE_BENCH=OFF >/dev/null
-cmake --build "$build" --target engine_tests game_tests -j6
+cmake --build "$build" --target engine_tests game_tests sample_data -j6
 
 export SDL_AUDIODRIVER=dummy SOLVIE_MESSAGEBOX=stderr
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*'
+filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:Debug*:Camera*:Grass*'
 "$build/bin/engine_tests" --gtest_filter="$filter" --gtest_brief=1
 "$build/bin/game_tests" --gtest_filter='GameData*:PlayerData*:Replay*' --gtest_brief=1
