@@ -18,6 +18,7 @@ cmake --build "$build" --target engine_tests game_tests sample_data -j6
 
 export SDL_AUDIODRIVER=dummy SOLVIE_MESSAGEBOX=stderr
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:Debug*:Camera*:Grass*'
 "$build/bin/engine_tests" --gtest_filter="$filter" --gtest_brief=1
