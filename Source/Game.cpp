@@ -2,10 +2,13 @@
 
 #include "Assert.h"
 #include "GameData.h"
+#include "Input.h"
+#include "Material.h"
 #include "Replay.h"
 #include "ScreenManager.h"
 #include "StandIns.h"
 #include "Translation.h"
+#include "VNSound_FMod.h"
 
 #include "../SolvieCommon/PC/StandIns.h"
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <new>
 #include <unistd.h>
 
@@ -58,13 +59,27 @@ int32 GameData_LoadLocalFile(const char* pPath, void* pBuffer, int32 size)
     return total < 0 ? -2 : total;
 }
 
-// Writes all of size bytes; the test fault stops it early.
-static bool GameData_WriteAll(int fd, const uint8* pData, int32 size)
+static int32 GameData_PartsSize(const GameDataBytes* pParts, int32 nmbrOfParts)
 {
-    int32 limit = gSaveFault != GAMEDATA_FAULT_NONE && gSaveFaultAfter < size ? gSaveFaultAfter : size;
-    if (limit > 0 && File_Write(fd, pData, limit) != limit)
-        return false;
-    if (limit < size)
+    int32 size = 0;
+    for (int32 i = 0; i < nmbrOfParts; i++)
+        size += pParts[i].size;
+    return size;
+}
+
+// Writes every part in turn; the test fault stops it after its byte count.
+static bool GameData_WriteAll(int fd, const GameDataBytes* pParts, int32 nmbrOfParts)
+{
+    int32 size = GameData_PartsSize(pParts, nmbrOfParts);
+    int32 left = gSaveFault != GAMEDATA_FAULT_NONE && gSaveFaultAfter < size ? gSaveFaultAfter : size;
+    for (int32 i = 0; i < nmbrOfParts && left > 0; i++)
+    {
+        int32 count = pParts[i].size < left ? pParts[i].size : left;
+        if (count > 0 && File_Write(fd, pParts[i].pData, count) != count)
+            return false;
+        left -= count;
+    }
+    if (gSaveFault != GAMEDATA_FAULT_NONE && gSaveFaultAfter < size)
     {
         if (gSaveFault == GAMEDATA_FAULT_KILL)
             raise(SIGKILL);
@@ -91,15 +106,45 @@ static void GameData_SyncFolder(const char* pPath)
     }
 }
 
-// 0 saved, 1 the temporary file could not be created, 2 a write failed.
-static int32 GameData_SaveFile(const char* pPath, const void* pData, int32 size)
+// True when the file at pPath is a plain file that holds exactly the parts, one after another.
+static bool GameData_FileHolds(const char* pPath, const GameDataBytes* pParts, int32 nmbrOfParts)
 {
+    // Every part the game saves fits in one read.
+    static uint8 gCompareChunk[64 * 1024];
+    // Not blocking: something other than a plain file in the file's place is only to be found different.
+    int fd = open(pPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    bool bSame = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 info.st_size == (off_t)GameData_PartsSize(pParts, nmbrOfParts);
+    for (int32 i = 0; bSame && i < nmbrOfParts; i++)
+    {
+        const uint8* pData = (const uint8*)pParts[i].pData;
+        for (int32 at = 0; bSame && at < pParts[i].size; at += (int32)sizeof(gCompareChunk))
+        {
+            int32 left = pParts[i].size - at;
+            int32 want = left < (int32)sizeof(gCompareChunk) ? left : (int32)sizeof(gCompareChunk);
+            bSame =
+                File_Read(fd, gCompareChunk, want) == want && std::memcmp(gCompareChunk, pData + at, (size_t)want) == 0;
+        }
+    }
+    File_Close(fd);
+    return bSame;
+}
+
+// 0 saved (or already on disk), 1 the temporary file could not be created, 2 a write failed.
+static int32 GameData_SaveFile(const char* pPath, const GameDataBytes* pParts, int32 nmbrOfParts)
+{
+    // Most saves change nothing: a file already holding the bytes is left alone, which spares its flush.
+    if (GameData_FileHolds(pPath, pParts, nmbrOfParts))
+        return 0;
     char temporary[GAMEDATA_PATH_SIZE + 8];
     std::snprintf(temporary, sizeof(temporary), "%s.tmp", pPath);
     int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return 1;
-    bool bWritten = GameData_WriteAll(fd, (const uint8*)pData, size) && fsync(fd) == 0;
+    bool bWritten = GameData_WriteAll(fd, pParts, nmbrOfParts) && fsync(fd) == 0;
     if (close(fd) != 0)
         bWritten = false;
     if (bWritten && rename(temporary, pPath) != 0)
@@ -113,9 +158,15 @@ static int32 GameData_SaveFile(const char* pPath, const void* pData, int32 size)
     return 0;
 }
 
+bool GameData_SaveLocalFileParts(const char* pPath, const GameDataBytes* pParts, int32 nmbrOfParts)
+{
+    return GameData_SaveFile(pPath, pParts, nmbrOfParts) == 0;
+}
+
 bool GameData_SaveLocalFile(const char* pPath, const void* pData, int32 size)
 {
-    return GameData_SaveFile(pPath, pData, size) == 0;
+    GameDataBytes whole = {pData, size};
+    return GameData_SaveFile(pPath, &whole, 1) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -239,8 +290,10 @@ int32 GameData::GetCurrentLevel()
 void GameData::SetCurrentLevel(int32 level)
 {
     GameData* pData = Get();
-    bool bValid = level >= 0 && level < pData->levelCount && level < PLAYER_LEVELS;
-    WARNING(bValid, Str_Printf("Level value (%d) out of range (0-%d)", level, pData->levelCount));
+    // A profile holds five tour levels, whatever the level count.
+    int32 limit = pData->levelCount < PLAYER_LEVELS ? pData->levelCount : PLAYER_LEVELS;
+    bool bValid = level >= 0 && level < limit;
+    WARNING(bValid, Str_Printf("Level value (%d) out of range (0-%d)", level, limit));
     if (bValid && GameData_HasCurrentPlayer(pData->currentPlayer, pData->playerCount))
         pData->players[pData->currentPlayer].level = level;
 }
@@ -464,10 +517,10 @@ void GameData::SaveGame()
     std::memcpy(gSaveImage + 4, &pData->currentPlayer, 4);
     for (int32 i = 0; i < pData->playerCount; i++)
         PlayerData_Write(&pData->players[i], gSaveImage + GAMEDATA_SAVE_HEAD + i * PLAYERDATA_SIZE);
+    GameDataBytes whole = {gSaveImage, GAMEDATA_SAVE_HEAD + pData->playerCount * PLAYERDATA_SIZE};
     char path[GAMEDATA_PATH_SIZE];
-    int32 result = GameData_FindLocalPath(GAMEDATA_SAVE_FILE, path, sizeof(path))
-                       ? GameData_SaveFile(path, gSaveImage, GAMEDATA_SAVE_HEAD + pData->playerCount * PLAYERDATA_SIZE)
-                       : 1;
+    int32 result =
+        GameData_FindLocalPath(GAMEDATA_SAVE_FILE, path, sizeof(path)) ? GameData_SaveFile(path, &whole, 1) : 1;
     WARNING(result != 1, Str_Printf("Could not open file '%s' for writing!", GAMEDATA_SAVE_FILE));
     WARNING(result != 2, "Error could not write to file");
 }

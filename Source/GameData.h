@@ -149,8 +149,16 @@ bool GameData_FindLocalPath(const char* pName, char* pPath, int32 pathSize);
 // cannot be read gives -2.
 int32 GameData_LoadLocalFile(const char* pPath, void* pBuffer, int32 size);
 // Writes a whole file crash-safe: into a temporary file beside it, flushed to disk, then renamed over the old
-// one. A failure leaves the old file whole and returns false.
+// one; a file that already holds exactly these bytes is left as it is. A failure leaves the old file whole and
+// returns false.
 bool GameData_SaveLocalFile(const char* pPath, const void* pData, int32 size);
+// The same for a file made of parts, one after another.
+struct GameDataBytes
+{
+    const void* pData;
+    int32 size;
+};
+bool GameData_SaveLocalFileParts(const char* pPath, const GameDataBytes* pParts, int32 nmbrOfParts);
 
 // Test hook: makes the next saves stop after afterBytes bytes, as a full disk (GAMEDATA_FAULT_FAIL) or a
 // killed process (GAMEDATA_FAULT_KILL, which ends the process there with SIGKILL) would.

@@ -81,9 +81,10 @@ uint32 PlayerData_Repair(PlayerData* pPlayer)
         {&p.segmentTricks[0], 4, 0, SEGMENT_CHOICES - 1, 0, PLAYERFIELD_SEGMENTTRICKS},
         {&p.segmentTricks[4], 4, 0, EXHIBITION_CHOICES - 1, 0, PLAYERFIELD_SEGMENTTRICKS},
         {&p.iceColourSet, 1, 0, ICE_COLOUR_SETS - 1, 0, PLAYERFIELD_ICECOLOURSET},
-        // Block 0 holds list entries of the location's eight props, blocks 1 and 2 user prop ids.
+        // Block 0 holds list entries of the location's eight props, block 1 user prop ids; block 2 is never
+        // used, so it is kept byte for byte.
         {&p.props[0][0][0], PLAYER_LEVELS * PLAYER_PROP_SLOTS, -1, TOUR_PROP_CHOICES - 1, -1, PLAYERFIELD_PROPS},
-        {&p.props[1][0][0], 2 * PLAYER_LEVELS * PLAYER_PROP_SLOTS, -1, USER_PROP_COUNT - 1, -1, PLAYERFIELD_PROPS},
+        {&p.props[1][0][0], PLAYER_LEVELS * PLAYER_PROP_SLOTS, -1, USER_PROP_COUNT - 1, -1, PLAYERFIELD_PROPS},
         {p.song, PLAYER_LEVELS, 0, SONG_COUNT - 1, 0, PLAYERFIELD_SONG},
         {&p.exhibitionSong, 1, 0, EXHIBITION_CHOICES - 1, 0, PLAYERFIELD_EXHIBITIONSONG},
     };

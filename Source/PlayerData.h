@@ -118,9 +118,10 @@ enum PlayerDataField
     PLAYERFIELD_EXHIBITIONSONG = 1 << 12,
 };
 
-// Resets every choice outside its range to its new-profile value, entry by entry, so that a damaged or foreign
-// file never makes the game index past a table. The replay section is the owner's to check (it depends on the
-// other profiles). Returns the PlayerDataField bits of the fields reset.
+// Resets every choice the game reads that lies outside its range to its new-profile value, entry by entry, so
+// that a damaged or foreign file never makes the game index past a table; the unused props block 2 is left as
+// read. The replay section is the owner's to check (it depends on the other profiles). Returns the
+// PlayerDataField bits of the fields reset.
 uint32 PlayerData_Repair(PlayerData* pPlayer);
 
 inline bool PlayerData_IsSectionValid(int32 section)

@@ -35,8 +35,7 @@ void Replay::Deinit()
     if (!gpReplay)
         return;
     SaveAll();
-    ClearAll();
-    ClearTemporary();
+    // The store is freed at once: clearing its 3.7 MB first would change nothing.
     Heap_MemFree(gpReplay);
     gpReplay = NULL;
 }
@@ -70,7 +69,10 @@ void Replay::ClearSection(int32 section)
     if (!Replay_CheckSection(section))
         return;
     for (int32 slot = 0; slot < REPLAY_SLOTS; slot++)
+    {
         ClearSlot(&pReplay->header[section][slot], pReplay->packets[section][slot]);
+        pReplay->bKeepFile[section][slot] = 0;
+    }
 }
 
 void Replay::ClearTemporary()
@@ -92,41 +94,28 @@ const char* Replay::GetFileName(int32 section, int32 slot)
     return Str_Printf(REPLAY_FOLDER "/REPLAY%02d_%02d.DAT", section, slot);
 }
 
-void Replay::WriteFile(const ReplayHeader* pHeader, const ReplayPacket* pPackets, uint8* pStored)
+void Replay::WriteHeader(const ReplayHeader* pHeader, uint8* pStored)
 {
     std::memcpy(pStored, &pHeader->version, 4);
     std::memcpy(pStored + 4, &pHeader->size, 4);
     std::memcpy(pStored + REPLAYHEADER_STORED_NAME, pHeader->name, REPLAY_NAME_SIZE);
     PlayerData_Write(&pHeader->player, pStored + REPLAYHEADER_STORED_PLAYER);
-    std::memcpy(pStored + REPLAYHEADERSIZE, pPackets, sizeof(ReplayPacket) * MAX_REPLAY_PACKETS);
 }
 
-bool Replay::ReadFile(const char* pFileName, ReplayHeader* pHeader, ReplayPacket* pPackets, bool bTemporary,
-                      int32 section)
+// Reads one file into a header and packets. A file that holds the whole header gives the whole packets it
+// holds and zero for the rest; a shorter or unreadable one empties the slot.
+ReplayFileRead Replay::ReadFile(const char* pFileName, ReplayHeader* pHeader, ReplayPacket* pPackets, bool bTemporary)
 {
     char path[GAMEDATA_PATH_SIZE];
     if (!GameData_FindLocalPath(pFileName, path, sizeof(path)))
-        return false;
+        return REPLAYFILE_MISSING;
     int32 loaded = GameData_LoadLocalFile(path, gFileImage, sizeof(gFileImage));
     if (loaded == -1)
-        return false;
-    // A half-written or unreadable file holds no replay.
-    if (loaded < REPLAY_FILE_SIZE)
+        return REPLAYFILE_MISSING;
+    if (loaded < REPLAYHEADERSIZE)
     {
-        if (loaded >= REPLAYHEADERSIZE)
-        {
-            uint32 version;
-            uint32 size;
-            std::memcpy(&version, gFileImage, 4);
-            std::memcpy(&size, gFileImage + 4, 4);
-            if (version != REPLAY_VERSION || size != REPLAYHEADERSIZE)
-                loaded = REPLAY_FILE_SIZE; // an old or foreign replay: its own message below
-        }
-        if (loaded < REPLAY_FILE_SIZE)
-        {
-            ClearSlot(pHeader, pPackets);
-            return false;
-        }
+        ClearSlot(pHeader, pPackets);
+        return REPLAYFILE_KEPT;
     }
     std::memcpy(&pHeader->version, gFileImage, 4);
     std::memcpy(&pHeader->size, gFileImage + 4, 4);
@@ -157,16 +146,17 @@ bool Replay::ReadFile(const char* pFileName, ReplayHeader* pHeader, ReplayPacket
     if (!bVersion || !bSize)
     {
         ClearSlot(pHeader, pPackets);
-        return false;
+        return REPLAYFILE_KEPT;
     }
     std::memset(pHeader->name, 0, sizeof(pHeader->name));
     std::memcpy(pHeader->name, gFileImage + REPLAYHEADER_STORED_NAME, REPLAY_NAME_SIZE);
     PlayerData_Read(&pHeader->player, gFileImage + REPLAYHEADER_STORED_PLAYER);
+    // The copy's replay section is never read; it is written back as it came.
     PlayerData_Repair(&pHeader->player);
-    if (!PlayerData_IsSectionValid(pHeader->player.replaySection))
-        pHeader->player.replaySection = section;
-    std::memcpy(pPackets, gFileImage + REPLAYHEADERSIZE, sizeof(ReplayPacket) * MAX_REPLAY_PACKETS);
-    return true;
+    int32 wholePackets = (loaded - REPLAYHEADERSIZE) / REPLAY_PACKET_SIZE;
+    std::memset(pPackets, 0, sizeof(ReplayPacket) * MAX_REPLAY_PACKETS);
+    std::memcpy(pPackets, gFileImage + REPLAYHEADERSIZE, sizeof(ReplayPacket) * wholePackets);
+    return REPLAYFILE_LOADED;
 }
 
 void Replay::LoadAll()
@@ -175,8 +165,11 @@ void Replay::LoadAll()
     for (int32 section = 0; section < REPLAY_SECTIONS; section++)
     {
         for (int32 slot = 0; slot < REPLAY_SLOTS; slot++)
-            ReadFile(GetFileName(section, slot), &pReplay->header[section][slot], pReplay->packets[section][slot],
-                     false, section);
+        {
+            ReplayFileRead read = ReadFile(GetFileName(section, slot), &pReplay->header[section][slot],
+                                           pReplay->packets[section][slot], false);
+            pReplay->bKeepFile[section][slot] = read == REPLAYFILE_KEPT;
+        }
     }
 }
 
@@ -203,11 +196,15 @@ void Replay::SaveAll()
         for (int32 slot = 0; slot < REPLAY_SLOTS; slot++)
         {
             char path[GAMEDATA_PATH_SIZE];
-            if (!GameData_FindLocalPath(GetFileName(section, slot), path, sizeof(path)))
+            if (pReplay->bKeepFile[section][slot] ||
+                !GameData_FindLocalPath(GetFileName(section, slot), path, sizeof(path)))
                 continue;
-            WriteFile(&pReplay->header[section][slot], pReplay->packets[section][slot], gFileImage);
+            // Packets are stored as they lie in memory.
+            WriteHeader(&pReplay->header[section][slot], gFileImage);
+            const GameDataBytes parts[2] = {{gFileImage, REPLAYHEADERSIZE},
+                                            {pReplay->packets[section][slot], REPLAY_FILE_SIZE - REPLAYHEADERSIZE}};
             // A file that cannot be written keeps its old contents; nothing is reported.
-            GameData_SaveLocalFile(path, gFileImage, REPLAY_FILE_SIZE);
+            GameData_SaveLocalFileParts(path, parts, 2);
         }
     }
 }
@@ -217,7 +214,7 @@ void Replay::LoadTemporary(const char* pFileName)
     Replay* pReplay = Get();
     if (!pFileName)
         return;
-    ReadFile(pFileName, &pReplay->tempHeader, pReplay->tempPackets, true, 0);
+    ReadFile(pFileName, &pReplay->tempHeader, pReplay->tempPackets, true);
 }
 
 void Replay::LoadCurrentSlot()
@@ -247,6 +244,7 @@ int32 Replay::StoreTemporary()
         if (Replay_IsUsed(pHeader))
             continue;
         pReplay->currentSlot = slot;
+        pReplay->bKeepFile[pReplay->currentSection][slot] = 0;
         *pHeader = pReplay->tempHeader;
         std::memcpy(pReplay->packets[pReplay->currentSection][slot], pReplay->tempPackets,
                     sizeof(pReplay->tempPackets));

@@ -17,6 +17,14 @@
 #define REPLAY_FOLDER "Replays"
 #define REPLAY_INTRO_FILE "Intro.dat"
 
+// What reading one replay file found.
+enum ReplayFileRead
+{
+    REPLAYFILE_MISSING, // nothing was read
+    REPLAYFILE_LOADED,
+    REPLAYFILE_KEPT, // shorter than its header or unreadable: the slot is empty, the file stays as it is
+};
+
 // Input of one run of update steps; stored as it lies in memory.
 struct ReplayPacket
 {
@@ -52,14 +60,17 @@ class Replay
     static void ClearTemporary();
     static void ResetPlayback();
 
-    // Reads every replay file that exists: a missing one leaves its slot as it was, a short one empties it.
+    // Reads every replay file that exists: a missing one leaves its slot as it was; one that ends inside its
+    // packets gives the whole packets it holds, the rest zero. One shorter than its header, or unreadable,
+    // empties its slot and is kept on disk as it is until a replay is stored into the slot or its section is
+    // cleared.
     static void LoadAll();
-    // Writes all 100 replay files, each through a temporary file renamed over the old one; creates the
-    // folder when it is missing.
+    // Writes the 100 replay files (but those kept as they are), each through a temporary file renamed over the
+    // old one, and only where the bytes differ from the file's; creates the folder when it is missing.
     static void SaveAll();
 
-    // Reads a replay file of the working folder into the temporary replay (nothing when missing). The
-    // playback position is kept.
+    // Reads a replay file of the working folder into the temporary replay (nothing when missing; as LoadAll
+    // reads a slot). The playback position is kept.
     static void LoadTemporary(const char* pFileName);
     // Copies the current slot, as held in memory, into the temporary replay.
     static void LoadCurrentSlot();
@@ -98,8 +109,8 @@ class Replay
     static ReplayHeader* GetSlotHeader(int32 section, int32 slot);
     static ReplayPacket* GetSlotPackets(int32 section, int32 slot);
 
-    // The stored form of one replay: REPLAY_FILE_SIZE bytes.
-    static void WriteFile(const ReplayHeader* pHeader, const ReplayPacket* pPackets, uint8* pStored);
+    // The stored form of a header: REPLAYHEADERSIZE bytes (the packets follow as they lie in memory).
+    static void WriteHeader(const ReplayHeader* pHeader, uint8* pStored);
     // The file name of a slot, "Replays/REPLAYss_nn.DAT" (a temporary string).
     static const char* GetFileName(int32 section, int32 slot);
 
@@ -113,12 +124,13 @@ class Replay
     ReplayPacket tempPackets[MAX_REPLAY_PACKETS];
     int32 currentSection;
     int32 currentSlot;
+    // Slots whose file is left as it is on disk by SaveAll.
+    uint8 bKeepFile[REPLAY_SECTIONS][REPLAY_SLOTS];
 
     static Replay* Get();
     static void ClearSlot(ReplayHeader* pHeader, ReplayPacket* pPackets);
-    // Reads one file into a header and packets; false when the file is missing or short. A wrong version or
-    // size is fatal, with the messages of a slot or of the temporary replay; a profile section out of range
-    // becomes section.
-    static bool ReadFile(const char* pFileName, ReplayHeader* pHeader, ReplayPacket* pPackets, bool bTemporary,
-                         int32 section);
+    // Reads one file into a header and packets. A wrong version or size is fatal, with the messages of a slot
+    // or of the temporary replay.
+    static ReplayFileRead ReadFile(const char* pFileName, ReplayHeader* pHeader, ReplayPacket* pPackets,
+                                   bool bTemporary);
 };

@@ -1,9 +1,8 @@
 #include "ScreenManager.h"
 
 #include "Assert.h"
+#include "FileSys.h"
 #include "Str.h"
-
-#include <strings.h>
 
 #define SCREENMANAGER_FILE "Source\\ScreenManager"
 
@@ -63,7 +62,7 @@ static Screen* ScreenManager_Find(ScreenManager* pManager, const char* name)
 {
     for (int32 i = 0; i < pManager->screenCount; i++)
     {
-        if (strcasecmp(pManager->screens[i]->name, name) == 0)
+        if (FileSys_CompareNames(pManager->screens[i]->name, name) == 0)
             return pManager->screens[i];
     }
     return NULL;
@@ -87,7 +86,7 @@ bool ScreenManager::SetFirstScreen(const char* name)
 bool ScreenManager::SwitchTo(const char* name)
 {
     ScreenManager* pManager = Get();
-    if (strcasecmp(name, "quit") == 0)
+    if (FileSys_CompareNames(name, "quit") == 0)
     {
         pManager->bQuit = 1;
         return true;

@@ -1,9 +1,13 @@
 // Writes the fuzzers' starting corpora from the fixture writers: MakeFuzzSeeds <corpus folder>.
+#include "AnimScriptWriter.h"
+#include "AnimWriter.h"
 #include "ArchiveWriter.h"
 #include "BytePairPacker.h"
+#include "ImageWriter.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 #include "TranslationWriter.h"
+#include "VNAnimScript.h"
 
 #include <cstdio>
 #include <string>
@@ -59,5 +63,53 @@ int main(int argc, char** argv)
     translation.String("A", "one").Section("PS2").String("B", "two").Section("xbox").StringAt("C", 5, "five");
     translation.Comment("note").Line("D").Section("").Line("E\xA9text");
     SampleData_WriteText(dir, "Translation_fuzz/seed1", translation.Text());
+
+    AnimWriter anm;
+    anm.nmbrOfFrames = 12;
+    anm.nodes.push_back({{0, 1, 0}, -1, {AnimWriter_Key(0), AnimWriter_TurnKey(5, 0, 1, 0, 1.5f), AnimWriter_Key(11)}});
+    anm.nodes.push_back({{0, 2, 0}, 0, {AnimWriter_Key(0), AnimWriter_Key(6), AnimWriter_Key(6)}});
+    anm.defs = {{"walk", 2, 0, 5, 1}, {"stand", 1, 6, 11, 0}};
+    std::vector<uint8_t> anmBytes = anm.Build();
+    SampleData_WriteFile(dir, "Animation_fuzz/seed0", anmBytes.data(), anmBytes.size());
+
+    AnimScriptDesc script = {"skater.mdl",
+                             "skater.anm",
+                             {{"walk", VNANIM_CYCLE_LOOP, {{0, 4, 1, {{"step", 2, 2}}}, {5, 9, 2, {}}}},
+                              {"still", VNANIM_CYCLE_STOP, {}},
+                              {"bounce", VNANIM_CYCLE_REBOUND, {{0, 3, -1, {{"up", 0, 3}}}}}}};
+    // The first byte picks the form: odd ".was", even ".bad".
+    std::vector<uint8_t> was = AnimScriptWriter_Was(script);
+    was.insert(was.begin(), 1);
+    SampleData_WriteFile(dir, "VNAnimScript_fuzz/seed0", was.data(), was.size());
+    SampleData_WriteText(dir, "VNAnimScript_fuzz/seed1", "\x02" + AnimScriptWriter_Bad(script));
+
+    // Pictures: true colour of both depths and row orders, colour-mapped with both entry sizes, an ID field.
+    TgaWriterImage picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixels = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80FFFFFFu, 0x00000000u, 0x12345678u};
+    picture.id = "seed";
+    int nmbrOfPictures = 0;
+    for (int depth : {24, 32})
+        for (bool bTopFirst : {false, true})
+        {
+            picture.pixelDepth = depth;
+            picture.bTopFirst = bTopFirst;
+            const std::vector<uint8_t> tga = TgaWriter_Write(picture);
+            SampleData_WriteFile(dir, "Image_fuzz/seed" + std::to_string(nmbrOfPictures++), tga.data(), tga.size());
+        }
+    TgaWriterImage mapped;
+    mapped.width = 2;
+    mapped.height = 2;
+    mapped.pixelDepth = 8;
+    mapped.imageType = 1;
+    mapped.palette = {0xFF0000FFu, 0xFF00FF00u, 0x80FF0000u};
+    mapped.indices = {0, 1, 2, 0};
+    for (int entrySize : {24, 32})
+    {
+        mapped.colourMapEntrySize = entrySize;
+        const std::vector<uint8_t> tga = TgaWriter_Write(mapped);
+        SampleData_WriteFile(dir, "Image_fuzz/seed" + std::to_string(nmbrOfPictures++), tga.data(), tga.size());
+    }
     return 0;
 }

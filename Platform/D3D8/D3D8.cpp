@@ -1,5 +1,5 @@
-// Direct3D 8 objects: the adapter, the device's state, vertex buffers and the back buffer's surface. Drawing goes to
-// the GL back end (D3D8GL.cpp) unless the device is the null one of the tests.
+// Direct3D 8 objects: the adapter, the device's state, vertex buffers, textures and the back buffer's surface. Drawing
+// goes to the GL back end (D3D8GL.cpp) unless the device is the null one of the tests.
 #include "D3D8Local.h"
 #include "D3D8Test.h"
 
@@ -27,6 +27,7 @@ struct TestState
     bool bFailPresent = false;
     bool bFailCreateVertexBuffer = false;
     bool bFailLock = false;
+    std::vector<D3DFORMAT> refusedTextureFormats;
     bool bCaptureWindow = false;
     // Draws and locks are logged, and calls counted, only for tests: the game never resets the controls, and a log
     // or a count kept for it would grow with every frame.
@@ -36,6 +37,7 @@ struct TestState
     std::vector<D3D8TestDraw> draws;
     std::vector<D3D8TestLock> locks;
     RECT presentRect = {};
+    HWND hLastPresentWindow = NULL;
     std::vector<DWORD> windowPixels;
     int windowWidth = 0;
     int windowHeight = 0;
@@ -64,12 +66,130 @@ D3D8Surface* Self(IDirect3DSurface8* p)
 {
     return static_cast<D3D8Surface*>(p);
 }
+D3D8Texture* Self(IDirect3DBaseTexture8* p)
+{
+    // Every texture of this layer is a 2D one.
+    return static_cast<D3D8Texture*>(static_cast<IDirect3DTexture8*>(p));
+}
 
 DWORD FloatBits(float f)
 {
     DWORD bits;
     std::memcpy(&bits, &f, 4);
     return bits;
+}
+
+// The state groups of the GL back end that a render state belongs to (0: states it does not issue).
+uint32_t RenderStateGroups(DWORD state)
+{
+    switch (state)
+    {
+    case D3DRS_FILLMODE:
+    case D3DRS_SHADEMODE:
+    case D3DRS_CULLMODE:
+    case D3DRS_ZBIAS:
+    case D3DRS_POINTSIZE:
+        return D3D8_DIRTY_RASTER;
+    case D3DRS_ZENABLE:
+    case D3DRS_ZFUNC:
+    case D3DRS_ZWRITEENABLE:
+        return D3D8_DIRTY_DEPTH;
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAREF:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
+    case D3DRS_BLENDOP:
+    case D3DRS_COLORWRITEENABLE:
+        return D3D8_DIRTY_BLEND;
+    case D3DRS_FOGENABLE:
+    case D3DRS_FOGCOLOR:
+    case D3DRS_FOGTABLEMODE:
+    case D3DRS_FOGVERTEXMODE:
+    case D3DRS_FOGSTART:
+    case D3DRS_FOGEND:
+    case D3DRS_FOGDENSITY:
+        return D3D8_DIRTY_FOG;
+    case D3DRS_TEXTUREFACTOR:
+        // Every stage's constant colour.
+        return D3D8_DIRTY_ALL_STAGES;
+    default:
+        return 0;
+    }
+}
+
+uint32_t StageStateGroups(DWORD stage, DWORD type)
+{
+    switch (type)
+    {
+    case D3DTSS_TEXCOORDINDEX:
+        return D3D8_DIRTY_VERTICES;
+    case D3DTSS_ADDRESSU:
+    case D3DTSS_ADDRESSV:
+    case D3DTSS_MAGFILTER:
+    case D3DTSS_MINFILTER:
+    case D3DTSS_MIPFILTER:
+        return D3D8_DIRTY_SAMPLER(stage);
+    case D3DTSS_COLOROP:
+    case D3DTSS_COLORARG0:
+    case D3DTSS_COLORARG1:
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAOP:
+    case D3DTSS_ALPHAARG0:
+    case D3DTSS_ALPHAARG1:
+    case D3DTSS_ALPHAARG2:
+        return D3D8_DIRTY_STAGE(stage);
+    default:
+        return 0;
+    }
+}
+
+D3D8VertexLayout MakeLayout(DWORD fvf)
+{
+    D3D8VertexLayout layout;
+    layout.fvf = fvf;
+    // Handles of vertex programs are not formats.
+    if (fvf & D3DFVF_RESERVED0)
+        return layout;
+    const DWORD position = fvf & D3DFVF_POSITION_MASK;
+    layout.bDrawable = position != 0 && position != D3DFVF_XYZRHW;
+    UINT offset = 0;
+    if (position == D3DFVF_XYZRHW)
+        offset = 16;
+    else if (position != 0)
+        // XYZ, then XYZB1..XYZB5: a blend weight more each.
+        offset = 12 + 4 * (position >= 6 ? (position - 4) / 2 : 0);
+    if (fvf & D3DFVF_NORMAL)
+        offset += 12;
+    if (fvf & D3DFVF_PSIZE)
+        offset += 4;
+    if (fvf & D3DFVF_DIFFUSE)
+    {
+        layout.diffuse = (int)offset;
+        offset += 4;
+    }
+    if (fvf & D3DFVF_SPECULAR)
+        offset += 4;
+    layout.nmbrOfSets = (int)std::min((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 8u);
+    for (int set = 0; set < layout.nmbrOfSets; set++)
+    {
+        static const int sizes[4] = {2, 3, 4, 1};
+        layout.setSizes[set] = sizes[(fvf >> (16 + set * 2)) & 3];
+        layout.setOffsets[set] = offset;
+        offset += 4 * (UINT)layout.setSizes[set];
+    }
+    layout.size = offset;
+    return layout;
+}
+
+size_t LayoutOf(D3D8Device* pDevice, DWORD fvf)
+{
+    for (size_t i = 0; i < pDevice->layouts.size(); i++)
+        if (pDevice->layouts[i].fvf == fvf)
+            return i;
+    pDevice->layouts.push_back(MakeLayout(fvf));
+    return pDevice->layouts.size() - 1;
 }
 
 int TransformSlot(D3DTRANSFORMSTATETYPE state)
@@ -152,15 +272,82 @@ void ApplyPresentParameters(D3D8Device* pDevice, D3DPRESENT_PARAMETERS* pp, HWND
     pDevice->pixels.assign((size_t)pDevice->width * pDevice->height, 0);
 }
 
-void DestroyDevice(D3D8Device* pDevice)
+void UnbindTextures(D3D8Device* pDevice)
 {
+    for (D3D8Texture*& pTexture : pDevice->textures)
+        if (pTexture)
+        {
+            D3D8Texture* pHeld = pTexture;
+            pTexture = nullptr;
+            D3D8_Unbind(pHeld);
+        }
+}
+
+void FreeObject(D3D8Counted* pObject)
+{
+    delete static_cast<D3D8Object*>(pObject);
+}
+
+void FreeDevice(D3D8Counted* pObject)
+{
+    D3D8Device* pDevice = static_cast<D3D8Device*>(pObject);
+    // The stages' textures first, while their GL names can still be deleted.
+    UnbindTextures(pDevice);
     if (!pDevice->bNull)
         D3D8Gl_Destroy(pDevice);
     gDevices.erase(std::find(gDevices.begin(), gDevices.end(), pDevice));
-    D3D8Object* pD3D = pDevice->pD3D;
     delete pDevice;
-    gLiveObjects--;
-    pD3D->Release();
+}
+
+void FreeVertexBuffer(D3D8Counted* pObject)
+{
+    D3D8VertexBuffer* pBuffer = static_cast<D3D8VertexBuffer*>(pObject);
+    D3D8Device* pDevice = pBuffer->pDevice;
+    if (pBuffer->pool == D3DPOOL_DEFAULT)
+        pDevice->defaultPoolResources--;
+    if (pDevice->pStream == pBuffer)
+    {
+        pDevice->pStream = nullptr;
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    }
+    delete pBuffer;
+}
+
+void FreeSurface(D3D8Counted* pObject)
+{
+    D3D8Surface* pSurface = static_cast<D3D8Surface*>(pObject);
+    if (pSurface->bLocked)
+        pSurface->UnlockRect();
+    delete pSurface;
+}
+
+void FreeTexture(D3D8Counted* pObject)
+{
+    D3D8Texture* pTexture = static_cast<D3D8Texture*>(pObject);
+    D3D8Device* pDevice = pTexture->pDevice;
+    if (pTexture->glName)
+        D3D8Gl_DestroyTexture(pDevice, pTexture);
+    pDevice->liveTextures.erase(std::find(pDevice->liveTextures.begin(), pDevice->liveTextures.end(), pTexture));
+    delete pTexture;
+}
+
+bool IsTextureFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_A4R4G4B4 || format == D3DFMT_A1R5G5B5;
+}
+
+UINT PixelSize(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 ? 4 : 2;
+}
+
+// Levels of a full chain: halving the larger side down to 1.
+UINT ChainLength(UINT width, UINT height)
+{
+    UINT levels = 1;
+    for (UINT side = std::max(width, height); side > 1; side >>= 1)
+        levels++;
+    return levels;
 }
 
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
@@ -188,6 +375,70 @@ IDirect3D8* WINAPI CreateExport(UINT SDKVersion)
     return Direct3DCreate8(SDKVersion);
 }
 } // namespace
+
+D3DMATRIX D3D8_Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
+void D3D8_FlipRows(const DWORD* pFrom, DWORD* pTo, int w, int h)
+{
+    for (int y = 0; y < h; y++)
+        std::copy(pFrom + (size_t)(h - 1 - y) * w, pFrom + (size_t)(h - y) * w, pTo + (size_t)y * w);
+}
+
+void D3D8_Adopt(D3D8Counted* pObject, D3D8Counted* pMaker, void (*pFree)(D3D8Counted* pObject))
+{
+    pObject->pMaker = pMaker;
+    pObject->pFree = pFree;
+    if (pMaker)
+        D3D8_AddRef(pMaker);
+    gLiveObjects++;
+}
+
+ULONG D3D8_AddRef(D3D8Counted* pObject)
+{
+    // Held again from outside after only its maker held it: the maker is held again too.
+    if (pObject->refs == pObject->bindings && pObject->pMaker)
+        D3D8_AddRef(pObject->pMaker);
+    return ++pObject->refs;
+}
+
+ULONG D3D8_Release(D3D8Counted* pObject)
+{
+    const ULONG refs = --pObject->refs;
+    D3D8Counted* pMaker = pObject->pMaker;
+    const bool bLastOutside = refs == pObject->bindings;
+    if (refs == 0)
+    {
+        pObject->pFree(pObject);
+        gLiveObjects--;
+    }
+    if (bLastOutside && pMaker)
+        D3D8_Release(pMaker);
+    return refs;
+}
+
+void D3D8_Bind(D3D8Counted* pObject)
+{
+    pObject->bindings++;
+    pObject->refs++;
+}
+
+void D3D8_Unbind(D3D8Counted* pObject)
+{
+    // Both counts fall together, so whether the maker is held does not change.
+    pObject->bindings--;
+    if (--pObject->refs == 0)
+    {
+        pObject->pFree(pObject);
+        gLiveObjects--;
+    }
+}
 
 void D3D8_BackBufferSize(const D3D8Device* pDevice, const D3DPRESENT_PARAMETERS& pp, int* pWidth, int* pHeight)
 {
@@ -267,8 +518,8 @@ void D3D8_SetDefaultState(D3D8Device* pDevice)
         ts[D3DTSS_COLORARG0] = D3DTA_CURRENT;
         ts[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
         ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
-        pDevice->textures[stage] = nullptr;
     }
+    UnbindTextures(pDevice);
     for (D3DMATRIX& m : pDevice->transforms)
     {
         std::memset(&m, 0, sizeof(m));
@@ -278,7 +529,8 @@ void D3D8_SetDefaultState(D3D8Device* pDevice)
     pDevice->pStream = nullptr;
     pDevice->stride = 0;
     pDevice->vertexShader = 0;
-    pDevice->bStateDirty = true;
+    pDevice->layout = LayoutOf(pDevice, 0);
+    pDevice->dirty = D3D8_DIRTY_ALL;
 }
 
 FARPROC D3D8_GetExport(const char* name)
@@ -304,31 +556,21 @@ IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion)
     gTest.lastSdkVersion = SDKVersion;
     if (gTest.bCreateReturnsNull || SDKVersion != D3D_SDK_VERSION)
         return NULL;
-    gLiveObjects++;
-    return new D3D8Object;
+    D3D8Object* pD3D = new D3D8Object;
+    D3D8_Adopt(pD3D, nullptr, FreeObject);
+    return pD3D;
 }
 
 // IDirect3D8
 
 ULONG IDirect3D8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3D8::Release()
 {
-    const ULONG refs = --Self(this)->refs;
-    if (refs == 0)
-    {
-        delete Self(this);
-        gLiveObjects--;
-    }
-    return refs;
-}
-
-UINT IDirect3D8::GetAdapterCount()
-{
-    return 1;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3D8::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode)
@@ -434,9 +676,8 @@ HRESULT IDirect3D8::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocu
         delete pDevice;
         return D3DERR_NOTAVAILABLE;
     }
-    AddRef();
+    D3D8_Adopt(pDevice, Self(this), FreeDevice);
     gDevices.push_back(pDevice);
-    gLiveObjects++;
     D3D8_SetDefaultState(pDevice);
     *ppReturnedDeviceInterface = pDevice;
     return D3D_OK;
@@ -446,16 +687,12 @@ HRESULT IDirect3D8::CreateDevice(UINT Adapter, D3DDEVTYPE DeviceType, HWND hFocu
 
 ULONG IDirect3DDevice8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3DDevice8::Release()
 {
-    D3D8Device* pDevice = Self(this);
-    const ULONG refs = --pDevice->refs;
-    if (refs == 0)
-        DestroyDevice(pDevice);
-    return refs;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3DDevice8::TestCooperativeLevel()
@@ -486,11 +723,14 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
+HRESULT IDirect3DDevice8::Present(const RECT*, const RECT*, HWND hDestWindowOverride, const RGNDATA*)
 {
     D3D8Device* pDevice = Self(this);
     if (gTest.bLog)
+    {
         gTest.counters.present++;
+        gTest.hLastPresentWindow = hDestWindowOverride;
+    }
     if (gTest.bFailPresent || gTest.cooperativeLevel != D3D_OK)
         return D3DERR_DEVICELOST;
     if (pDevice->bInScene)
@@ -509,8 +749,7 @@ HRESULT IDirect3DDevice8::GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type
         return D3DERR_INVALIDCALL;
     D3D8Surface* pSurface = new D3D8Surface;
     pSurface->pDevice = Self(this);
-    AddRef();
-    gLiveObjects++;
+    D3D8_Adopt(pSurface, Self(this), FreeSurface);
     *ppBackBuffer = pSurface;
     return D3D_OK;
 }
@@ -525,15 +764,6 @@ HRESULT IDirect3DDevice8::ResourceManagerDiscardBytes(DWORD)
 HRESULT IDirect3DDevice8::GetDeviceCaps(D3DCAPS8* pCaps)
 {
     return Self(this)->pD3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, pCaps);
-}
-
-HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* pMode)
-{
-    D3D8Device* pDevice = Self(this);
-    HRESULT result = pDevice->pD3D->GetAdapterDisplayMode(0, pMode);
-    if (SUCCEEDED(result) && !pDevice->pp.Windowed)
-        pMode->Format = pDevice->pp.BackBufferFormat;
-    return result;
 }
 
 HRESULT IDirect3DDevice8::BeginScene()
@@ -597,11 +827,17 @@ HRESULT IDirect3DDevice8::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
 
 HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix)
 {
+    D3D8Device* pDevice = Self(this);
     const int slot = TransformSlot(State);
     if (slot < 0 || !pMatrix)
         return D3DERR_INVALIDCALL;
-    Self(this)->transforms[slot] = *pMatrix;
-    Self(this)->bStateDirty = true;
+    D3DMATRIX& m = pDevice->transforms[slot];
+    if (std::memcmp(&m, pMatrix, sizeof(m)) == 0)
+        return D3D_OK;
+    m = *pMatrix;
+    // Only the view, the projection and the first world matrix reach GL.
+    if (State == D3DTS_VIEW || State == D3DTS_PROJECTION || State == D3DTS_WORLD)
+        pDevice->dirty |= D3D8_DIRTY_TRANSFORMS;
     return D3D_OK;
 }
 
@@ -622,8 +858,11 @@ HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* pViewport)
         (uint64_t)pViewport->X + pViewport->Width > (uint64_t)pDevice->width ||
         (uint64_t)pViewport->Y + pViewport->Height > (uint64_t)pDevice->height)
         return D3DERR_INVALIDCALL;
+    if (std::memcmp(&pDevice->viewport, pViewport, sizeof(*pViewport)) == 0)
+        return D3D_OK;
     pDevice->viewport = *pViewport;
-    pDevice->bStateDirty = true;
+    // The half-pixel shift follows the viewport's size.
+    pDevice->dirty |= D3D8_DIRTY_VIEWPORT | D3D8_DIRTY_TRANSFORMS;
     return D3D_OK;
 }
 
@@ -637,10 +876,14 @@ HRESULT IDirect3DDevice8::GetViewport(D3DVIEWPORT8* pViewport)
 
 HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value)
 {
+    D3D8Device* pDevice = Self(this);
     if ((DWORD)State >= D3D8_MAX_RENDERSTATES)
         return D3DERR_INVALIDCALL;
-    Self(this)->renderStates[State] = Value;
-    Self(this)->bStateDirty = true;
+    if (pDevice->renderStates[State] != Value)
+    {
+        pDevice->renderStates[State] = Value;
+        pDevice->dirty |= RenderStateGroups(State);
+    }
     return D3D_OK;
 }
 
@@ -654,10 +897,14 @@ HRESULT IDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue
 
 HRESULT IDirect3DDevice8::SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value)
 {
+    D3D8Device* pDevice = Self(this);
     if (Stage >= D3D8_MAX_TEXTURESTAGES || (DWORD)Type >= D3D8_MAX_STAGESTATES)
         return D3DERR_INVALIDCALL;
-    Self(this)->stageStates[Stage][Type] = Value;
-    Self(this)->bStateDirty = true;
+    if (pDevice->stageStates[Stage][Type] != Value)
+    {
+        pDevice->stageStates[Stage][Type] = Value;
+        pDevice->dirty |= StageStateGroups(Stage, Type);
+    }
     return D3D_OK;
 }
 
@@ -671,10 +918,20 @@ HRESULT IDirect3DDevice8::GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATE
 
 HRESULT IDirect3DDevice8::SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture)
 {
-    if (Stage >= D3D8_MAX_TEXTURESTAGES)
+    D3D8Device* pDevice = Self(this);
+    if (Stage >= D3D8_MAX_TEXTURESTAGES || (pTexture && Self(pTexture)->pDevice != pDevice))
         return D3DERR_INVALIDCALL;
-    Self(this)->textures[Stage] = pTexture;
-    Self(this)->bStateDirty = true;
+    D3D8Texture* pNew = pTexture ? Self(pTexture) : nullptr;
+    D3D8Texture* pOld = pDevice->textures[Stage];
+    if (pNew == pOld)
+        return D3D_OK;
+    // The new one is held before the old one goes, so that nothing is freed that is still wanted.
+    if (pNew)
+        D3D8_Bind(pNew);
+    pDevice->textures[Stage] = pNew;
+    if (pOld)
+        D3D8_Unbind(pOld);
+    pDevice->dirty |= D3D8_DIRTY_TEXTURE(Stage);
     return D3D_OK;
 }
 
@@ -682,7 +939,44 @@ HRESULT IDirect3DDevice8::GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppText
 {
     if (Stage >= D3D8_MAX_TEXTURESTAGES || !ppTexture)
         return D3DERR_INVALIDCALL;
-    *ppTexture = Self(this)->textures[Stage];
+    D3D8Texture* pTexture = Self(this)->textures[Stage];
+    if (pTexture)
+        D3D8_AddRef(pTexture);
+    *ppTexture = pTexture;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format,
+                                        D3DPOOL Pool, IDirect3DTexture8** ppTexture)
+{
+    D3D8Device* pDevice = Self(this);
+    if (!ppTexture)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = NULL;
+    const UINT chain = ChainLength(Width, Height);
+    if (Width == 0 || Height == 0 || Width > 4096 || Height > 4096 || Levels > chain || Usage != 0 ||
+        Pool != D3DPOOL_MANAGED || !IsTextureFormat(Format))
+        return D3DERR_INVALIDCALL;
+    if (std::find(gTest.refusedTextureFormats.begin(), gTest.refusedTextureFormats.end(), Format) !=
+        gTest.refusedTextureFormats.end())
+        return D3DERR_INVALIDCALL;
+    D3D8Texture* pTexture = new D3D8Texture;
+    pTexture->pDevice = pDevice;
+    pTexture->format = Format;
+    pTexture->levels.resize(Levels == 0 ? chain : Levels);
+    for (size_t i = 0; i < pTexture->levels.size(); i++)
+    {
+        D3D8Level& level = pTexture->levels[i];
+        level.width = std::max(Width >> i, 1u);
+        level.height = std::max(Height >> i, 1u);
+        level.pitch = level.width * PixelSize(Format);
+        level.bits.assign((size_t)level.pitch * level.height, 0);
+    }
+    D3D8_Adopt(pTexture, pDevice, FreeTexture);
+    pDevice->liveTextures.push_back(pTexture);
+    if (!pDevice->bNull)
+        D3D8Gl_CreateTexture(pDevice, pTexture);
+    *ppTexture = pTexture;
     return D3D_OK;
 }
 
@@ -708,42 +1002,35 @@ HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF
     pBuffer->pool = Pool;
     if (Pool == D3DPOOL_DEFAULT)
         pDevice->defaultPoolResources++;
-    AddRef();
-    gLiveObjects++;
+    D3D8_Adopt(pBuffer, pDevice, FreeVertexBuffer);
     *ppVertexBuffer = pBuffer;
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice8::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride)
 {
+    D3D8Device* pDevice = Self(this);
     if (StreamNumber != 0)
         return StreamNumber < 16 ? D3D_OK : D3DERR_INVALIDCALL;
-    Self(this)->pStream = pStreamData ? Self(pStreamData) : nullptr;
-    Self(this)->stride = Stride;
-    return D3D_OK;
-}
-
-HRESULT IDirect3DDevice8::GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride)
-{
-    if (!ppStreamData || !pStride)
-        return D3DERR_INVALIDCALL;
-    *ppStreamData = StreamNumber == 0 ? Self(this)->pStream : NULL;
-    *pStride = StreamNumber == 0 ? Self(this)->stride : 0;
+    D3D8VertexBuffer* pStream = pStreamData ? Self(pStreamData) : nullptr;
+    if (pDevice->pStream != pStream || pDevice->stride != Stride)
+    {
+        pDevice->pStream = pStream;
+        pDevice->stride = Stride;
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    }
     return D3D_OK;
 }
 
 HRESULT IDirect3DDevice8::SetVertexShader(DWORD Handle)
 {
-    Self(this)->vertexShader = Handle;
-    Self(this)->bStateDirty = true;
-    return D3D_OK;
-}
-
-HRESULT IDirect3DDevice8::GetVertexShader(DWORD* pHandle)
-{
-    if (!pHandle)
-        return D3DERR_INVALIDCALL;
-    *pHandle = Self(this)->vertexShader;
+    D3D8Device* pDevice = Self(this);
+    if (pDevice->vertexShader != Handle)
+    {
+        pDevice->vertexShader = Handle;
+        pDevice->layout = LayoutOf(pDevice, Handle);
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    }
     return D3D_OK;
 }
 
@@ -757,13 +1044,17 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
             {PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream, pDevice->stride});
     const UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
     D3D8VertexBuffer* pStream = pDevice->pStream;
-    // Every vertex drawn must lie inside the stream's buffer.
-    if (!pDevice->bInScene || vertexCount == 0 || !pStream || pDevice->stride == 0 || pStream->bLocked ||
-        pDevice->vertexShader >= 0x10000 ||
-        ((uint64_t)StartVertex + vertexCount) * pDevice->stride > pStream->data.size())
+    const D3D8VertexLayout& layout = pDevice->layouts[pDevice->layout];
+    // A format this layer can draw, a stride that holds it, and every vertex drawn inside the stream's buffer.
+    if (!pDevice->bInScene || vertexCount == 0 || !pStream || pStream->bLocked || !layout.bDrawable ||
+        pDevice->stride < layout.size || ((uint64_t)StartVertex + vertexCount) * pDevice->stride > pStream->data.size())
         return D3DERR_INVALIDCALL;
     if (!pDevice->bNull)
-        D3D8Gl_Draw(pDevice, PrimitiveType, StartVertex, vertexCount);
+    {
+        const int groups = D3D8Gl_Draw(pDevice, PrimitiveType, StartVertex, vertexCount);
+        if (gTest.bLog)
+            gTest.counters.stateGroupsIssued += groups;
+    }
     return D3D_OK;
 }
 
@@ -771,25 +1062,12 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
 
 ULONG IDirect3DVertexBuffer8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3DVertexBuffer8::Release()
 {
-    D3D8VertexBuffer* pBuffer = Self(this);
-    const ULONG refs = --pBuffer->refs;
-    if (refs == 0)
-    {
-        D3D8Device* pDevice = pBuffer->pDevice;
-        if (pBuffer->pool == D3DPOOL_DEFAULT)
-            pDevice->defaultPoolResources--;
-        if (pDevice->pStream == pBuffer)
-            pDevice->pStream = nullptr;
-        delete pBuffer;
-        gLiveObjects--;
-        pDevice->Release();
-    }
-    return refs;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3DVertexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
@@ -800,8 +1078,9 @@ HRESULT IDirect3DVertexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** 
     if (!ppbData)
         return D3DERR_INVALIDCALL;
     *ppbData = NULL;
-    const uint64_t size = SizeToLock == 0 && OffsetToLock == 0 ? pBuffer->data.size() : SizeToLock;
-    if (gTest.bFailLock || pBuffer->bLocked || (uint64_t)OffsetToLock + size > pBuffer->data.size())
+    // Size 0: from the offset to the end.
+    if (gTest.bFailLock || pBuffer->bLocked || OffsetToLock >= pBuffer->data.size() ||
+        (uint64_t)OffsetToLock + SizeToLock > pBuffer->data.size())
         return D3DERR_INVALIDCALL;
     // Draws copy their vertices at once, so fresh storage on a discard changes nothing that was drawn.
     pBuffer->bLocked = true;
@@ -832,23 +1111,12 @@ HRESULT IDirect3DVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
 
 ULONG IDirect3DSurface8::AddRef()
 {
-    return ++Self(this)->refs;
+    return D3D8_AddRef(Self(this));
 }
 
 ULONG IDirect3DSurface8::Release()
 {
-    D3D8Surface* pSurface = Self(this);
-    const ULONG refs = --pSurface->refs;
-    if (refs == 0)
-    {
-        if (pSurface->bLocked)
-            UnlockRect();
-        D3D8Device* pDevice = pSurface->pDevice;
-        delete pSurface;
-        gLiveObjects--;
-        pDevice->Release();
-    }
-    return refs;
+    return D3D8_Release(Self(this));
 }
 
 HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* pDesc)
@@ -902,6 +1170,74 @@ HRESULT IDirect3DSurface8::UnlockRect()
     pSurface->bLocked = false;
     if (!pSurface->pDevice->bNull && !(pSurface->lockFlags & D3DLOCK_READONLY))
         D3D8Gl_WriteBackBuffer(pSurface->pDevice, pSurface->pDevice->pixels);
+    return D3D_OK;
+}
+
+// IDirect3DBaseTexture8, IDirect3DTexture8
+
+ULONG IDirect3DBaseTexture8::AddRef()
+{
+    return D3D8_AddRef(Self(this));
+}
+
+ULONG IDirect3DBaseTexture8::Release()
+{
+    return D3D8_Release(Self(this));
+}
+
+D3DRESOURCETYPE IDirect3DBaseTexture8::GetType()
+{
+    return D3DRTYPE_TEXTURE;
+}
+
+DWORD IDirect3DBaseTexture8::GetLevelCount()
+{
+    return (DWORD)Self(this)->levels.size();
+}
+
+HRESULT IDirect3DTexture8::GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc)
+{
+    D3D8Texture* pTexture = Self(this);
+    if (!pDesc || Level >= pTexture->levels.size())
+        return D3DERR_INVALIDCALL;
+    const D3D8Level& level = pTexture->levels[Level];
+    *pDesc = {pTexture->format,        D3DRTYPE_SURFACE,    0,           D3DPOOL_MANAGED,
+              (UINT)level.bits.size(), D3DMULTISAMPLE_NONE, level.width, level.height};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags)
+{
+    D3D8Texture* pTexture = Self(this);
+    if (!pLockedRect || Level >= pTexture->levels.size())
+        return D3DERR_INVALIDCALL;
+    D3D8Level& level = pTexture->levels[Level];
+    RECT r = {0, 0, (LONG)level.width, (LONG)level.height};
+    if (pRect)
+    {
+        if (pRect->left < 0 || pRect->top < 0 || pRect->right > r.right || pRect->bottom > r.bottom ||
+            pRect->left >= pRect->right || pRect->top >= pRect->bottom)
+            return D3DERR_INVALIDCALL;
+        r = *pRect;
+    }
+    if (level.bLocked)
+        return D3DERR_INVALIDCALL;
+    level.bLocked = true;
+    level.lockFlags = Flags;
+    pLockedRect->Pitch = (INT)level.pitch;
+    pLockedRect->pBits = level.bits.data() + (size_t)r.top * level.pitch + (size_t)r.left * PixelSize(pTexture->format);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::UnlockRect(UINT Level)
+{
+    D3D8Texture* pTexture = Self(this);
+    if (Level >= pTexture->levels.size() || !pTexture->levels[Level].bLocked)
+        return D3DERR_INVALIDCALL;
+    D3D8Level& level = pTexture->levels[Level];
+    level.bLocked = false;
+    if (pTexture->glName && !(level.lockFlags & D3DLOCK_READONLY))
+        D3D8Gl_UploadLevel(pTexture->pDevice, pTexture, Level);
     return D3D_OK;
 }
 
@@ -986,6 +1322,14 @@ void D3D8Test_FailVertexBufferLock(bool bFail)
     gTest.bFailLock = bFail;
 }
 
+void D3D8Test_RefuseTextureFormat(D3DFORMAT format, bool bRefuse)
+{
+    std::vector<D3DFORMAT>& refused = gTest.refusedTextureFormats;
+    refused.erase(std::remove(refused.begin(), refused.end(), format), refused.end());
+    if (bRefuse)
+        refused.push_back(format);
+}
+
 const D3D8TestCounters& D3D8Test_GetCounters()
 {
     return gTest.counters;
@@ -1035,6 +1379,24 @@ DWORD D3D8Test_ReadPixel(int x, int y)
     const DWORD pixel =
         pDevice->bNull ? pDevice->pixels[(size_t)y * pDevice->width + x] : D3D8Gl_ReadPixel(pDevice, x, y);
     return pDevice->pp.BackBufferFormat == D3DFMT_A8R8G8B8 ? pixel : pixel | 0xFF000000u;
+}
+
+bool D3D8_GetFullscreenPresent(HWND hWnd, RECT* pTarget, int* pWidth, int* pHeight)
+{
+    for (const D3D8Device* pDevice : gDevices)
+        if (pDevice->hWnd == hWnd && !pDevice->pp.Windowed)
+        {
+            *pTarget = gTest.presentRect;
+            *pWidth = pDevice->width;
+            *pHeight = pDevice->height;
+            return true;
+        }
+    return false;
+}
+
+HWND D3D8Test_GetLastPresentWindow()
+{
+    return gTest.hLastPresentWindow;
 }
 
 RECT D3D8Test_GetPresentRect()

@@ -4,7 +4,9 @@
 // Orientation: the back buffer is kept as OpenGL keeps any picture (bottom row first) and shown unflipped, so
 // clip-space y points up as in Direct3D and a triangle's winding on screen is the same in both; only the viewport
 // and scissor rectangles flip their y. Direct3D puts pixel centres at integer coordinates and OpenGL at
-// half-integers: the projection is shifted by half a pixel right and down so that both sample the same spot.
+// half-integers: every draw is shifted by half a pixel right and down (D3D8Gl_HalfPixel) so that both sample the
+// same spot. State goes to GL by groups, each only when a change has made it dirty; the framebuffer that draws go
+// to (ChooseTarget) stays bound but inside Present.
 #define GL_GLEXT_PROTOTYPES
 #include "D3D8Local.h"
 
@@ -77,7 +79,24 @@ void MakeBackBuffer(D3D8Device* pDevice)
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, 0);
-    pDevice->bStateDirty = true;
+    // A new size and the masks above: everything goes to GL again.
+    pDevice->dirty = D3D8_DIRTY_ALL;
+}
+
+// Where draws go until the next Present: straight into the window while the picture is exactly the window's
+// drawable (a windowed device at the window's size, with a window depth buffer and no alpha to keep, which the
+// window has not), so that Present only swaps; else into the back buffer's framebuffer, which Present copies. A
+// change between frames is free: after a Present the back buffer's content is undefined, as Direct3D has it.
+void ChooseTarget(D3D8Device* pDevice)
+{
+    D3D8Gl& gl = pDevice->gl;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(Win32_GetSdlWindow(pDevice->hWnd), &windowWidth, &windowHeight);
+    const D3DFORMAT format = pDevice->pp.BackBufferFormat;
+    gl.bDirect = windowWidth == pDevice->width && windowHeight == pDevice->height &&
+                 (gl.bWindowDepth || !pDevice->pp.EnableAutoDepthStencil) && format != D3DFMT_A8R8G8B8 &&
+                 format != D3DFMT_A1R5G5B5;
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.bDirect ? 0 : gl.framebuffer);
 }
 
 // A black frame in the window so that the window's own buffers take its new size before the first real Present.
@@ -87,11 +106,13 @@ void ShowBlack(D3D8Device* pDevice)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | (pDevice->gl.bWindowDepth ? GL_DEPTH_BUFFER_BIT : 0));
     SDL_GL_SwapWindow(pWindow);
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
-    pDevice->bStateDirty = true;
+    ChooseTarget(pDevice);
+    pDevice->dirty |= D3D8_DIRTY_BLEND | D3D8_DIRTY_DEPTH;
 }
 
 void SetSwapInterval(const D3D8Device* pDevice)
@@ -367,70 +388,151 @@ void SetCombiner(const Combiner& c, bool bAlpha, bool bCombine4)
     glTexEnvi(GL_TEXTURE_ENV, operands[1], (GLint)second.operand);
 }
 
-void ApplyStages(D3D8Device* pDevice)
+// How a texture format reaches GL: its internal format and the layout of its pixels in memory.
+struct GlFormat
 {
-    bool bDisabled = false;
-    float factor[4];
-    ColourOf(pDevice->renderStates[D3DRS_TEXTUREFACTOR], factor);
-    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+    GLenum internalFormat;
+    GLenum type;
+};
+
+GlFormat GlFormatOf(D3DFORMAT format)
+{
+    switch (format)
     {
-        const DWORD* ts = pDevice->stageStates[stage];
+    case D3DFMT_A4R4G4B4:
+        return {GL_RGBA4, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+    case D3DFMT_A1R5G5B5:
+        return {GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+    default:
+        return {GL_RGBA8, GL_UNSIGNED_INT_8_8_8_8_REV};
+    }
+}
+
+GLint AddressMode(DWORD address)
+{
+    switch (address)
+    {
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE:
+        return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+// Mip filter NONE samples level 0 alone; the texture's max level keeps a short chain from reaching missing levels.
+GLint MinFilter(DWORD min, DWORD mip)
+{
+    const bool bLinear = min != D3DTEXF_NONE && min != D3DTEXF_POINT;
+    if (mip == D3DTEXF_NONE)
+        return bLinear ? GL_LINEAR : GL_NEAREST;
+    if (mip == D3DTEXF_POINT)
+        return bLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    return bLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
+void ApplySampler(D3D8Device* pDevice, int stage)
+{
+    const DWORD* ts = pDevice->stageStates[stage];
+    const GLuint sampler = pDevice->gl.samplers[stage];
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, AddressMode(ts[D3DTSS_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, AddressMode(ts[D3DTSS_ADDRESSV]));
+    const bool bLinearMag = ts[D3DTSS_MAGFILTER] != D3DTEXF_NONE && ts[D3DTSS_MAGFILTER] != D3DTEXF_POINT;
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, bLinearMag ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, MinFilter(ts[D3DTSS_MINFILTER], ts[D3DTSS_MIPFILTER]));
+}
+
+// The stages before the first disabled one draw; a disabled colour operation ends the cascade, so that stage and
+// every later one pass nothing on and their units are switched off. Stages past it keep their dirty bits until
+// they draw again.
+int ApplyStages(D3D8Device* pDevice)
+{
+    D3D8Gl& gl = pDevice->gl;
+    int active = 0;
+    while (active < D3D8_MAX_TEXTURESTAGES && pDevice->stageStates[active][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+        active++;
+    int issued = 0;
+    bool bUnitChanged = false;
+    for (int stage = 0; stage < std::max(active, gl.enabledStages); stage++)
+    {
+        const uint32_t bits = D3D8_DIRTY_STAGE(stage) | D3D8_DIRTY_TEXTURE(stage) | D3D8_DIRTY_SAMPLER(stage);
+        const bool bSwitch = (stage < active) != (stage < gl.enabledStages);
+        if (!bSwitch && (stage >= active || !(pDevice->dirty & bits)))
+            continue;
         glActiveTexture(GL_TEXTURE0 + stage);
-        // A disabled colour operation ends the cascade: this stage and every later one pass nothing on.
-        bDisabled = bDisabled || ts[D3DTSS_COLOROP] == D3DTOP_DISABLE;
-        if (bDisabled)
+        bUnitChanged = true;
+        if (stage >= active)
         {
             glDisable(GL_TEXTURE_2D);
             continue;
         }
-        glEnable(GL_TEXTURE_2D);
-        // No texture samples as opaque white.
-        glBindTexture(GL_TEXTURE_2D, pDevice->gl.whiteTexture);
-        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-        const Combiner rgb =
-            CombinerOf(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false);
-        const Combiner alpha =
-            CombinerOf(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG0], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true);
-        const bool bCombine4 = pDevice->gl.bCombine4 && !rgb.bSubtract && !rgb.bDot3 && !alpha.bSubtract;
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, bCombine4 ? GL_COMBINE4_NV : GL_COMBINE);
-        SetCombiner(rgb, false, bCombine4);
-        SetCombiner(alpha, true, bCombine4);
+        if (bSwitch)
+            glEnable(GL_TEXTURE_2D);
+        if (pDevice->dirty & D3D8_DIRTY_TEXTURE(stage))
+        {
+            // No texture samples as opaque white.
+            const D3D8Texture* pTexture = pDevice->textures[stage];
+            glBindTexture(GL_TEXTURE_2D, pTexture && pTexture->glName ? pTexture->glName : gl.whiteTexture);
+            issued++;
+        }
+        if (pDevice->dirty & D3D8_DIRTY_SAMPLER(stage))
+        {
+            ApplySampler(pDevice, stage);
+            issued++;
+        }
+        if (pDevice->dirty & D3D8_DIRTY_STAGE(stage))
+        {
+            const DWORD* ts = pDevice->stageStates[stage];
+            float factor[4];
+            ColourOf(pDevice->renderStates[D3DRS_TEXTUREFACTOR], factor);
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+            const Combiner rgb =
+                CombinerOf(ts[D3DTSS_COLOROP], ts[D3DTSS_COLORARG0], ts[D3DTSS_COLORARG1], ts[D3DTSS_COLORARG2], false);
+            const Combiner alpha =
+                CombinerOf(ts[D3DTSS_ALPHAOP], ts[D3DTSS_ALPHAARG0], ts[D3DTSS_ALPHAARG1], ts[D3DTSS_ALPHAARG2], true);
+            const bool bCombine4 = gl.bCombine4 && !rgb.bSubtract && !rgb.bDot3 && !alpha.bSubtract;
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, bCombine4 ? GL_COMBINE4_NV : GL_COMBINE);
+            SetCombiner(rgb, false, bCombine4);
+            SetCombiner(alpha, true, bCombine4);
+            issued++;
+        }
+        pDevice->dirty &= ~bits;
     }
-    glActiveTexture(GL_TEXTURE0);
+    if (bUnitChanged)
+        glActiveTexture(GL_TEXTURE0);
+    gl.enabledStages = active;
+    return issued;
 }
 
-void Multiply(const D3DMATRIX& a, const D3DMATRIX& b, D3DMATRIX& out)
+void ApplyViewport(D3D8Device* pDevice)
 {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    out = r;
-}
-
-void ApplyState(D3D8Device* pDevice)
-{
-    if (!pDevice->bStateDirty)
-        return;
-    pDevice->bStateDirty = false;
-    const DWORD* rs = pDevice->renderStates;
     const D3DVIEWPORT8& vp = pDevice->viewport;
     glViewport((GLint)vp.X, pDevice->height - (GLint)(vp.Y + vp.Height), (GLsizei)vp.Width, (GLsizei)vp.Height);
     glDepthRange(vp.MinZ, vp.MaxZ);
+}
 
+void ApplyTransforms(D3D8Device* pDevice)
+{
     // Row vectors times Direct3D matrices are column vectors times the same memory read column-major.
-    D3DMATRIX modelView, projection = pDevice->transforms[1];
-    Multiply(pDevice->transforms[10], pDevice->transforms[0], modelView);
-    for (int row = 0; row < 4; row++)
-    {
-        projection.m[row][0] += projection.m[row][3] / (float)vp.Width;
-        projection.m[row][1] -= projection.m[row][3] / (float)vp.Height;
-    }
+    const D3DMATRIX modelView = D3D8_Multiply(pDevice->transforms[10], pDevice->transforms[0]);
+    float shift[2];
+    D3D8Gl_HalfPixel(pDevice->viewport, shift);
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(&projection.m[0][0]);
+    glLoadIdentity();
+    glTranslatef(shift[0], shift[1], 0.0f);
+    glMultMatrixf(&pDevice->transforms[1].m[0][0]);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&modelView.m[0][0]);
+}
 
+void ApplyRaster(D3D8Device* pDevice)
+{
+    const DWORD* rs = pDevice->renderStates;
     switch (rs[D3DRS_CULLMODE])
     {
     case D3DCULL_CW:
@@ -450,13 +552,6 @@ void ApplyState(D3D8Device* pDevice)
                                                                          : GL_FILL;
     glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
     glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
-
-    if (rs[D3DRS_ZENABLE] != D3DZB_FALSE)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     if (rs[D3DRS_ZBIAS])
     {
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -464,13 +559,28 @@ void ApplyState(D3D8Device* pDevice)
     }
     else
         glDisable(GL_POLYGON_OFFSET_FILL);
+    glPointSize(std::max(1.0f, FloatOf(rs[D3DRS_POINTSIZE])));
+}
 
+void ApplyDepth(D3D8Device* pDevice)
+{
+    const DWORD* rs = pDevice->renderStates;
+    if (rs[D3DRS_ZENABLE] != D3DZB_FALSE)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+}
+
+void ApplyBlend(D3D8Device* pDevice)
+{
+    const DWORD* rs = pDevice->renderStates;
     if (rs[D3DRS_ALPHATESTENABLE])
         glEnable(GL_ALPHA_TEST);
     else
         glDisable(GL_ALPHA_TEST);
     glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]), (rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
-
     if (rs[D3DRS_ALPHABLENDENABLE])
         glEnable(GL_BLEND);
     else
@@ -490,7 +600,11 @@ void ApplyState(D3D8Device* pDevice)
     glBlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
     const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
     glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+}
 
+void ApplyFog(D3D8Device* pDevice)
+{
+    const DWORD* rs = pDevice->renderStates;
     // Pixel (table) fog when its mode is set, else vertex fog; both are distance fog here.
     const DWORD fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
     if (rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE)
@@ -506,10 +620,67 @@ void ApplyState(D3D8Device* pDevice)
     }
     else
         glDisable(GL_FOG);
-    glPointSize(std::max(1.0f, FloatOf(rs[D3DRS_POINTSIZE])));
-    // Lighting is not done here: vertices keep their own colours (the engine draws fixed-function unlit).
-    glDisable(GL_LIGHTING);
-    ApplyStages(pDevice);
+}
+
+// The stream's vertices as GL arrays, laid out by the current format (the draw has checked that it fits the stride).
+void ApplyVertices(D3D8Device* pDevice)
+{
+    const D3D8VertexLayout& layout = pDevice->layouts[pDevice->layout];
+    const BYTE* base = pDevice->pStream ? pDevice->pStream->data.data() : nullptr;
+    const GLsizei stride = (GLsizei)pDevice->stride;
+    glVertexPointer(3, GL_FLOAT, stride, base);
+    if (layout.diffuse >= 0)
+    {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + layout.diffuse);
+    }
+    else
+    {
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+    {
+        glClientActiveTexture(GL_TEXTURE0 + stage);
+        const int set = (int)(pDevice->stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        if (set < layout.nmbrOfSets)
+        {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(layout.setSizes[set], GL_FLOAT, stride, base + layout.setOffsets[set]);
+        }
+        else
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+}
+
+// The state groups and how each reaches GL (stages, textures and samplers go stage by stage).
+struct StateGroup
+{
+    uint32_t bit;
+    void (*apply)(D3D8Device* pDevice);
+};
+const StateGroup STATE_GROUPS[] = {
+    {D3D8_DIRTY_VIEWPORT, ApplyViewport}, {D3D8_DIRTY_TRANSFORMS, ApplyTransforms}, {D3D8_DIRTY_RASTER, ApplyRaster},
+    {D3D8_DIRTY_DEPTH, ApplyDepth},       {D3D8_DIRTY_BLEND, ApplyBlend},           {D3D8_DIRTY_FOG, ApplyFog},
+    {D3D8_DIRTY_VERTICES, ApplyVertices},
+};
+
+int ApplyState(D3D8Device* pDevice)
+{
+    int issued = 0;
+    if (!pDevice->dirty)
+        return 0;
+    for (const StateGroup& group : STATE_GROUPS)
+        if (pDevice->dirty & group.bit)
+        {
+            group.apply(pDevice);
+            pDevice->dirty &= ~group.bit;
+            issued++;
+        }
+    if (pDevice->dirty)
+        issued += ApplyStages(pDevice);
+    return issued;
 }
 } // namespace
 
@@ -522,23 +693,33 @@ bool D3D8Gl_Create(D3D8Device* pDevice)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // Depth in the window too, for drawing straight into it (where the visual was chosen with the window, as on
+    // X11, the window has what it has: it is asked below).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GLContext context = SDL_GL_CreateContext(pWindow);
     if (!context)
         return false;
     pDevice->gl.context = context;
     gpCurrent = pDevice;
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    pDevice->gl.bWindowDepth = depthBits >= 16;
     pDevice->gl.bCombine4 = SDL_GL_ExtensionSupported("GL_NV_texture_env_combine4") == SDL_TRUE;
 
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    // Every format has a position; lighting is not done here (the engine draws fixed-function unlit).
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_LIGHTING);
     // Flat shading takes the first vertex's colour, as Direct3D does.
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     const DWORD white = 0xFFFFFFFFu;
     glGenTextures(1, &pDevice->gl.whiteTexture);
     glBindTexture(GL_TEXTURE_2D, pDevice->gl.whiteTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glCreateSamplers(D3D8_MAX_TEXTURESTAGES, pDevice->gl.samplers);
+    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+        glBindSampler(stage, pDevice->gl.samplers[stage]);
     Win32_SetFullscreen(pDevice->hWnd, !pDevice->pp.Windowed);
     MakeBackBuffer(pDevice);
     SetSwapInterval(pDevice);
@@ -550,7 +731,9 @@ void D3D8Gl_Destroy(D3D8Device* pDevice)
 {
     if (!pDevice->gl.context)
         return;
-    // Deleting the context frees every object in it.
+    // Deleting the context frees every object in it; the textures keep their pixels in memory.
+    for (D3D8Texture* pTexture : pDevice->liveTextures)
+        pTexture->glName = 0;
     if (SDL_GL_GetCurrentContext() == pDevice->gl.context)
         SDL_GL_MakeCurrent(Win32_GetSdlWindow(pDevice->hWnd), NULL);
     SDL_GL_DeleteContext((SDL_GLContext)pDevice->gl.context);
@@ -573,89 +756,71 @@ void D3D8Gl_Clear(D3D8Device* pDevice, const D3DRECT& rect, DWORD flags, D3DCOLO
 {
     if (!MakeCurrent(pDevice))
         return;
-    float rgba[4];
-    ColourOf(colour, rgba);
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.x1, pDevice->height - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-    glClearDepth(std::min(std::max(z, 0.0f), 1.0f));
+    // A rectangle short of the whole buffer needs the scissor; the whole buffer clears faster without it.
+    const bool bWhole = rect.x1 == 0 && rect.y1 == 0 && rect.x2 == pDevice->width && rect.y2 == pDevice->height;
+    if (!bWhole)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect.x1, pDevice->height - rect.y2, rect.x2 - rect.x1, rect.y2 - rect.y1);
+    }
     GLbitfield bits = 0;
+    // The write masks a clear needs are the draws' state too: the groups that set them are issued again.
     if (flags & D3DCLEAR_TARGET)
+    {
+        float rgba[4];
+        ColourOf(colour, rgba);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        pDevice->dirty |= D3D8_DIRTY_BLEND;
         bits |= GL_COLOR_BUFFER_BIT;
+    }
     if (flags & D3DCLEAR_ZBUFFER)
+    {
+        glClearDepth(std::min(std::max(z, 0.0f), 1.0f));
+        glDepthMask(GL_TRUE);
+        pDevice->dirty |= D3D8_DIRTY_DEPTH;
         bits |= GL_DEPTH_BUFFER_BIT;
+    }
     glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
-    pDevice->bStateDirty = true;
+    if (!bWhole)
+        glDisable(GL_SCISSOR_TEST);
 }
 
-void D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount)
+int D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount)
 {
-    const DWORD fvf = pDevice->vertexShader;
-    const DWORD position = fvf & D3DFVF_POSITION_MASK;
-    // Pre-transformed vertices are not drawn by this layer.
-    if (position == 0 || position == D3DFVF_XYZRHW || !MakeCurrent(pDevice))
-        return;
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
-    ApplyState(pDevice);
-    const BYTE* base = pDevice->pStream->data.data();
-    const GLsizei stride = (GLsizei)pDevice->stride;
-    size_t offset = 0;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, base);
-    offset += 12;
-    if (position >= 6)
-        offset += 4 * ((position - 4) / 2);
-    if (fvf & D3DFVF_NORMAL)
-        offset += 12;
-    if (fvf & D3DFVF_PSIZE)
-        offset += 4;
-    if (fvf & D3DFVF_DIFFUSE)
-    {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, base + offset);
-        offset += 4;
-    }
-    else
-    {
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    if (fvf & D3DFVF_SPECULAR)
-        offset += 4;
-    const int nmbrOfSets = (int)((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
-    size_t setOffsets[8];
-    int setSizes[8];
-    for (int set = 0; set < nmbrOfSets && set < 8; set++)
-    {
-        static const int sizes[4] = {2, 3, 4, 1};
-        setSizes[set] = sizes[(fvf >> (16 + set * 2)) & 3];
-        setOffsets[set] = offset;
-        offset += 4 * setSizes[set];
-    }
-    for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
-    {
-        glClientActiveTexture(GL_TEXTURE0 + stage);
-        const int set = (int)(pDevice->stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
-        if (set < nmbrOfSets && set < 8 && offset <= pDevice->stride)
-        {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(setSizes[set], GL_FLOAT, stride, base + setOffsets[set]);
-        }
-        else
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glClientActiveTexture(GL_TEXTURE0);
-    // A stride shorter than the format would read past each vertex: nothing is drawn then.
-    if (offset > pDevice->stride)
-        return;
+    if (!MakeCurrent(pDevice))
+        return 0;
+    const int issued = ApplyState(pDevice);
     static const GLenum modes[7] = {GL_POINTS,    GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
                                     GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
     glDrawArrays(modes[type], (GLint)startVertex, (GLsizei)vertexCount);
+    return issued;
 }
+
+void D3D8Gl_HalfPixel(const D3DVIEWPORT8& viewport, float shift[2])
+{
+    // Normalised device coordinates span 2 across the viewport: half a pixel is 1 / size; y runs up in them.
+    shift[0] = 1.0f / (float)viewport.Width;
+    shift[1] = -1.0f / (float)viewport.Height;
+}
+
+namespace
+{
+// The window's picture as it is about to be shown (the window's framebuffer bound), rows top first.
+void Capture(bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth, int* pCaptureHeight, int windowWidth,
+             int windowHeight)
+{
+    if (!bCapture)
+        return;
+    std::vector<DWORD> rows((size_t)windowWidth * windowHeight);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    pCapture->resize(rows.size());
+    D3D8_FlipRows(rows.data(), pCapture->data(), windowWidth, windowHeight);
+    *pCaptureWidth = windowWidth;
+    *pCaptureHeight = windowHeight;
+}
+} // namespace
 
 RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth,
                     int* pCaptureHeight)
@@ -679,32 +844,48 @@ RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCap
         target.right = target.left + scaledWidth;
         target.bottom = target.top + scaledHeight;
     }
+    if (pDevice->gl.bDirect)
+    {
+        // The picture is in the window already.
+        Capture(bCapture, pCapture, pCaptureWidth, pCaptureHeight, windowWidth, windowHeight);
+        SDL_GL_SwapWindow(pWindow);
+        ChooseTarget(pDevice);
+        return target;
+    }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, pDevice->gl.framebuffer);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Black only where the picture does not reach: the bands above, below, left and right of it.
+    const RECT bands[4] = {{0, 0, windowWidth, target.top},
+                           {0, target.bottom, windowWidth, windowHeight},
+                           {0, target.top, target.left, target.bottom},
+                           {target.right, target.top, windowWidth, target.bottom}};
+    bool bScissor = false;
+    for (const RECT& band : bands)
+    {
+        const int bandWidth = std::min<int>(band.right, windowWidth) - band.left;
+        const int bandHeight = std::min<int>(band.bottom, windowHeight) - band.top;
+        if (bandWidth <= 0 || bandHeight <= 0)
+            continue;
+        if (!bScissor)
+        {
+            glEnable(GL_SCISSOR_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            pDevice->dirty |= D3D8_DIRTY_BLEND;
+            bScissor = true;
+        }
+        glScissor(band.left, windowHeight - band.top - bandHeight, bandWidth, bandHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (bScissor)
+        glDisable(GL_SCISSOR_TEST);
     const bool bSameSize = target.right - target.left == w && target.bottom - target.top == h;
     glBlitFramebuffer(0, 0, w, h, target.left, windowHeight - target.bottom, target.right, windowHeight - target.top,
                       GL_COLOR_BUFFER_BIT, bSameSize ? GL_NEAREST : GL_LINEAR);
-    if (bCapture)
-    {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        std::vector<DWORD> rows((size_t)windowWidth * windowHeight);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, windowWidth, windowHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-        pCapture->resize(rows.size());
-        for (int y = 0; y < windowHeight; y++)
-            std::copy(rows.begin() + (size_t)(windowHeight - 1 - y) * windowWidth,
-                      rows.begin() + (size_t)(windowHeight - y) * windowWidth,
-                      pCapture->begin() + (size_t)y * windowWidth);
-        *pCaptureWidth = windowWidth;
-        *pCaptureHeight = windowHeight;
-    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Capture(bCapture, pCapture, pCaptureWidth, pCaptureHeight, windowWidth, windowHeight);
     SDL_GL_SwapWindow(pWindow);
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
-    pDevice->bStateDirty = true;
+    ChooseTarget(pDevice);
     return target;
 }
 
@@ -715,12 +896,9 @@ void D3D8Gl_ReadBackBuffer(D3D8Device* pDevice, std::vector<DWORD>& pixels)
     if (!MakeCurrent(pDevice))
         return;
     std::vector<DWORD> rows((size_t)w * h);
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    for (int y = 0; y < h; y++)
-        std::copy(rows.begin() + (size_t)(h - 1 - y) * w, rows.begin() + (size_t)(h - y) * w,
-                  pixels.begin() + (size_t)y * w);
+    D3D8_FlipRows(rows.data(), pixels.data(), w, h);
 }
 
 void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixels)
@@ -729,15 +907,18 @@ void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixel
     if (!MakeCurrent(pDevice) || pixels.size() != (size_t)w * h)
         return;
     std::vector<DWORD> rows((size_t)w * h);
-    for (int y = 0; y < h; y++)
-        std::copy(pixels.begin() + (size_t)y * w, pixels.begin() + (size_t)(y + 1) * w,
-                  rows.begin() + (size_t)(h - 1 - y) * w);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, pDevice->gl.colourTexture);
+    D3D8_FlipRows(pixels.data(), rows.data(), w, h);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    pDevice->bStateDirty = true;
+    glTextureSubImage2D(pDevice->gl.colourTexture, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    if (pDevice->gl.bDirect)
+    {
+        // Drawn into the window: the pixels go there through the back buffer's framebuffer.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, pDevice->gl.framebuffer);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        pDevice->dirty |= D3D8_DIRTY_BLEND;
+    }
 }
 
 DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y)
@@ -745,7 +926,37 @@ DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y)
     DWORD pixel = 0;
     if (!MakeCurrent(pDevice))
         return 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, pDevice->gl.framebuffer);
     glReadPixels(x, pDevice->height - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
     return pixel;
+}
+
+void D3D8Gl_CreateTexture(D3D8Device* pDevice, D3D8Texture* pTexture)
+{
+    if (!MakeCurrent(pDevice))
+        return;
+    const GLsizei nmbrOfLevels = (GLsizei)pTexture->levels.size();
+    glCreateTextures(GL_TEXTURE_2D, 1, &pTexture->glName);
+    glTextureStorage2D(pTexture->glName, nmbrOfLevels, GlFormatOf(pTexture->format).internalFormat,
+                       (GLsizei)pTexture->levels[0].width, (GLsizei)pTexture->levels[0].height);
+    glTextureParameteri(pTexture->glName, GL_TEXTURE_MAX_LEVEL, nmbrOfLevels - 1);
+    for (GLsizei level = 0; level < nmbrOfLevels; level++)
+        D3D8Gl_UploadLevel(pDevice, pTexture, (UINT)level);
+}
+
+void D3D8Gl_UploadLevel(D3D8Device* pDevice, D3D8Texture* pTexture, UINT level)
+{
+    if (!MakeCurrent(pDevice))
+        return;
+    const D3D8Level& l = pTexture->levels[level];
+    // Rows are packed: a 16-bit level of odd width has rows of two bytes' alignment.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTextureSubImage2D(pTexture->glName, (GLint)level, 0, 0, (GLsizei)l.width, (GLsizei)l.height, GL_BGRA,
+                        GlFormatOf(pTexture->format).type, l.bits.data());
+}
+
+void D3D8Gl_DestroyTexture(D3D8Device* pDevice, D3D8Texture* pTexture)
+{
+    if (MakeCurrent(pDevice))
+        glDeleteTextures(1, &pTexture->glName);
+    pTexture->glName = 0;
 }

@@ -1,23 +1,41 @@
-// What the Direct3D 8 stand-in's files share: the objects' real shape and the GL back end's entry points.
+// What the Direct3D 8 stand-in's files share: the objects' real shape, their reference counts and the GL back end's
+// entry points.
 #pragma once
 
 #include <d3d8.h>
 
+#include <cstdint>
 #include <vector>
 
 struct SDL_Window;
 class D3D8Device;
 
-class D3D8Object : public IDirect3D8
+// The reference count of every object of the layer. An object made by another (a device by Direct3D, a buffer or a
+// texture by a device) keeps its maker alive while anyone but the maker's own bindings holds it, so that a texture
+// left set on a stage does not keep its device, and so itself, alive for ever.
+struct D3D8Counted
 {
-  public:
     ULONG refs = 1;
+    // How many of the references are the maker's own (a stage holding a texture).
+    ULONG bindings = 0;
+    D3D8Counted* pMaker = nullptr;
+    void (*pFree)(D3D8Counted* pObject) = nullptr;
+};
+// A new object, holding one reference (its creator's): its maker gains one, and the live count one.
+void D3D8_Adopt(D3D8Counted* pObject, D3D8Counted* pMaker, void (*pFree)(D3D8Counted* pObject));
+ULONG D3D8_AddRef(D3D8Counted* pObject);
+ULONG D3D8_Release(D3D8Counted* pObject);
+// The maker's own reference, taken when it starts holding the object and dropped when it lets go.
+void D3D8_Bind(D3D8Counted* pObject);
+void D3D8_Unbind(D3D8Counted* pObject);
+
+class D3D8Object : public IDirect3D8, public D3D8Counted
+{
 };
 
-class D3D8VertexBuffer : public IDirect3DVertexBuffer8
+class D3D8VertexBuffer : public IDirect3DVertexBuffer8, public D3D8Counted
 {
   public:
-    ULONG refs = 1;
     D3D8Device* pDevice = nullptr;
     std::vector<BYTE> data;
     DWORD usage = 0;
@@ -26,13 +44,71 @@ class D3D8VertexBuffer : public IDirect3DVertexBuffer8
     bool bLocked = false;
 };
 
-class D3D8Surface : public IDirect3DSurface8
+class D3D8Surface : public IDirect3DSurface8, public D3D8Counted
 {
   public:
-    ULONG refs = 1;
     D3D8Device* pDevice = nullptr;
     bool bLocked = false;
     DWORD lockFlags = 0;
+};
+
+// One level of a texture: its pixels in memory, rows top first, pitch bytes apart.
+struct D3D8Level
+{
+    UINT width = 0;
+    UINT height = 0;
+    UINT pitch = 0;
+    std::vector<BYTE> bits;
+    bool bLocked = false;
+    DWORD lockFlags = 0;
+};
+
+class D3D8Texture : public IDirect3DTexture8, public D3D8Counted
+{
+  public:
+    D3D8Device* pDevice = nullptr;
+    D3DFORMAT format = D3DFMT_A8R8G8B8;
+    std::vector<D3D8Level> levels;
+    // The GL texture; 0 on the null device and once the GL context is gone.
+    unsigned int glName = 0;
+};
+
+// Groups of device state that the GL back end issues together, each re-issued at the next draw only when a Set* has
+// changed a value in it (or Clear, Present or a reset has touched the GL state behind it).
+enum : uint32_t
+{
+    D3D8_DIRTY_VIEWPORT = 1u << 0,
+    D3D8_DIRTY_TRANSFORMS = 1u << 1,
+    // Culling, fill and shade modes, depth bias, point size.
+    D3D8_DIRTY_RASTER = 1u << 2,
+    D3D8_DIRTY_DEPTH = 1u << 3,
+    // Blending, colour writes and the alpha test.
+    D3D8_DIRTY_BLEND = 1u << 4,
+    D3D8_DIRTY_FOG = 1u << 5,
+    // Stream, stride, format and each stage's texture-coordinate set.
+    D3D8_DIRTY_VERTICES = 1u << 6,
+    // One bit a stage from here: its operations and arguments, its texture, its sampler state.
+    D3D8_DIRTY_STAGE0 = 1u << 8,
+    D3D8_DIRTY_TEXTURE0 = 1u << 16,
+    D3D8_DIRTY_SAMPLER0 = 1u << 24,
+    D3D8_DIRTY_ALL = 0xFFFFFFFFu
+};
+#define D3D8_DIRTY_STAGE(stage) (D3D8_DIRTY_STAGE0 << (stage))
+#define D3D8_DIRTY_TEXTURE(stage) (D3D8_DIRTY_TEXTURE0 << (stage))
+#define D3D8_DIRTY_SAMPLER(stage) (D3D8_DIRTY_SAMPLER0 << (stage))
+#define D3D8_DIRTY_ALL_STAGES (0xFFu * D3D8_DIRTY_STAGE0)
+
+// Where a flexible vertex format keeps what this layer reads, worked out once a format.
+struct D3D8VertexLayout
+{
+    DWORD fvf = 0;
+    // Untransformed positions, as this layer draws them (not XYZRHW, not none).
+    bool bDrawable = false;
+    UINT size = 0;
+    int diffuse = -1;
+    int nmbrOfSets = 0;
+    UINT setOffsets[8] = {};
+    int setSizes[8] = {};
 };
 
 // Transforms kept: view, projection, eight texture matrices and 256 world matrices.
@@ -49,13 +125,19 @@ struct D3D8Gl
     unsigned int colourTexture = 0;
     unsigned int depthBuffer = 0;
     unsigned int whiteTexture = 0;
+    // Sampler state is per stage in Direct3D: one sampler object a texture unit.
+    unsigned int samplers[D3D8_MAX_TEXTURESTAGES] = {};
     bool bCombine4 = false;
+    // The window's own framebuffer has a depth buffer; draws go straight into it (see ChooseTarget in D3D8GL.cpp).
+    bool bWindowDepth = false;
+    bool bDirect = false;
+    // Texture units [0, this) have texturing on: those of the stages before the first disabled one.
+    int enabledStages = 0;
 };
 
-class D3D8Device : public IDirect3DDevice8
+class D3D8Device : public IDirect3DDevice8, public D3D8Counted
 {
   public:
-    ULONG refs = 1;
     D3D8Object* pD3D = nullptr;
     HWND hWnd = nullptr;
     DWORD behaviour = 0;
@@ -68,11 +150,16 @@ class D3D8Device : public IDirect3DDevice8
     DWORD stageStates[D3D8_MAX_TEXTURESTAGES][D3D8_MAX_STAGESTATES] = {};
     D3DMATRIX transforms[D3D8_TRANSFORM_SLOTS];
     D3DVIEWPORT8 viewport = {};
-    IDirect3DBaseTexture8* textures[D3D8_MAX_TEXTURESTAGES] = {};
+    // Each set texture holds a binding reference.
+    D3D8Texture* textures[D3D8_MAX_TEXTURESTAGES] = {};
+    std::vector<D3D8Texture*> liveTextures;
     D3D8VertexBuffer* pStream = nullptr;
     UINT stride = 0;
     DWORD vertexShader = 0;
-    bool bStateDirty = true;
+    // Every format set so far; layout indexes the current one's.
+    std::vector<D3D8VertexLayout> layouts;
+    size_t layout = 0;
+    uint32_t dirty = D3D8_DIRTY_ALL;
 
     // The back buffer: its size and, on the null device (and while locked), a CPU copy, rows top first.
     int width = 0;
@@ -80,6 +167,11 @@ class D3D8Device : public IDirect3DDevice8
     std::vector<DWORD> pixels;
     D3D8Gl gl;
 };
+
+// a x b, row vectors (Direct3D's order).
+D3DMATRIX D3D8_Multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+// Copies h rows of w pixels, the last row first: GL keeps pictures bottom row first, Direct3D top first.
+void D3D8_FlipRows(const DWORD* pFrom, DWORD* pTo, int w, int h);
 
 // Puts every state back to its default and the viewport over the whole back buffer.
 void D3D8_SetDefaultState(D3D8Device* pDevice);
@@ -92,7 +184,13 @@ void D3D8Gl_Destroy(D3D8Device* pDevice);
 // After a reset: new back-buffer size, the window in or out of full screen.
 void D3D8Gl_Resize(D3D8Device* pDevice);
 void D3D8Gl_Clear(D3D8Device* pDevice, const D3DRECT& rect, DWORD flags, D3DCOLOR colour, float z);
-void D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount);
+// Returns how many state groups it had to issue first.
+int D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount);
+// Direct3D puts pixel centres at integer coordinates and GL at half-integers: every draw moves clip-space x and y by
+// this much times w (half a pixel of the viewport right and down, in normalised device coordinates). This is the
+// rule's one home: fixed-function draws take it on the projection stack, and vertex programs are to add
+// "gl_Position.xy += uHalfPixel * gl_Position.w;" after their own code, with uHalfPixel set from it.
+void D3D8Gl_HalfPixel(const D3DVIEWPORT8& viewport, float shift[2]);
 // Shows the back buffer in the window; returns where it went (client coordinates, top left origin).
 RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth,
                     int* pCaptureHeight);
@@ -100,3 +198,7 @@ RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCap
 void D3D8Gl_ReadBackBuffer(D3D8Device* pDevice, std::vector<DWORD>& pixels);
 void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixels);
 DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y);
+// A texture's GL side: made with all its levels, one level handed over after a lock, let go.
+void D3D8Gl_CreateTexture(D3D8Device* pDevice, D3D8Texture* pTexture);
+void D3D8Gl_UploadLevel(D3D8Device* pDevice, D3D8Texture* pTexture, UINT level);
+void D3D8Gl_DestroyTexture(D3D8Device* pDevice, D3D8Texture* pTexture);

@@ -41,6 +41,8 @@ void D3D8Test_FailPresent(bool bFail);
 void D3D8Test_FailCreateVertexBuffer(bool bFail);
 // IDirect3DVertexBuffer8::Lock returns D3DERR_INVALIDCALL while set.
 void D3D8Test_FailVertexBufferLock(bool bFail);
+// CreateTexture refuses this format (D3DERR_INVALIDCALL) while set, as a device without it would.
+void D3D8Test_RefuseTextureFormat(D3DFORMAT format, bool bRefuse);
 
 // Calls counted since the last D3D8Test_Reset (nothing is counted before a test first resets the controls).
 struct D3D8TestCounters
@@ -54,6 +56,8 @@ struct D3D8TestCounters
     int drawPrimitive;
     int createVertexBuffer;
     int discardBytes;
+    // State groups that draws on the GL device had to issue to GL first (a Set* that changes nothing adds none).
+    int stateGroupsIssued;
 };
 const D3D8TestCounters& D3D8Test_GetCounters();
 
@@ -90,6 +94,8 @@ int D3D8Test_GetLiveObjectCount();
 // A back-buffer pixel as 0xAARRGGBB, (0, 0) the top left, 0 outside the buffer; alpha reads 0xFF unless the format
 // has alpha. The null device keeps what Clear wrote (draws leave no pixels there).
 DWORD D3D8Test_ReadPixel(int x, int y);
+// The window the last Present was given (NULL: the device's own).
+HWND D3D8Test_GetLastPresentWindow();
 // Where the last Present put the back buffer in the window's client area (letterboxed in full screen).
 RECT D3D8Test_GetPresentRect();
 // While on, each Present keeps a copy of the window's picture as shown; ReadWindowPixel reads it, (0, 0) the top

@@ -648,7 +648,14 @@ typedef struct _D3DVERTEXBUFFER_DESC
 } D3DVERTEXBUFFER_DESC;
 
 typedef struct _RGNDATA RGNDATA;
-class IDirect3DBaseTexture8;
+
+typedef struct tagPALETTEENTRY
+{
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+} PALETTEENTRY;
 
 // Objects are reference counted: Release at zero frees them.
 class IDirect3DVertexBuffer8
@@ -656,7 +663,8 @@ class IDirect3DVertexBuffer8
   public:
     ULONG AddRef();
     ULONG Release();
-    // Offset and size 0 lock the whole buffer. D3DLOCK_DISCARD gives fresh storage (earlier draws keep what they had),
+    // Size 0 locks from the offset to the end (offset 0 too: the whole buffer); a range past the end is
+    // D3DERR_INVALIDCALL. D3DLOCK_DISCARD gives fresh storage (earlier draws keep what they had),
     // D3DLOCK_NOOVERWRITE promises not to touch what earlier draws use.
     HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags);
     HRESULT Unlock();
@@ -665,6 +673,36 @@ class IDirect3DVertexBuffer8
   protected:
     IDirect3DVertexBuffer8() {}
     ~IDirect3DVertexBuffer8() {}
+};
+
+// Textures: 2D, managed pool only, in D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4 or D3DFMT_A1R5G5B5, usage 0. Each level keeps
+// a copy in memory that LockRect hands out (rows top first, the pitch the width times the pixel size); UnlockRect
+// hands it to the device unless the lock was D3DLOCK_READONLY. SetTexture holds a reference until the stage gets
+// another texture, the device is reset or it goes.
+class IDirect3DBaseTexture8
+{
+  public:
+    ULONG AddRef();
+    ULONG Release();
+    D3DRESOURCETYPE GetType();
+    DWORD GetLevelCount();
+
+  protected:
+    IDirect3DBaseTexture8() {}
+    ~IDirect3DBaseTexture8() {}
+};
+
+class IDirect3DTexture8 : public IDirect3DBaseTexture8
+{
+  public:
+    HRESULT GetLevelDesc(UINT Level, D3DSURFACE_DESC* pDesc);
+    // pRect NULL locks the whole level. One lock a level at a time.
+    HRESULT LockRect(UINT Level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD Flags);
+    HRESULT UnlockRect(UINT Level);
+
+  protected:
+    IDirect3DTexture8() {}
+    ~IDirect3DTexture8() {}
 };
 
 // The back buffer, for read-back: LockRect maps 32-bit pixels (B, G, R, A in memory), rows top first.
@@ -694,7 +732,6 @@ class IDirect3DDevice8
     HRESULT GetBackBuffer(UINT BackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface8** ppBackBuffer);
     HRESULT ResourceManagerDiscardBytes(DWORD Bytes);
     HRESULT GetDeviceCaps(D3DCAPS8* pCaps);
-    HRESULT GetDisplayMode(D3DDISPLAYMODE* pMode);
 
     HRESULT BeginScene();
     HRESULT EndScene();
@@ -710,15 +747,20 @@ class IDirect3DDevice8
     HRESULT SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value);
     HRESULT GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue);
     HRESULT SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture);
+    // The texture comes with a reference of the caller's, as in Direct3D.
     HRESULT GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture);
+    // Levels 0: the whole chain down to 1 x 1.
+    HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                          IDirect3DTexture8** ppTexture);
 
     HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
                                IDirect3DVertexBuffer8** ppVertexBuffer);
     HRESULT SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride);
-    HRESULT GetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8** ppStreamData, UINT* pStride);
-    // A handle below 0x10000 is a flexible-vertex-format code.
+    // A handle with D3DFVF_RESERVED0 set (no format has it) is a vertex program's; any other is a
+    // flexible-vertex-format code, whose texture-coordinate sizes may take every bit from 16 up.
     HRESULT SetVertexShader(DWORD Handle);
-    HRESULT GetVertexShader(DWORD* pHandle);
+    // D3DERR_INVALIDCALL for what this layer cannot draw: pre-transformed (XYZRHW) or position-less formats, a
+    // stride shorter than the format, vertices past the stream's end, a draw outside a scene.
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount);
 
   protected:
@@ -731,7 +773,6 @@ class IDirect3D8
   public:
     ULONG AddRef();
     ULONG Release();
-    UINT GetAdapterCount();
     HRESULT GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMode);
     HRESULT GetAdapterIdentifier(UINT Adapter, DWORD Flags, D3DADAPTER_IDENTIFIER8* pIdentifier);
     HRESULT CheckDeviceType(UINT Adapter, D3DDEVTYPE CheckType, D3DFORMAT DisplayFormat, D3DFORMAT BackBufferFormat,
@@ -750,6 +791,7 @@ typedef IDirect3DDevice8* LPDIRECT3DDEVICE8;
 typedef IDirect3DVertexBuffer8* LPDIRECT3DVERTEXBUFFER8;
 typedef IDirect3DSurface8* LPDIRECT3DSURFACE8;
 typedef IDirect3DBaseTexture8* LPDIRECT3DBASETEXTURE8;
+typedef IDirect3DTexture8* LPDIRECT3DTEXTURE8;
 
 // The entry point that "d3d8.dll" exports. NULL for any SDK version but D3D_SDK_VERSION.
 IDirect3D8* WINAPI Direct3DCreate8(UINT SDKVersion);

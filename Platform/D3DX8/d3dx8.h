@@ -1,4 +1,5 @@
-// The D3DX8 helpers the engine uses: its matrix type and the orthographic projection of 2D drawing.
+// The D3DX8 helpers the engine uses: its matrix type, the orthographic projection of 2D drawing and the filling of
+// a texture's mip chain.
 #pragma once
 
 #include <d3d8.h>
@@ -18,7 +19,14 @@ struct D3DXMATRIX : public D3DMATRIX
 static_assert(sizeof(D3DXMATRIX) == 64, "D3DXMATRIX is a D3DMATRIX");
 
 D3DXMATRIX* WINAPI D3DXMatrixIdentity(D3DXMATRIX* pOut);
-D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* pOut, const D3DXMATRIX* pM1, const D3DXMATRIX* pM2);
 // Right-handed orthographic projection of the box l..r, b..t, zn..zf onto x, y in -1..1 and z in 0..1.
 D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterRH(D3DXMATRIX* pOut, float l, float r, float b, float t, float zn, float zf);
-D3DXMATRIX* WINAPI D3DXMatrixOrthoOffCenterLH(D3DXMATRIX* pOut, float l, float r, float b, float t, float zn, float zf);
+
+#define D3DX_DEFAULT ((UINT)-1)
+#define D3DX_FILTER_BOX 5
+
+// Fills every level below SrcLevel (D3DX_DEFAULT: 0) from the one above it, each pixel the rounded mean of the 2 x 2
+// block above it (a side already 1 wide repeats its pixel). Filter D3DX_DEFAULT or D3DX_FILTER_BOX; the palette is
+// not used (no format of this layer has one).
+HRESULT WINAPI D3DXFilterTexture(LPDIRECT3DBASETEXTURE8 pBaseTexture, const PALETTEENTRY* pPalette, UINT SrcLevel,
+                                 DWORD Filter);

@@ -32,11 +32,29 @@ bool Win32_IsFullscreen(HWND hWnd);
 // The desktop's size and bits per pixel (the test override of the depth applies).
 void Win32_GetDesktopMode(int* pWidth, int* pHeight, int* pBitsPerPixel, int* pRefreshRate);
 
+// Virtual-key codes of SDL keycodes (Shift, Control and Alt by side, 0 for keys without one) and back; the code
+// that messages carry for a key (the shared one of a side's code).
+int Win32_VkFromSdlKey(int sdlKey);
+int Win32_SdlKeyFromVk(int vk);
+int Win32_SharedVk(int vk);
+// What the message pump saw: a key (its scancode, so that the release finds the key it pressed), a mouse button,
+// and the pointer's position in a window's client area.
+void Win32_NoteKey(int scancode, int vk, bool bDown, bool bRepeat);
+void Win32_NoteMouseButton(int vk, bool bDown);
+void Win32_NoteMouseMove(HWND hWnd, int x, int y);
+// The window shows a full-screen device's back buffer scaled: where it went in the client area and the back
+// buffer's size. False for a window that is not full screen or has no such device.
+bool Win32_GetFullscreenMapping(HWND hWnd, RECT* pTarget, int* pWidth, int* pHeight);
+
 // Called by DestroyWindow before the SDL window goes, so that a device on it can let go of its GL context.
 void D3D8_OnWindowDestroyed(HWND hWnd);
+// Where the last Present of the full-screen device on that window put its back buffer (client coordinates), and
+// the back buffer's size; false when the window has no full-screen device.
+bool D3D8_GetFullscreenPresent(HWND hWnd, RECT* pTarget, int* pWidth, int* pHeight);
 // The exports of the built-in "d3d8.dll" (NULL for unknown names and while the test control hides them).
 FARPROC D3D8_GetExport(const char* name);
 
 // Part of Win32Test_Reset handled by each file.
 void Win32_ResetKernel();
 void Win32_ResetWindows();
+void Win32_ResetInput();

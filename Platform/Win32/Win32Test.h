@@ -5,8 +5,13 @@
 #include <windows.h>
 
 // Back to defaults: destroys every window, forgets the classes, empties the message queue and SDL's event queue,
-// closes mutex handles (releasing their locks), turns the test clock off and clears every override below.
+// forgets the keys, toggles and pointer, closes the joystick, closes mutex handles (releasing their locks), turns
+// the test clock off and clears every override below but the quiet message boxes.
 void Win32Test_Reset();
+
+// While set, a message box writes its caption and text to standard error and answers at once, as without a
+// display, even where a display is there. Test programs set it once at start; Win32Test_Reset leaves it.
+void Win32Test_SetMessageBoxesQuiet(bool bQuiet);
 
 // Whether windows are real (an X11 or Wayland display) rather than SDL's "dummy" video driver, which the layer uses
 // when no display can be opened (windows then exist, but no GL context can be made on them).
@@ -30,6 +35,18 @@ void Win32Test_PostFocusGained(HWND hWnd);
 void Win32Test_PostWindowClose(HWND hWnd);
 void Win32Test_PostKey(HWND hWnd, int vk, bool bDown, bool bAlt);
 void Win32Test_PostAltEnterRelease(HWND hWnd);
+// A key of another layout: the key that gives vk, at the place where a US layout has positionVk.
+void Win32Test_PostKeyAt(HWND hWnd, int vk, int positionVk, bool bDown);
+// The pointer moved to, or a mouse button (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) changed at, (x, y) of the client
+// area.
+void Win32Test_PostMouseMove(HWND hWnd, int x, int y);
+void Win32Test_PostMouseButton(HWND hWnd, int vk, bool bDown, int x, int y);
+// SDL's virtual joystick as the first joystick: attach (false when one is attached already or SDL refuses), set an
+// axis (-32768..32767) or a button (from 0), detach. Win32Test_Reset detaches it.
+bool Win32Test_AttachJoystick(int nmbrOfAxes, int nmbrOfButtons);
+void Win32Test_SetJoystickAxis(int axis, int value);
+void Win32Test_SetJoystickButton(int button, bool bDown);
+void Win32Test_DetachJoystick();
 void Win32Test_PostDropFile(HWND hWnd, const char* path);
 void Win32Test_PostDropText(HWND hWnd, const char* text);
 void Win32Test_PostSdlQuit();

@@ -80,106 +80,6 @@ HWND FindBySdlId(Uint32 id)
     return NULL;
 }
 
-// SDL keycodes (letters by layout) and the virtual keys they stand for.
-const struct
-{
-    SDL_Keycode key;
-    int vk;
-} keyTable[] = {
-    {SDLK_BACKSPACE, VK_BACK},
-    {SDLK_TAB, VK_TAB},
-    {SDLK_RETURN, VK_RETURN},
-    {SDLK_KP_ENTER, VK_RETURN},
-    {SDLK_LSHIFT, VK_SHIFT},
-    {SDLK_RSHIFT, VK_SHIFT},
-    {SDLK_LCTRL, VK_CONTROL},
-    {SDLK_RCTRL, VK_CONTROL},
-    {SDLK_LALT, VK_MENU},
-    {SDLK_RALT, VK_MENU},
-    {SDLK_PAUSE, VK_PAUSE},
-    {SDLK_CAPSLOCK, VK_CAPITAL},
-    {SDLK_ESCAPE, VK_ESCAPE},
-    {SDLK_SPACE, VK_SPACE},
-    {SDLK_PAGEUP, VK_PRIOR},
-    {SDLK_PAGEDOWN, VK_NEXT},
-    {SDLK_END, VK_END},
-    {SDLK_HOME, VK_HOME},
-    {SDLK_LEFT, VK_LEFT},
-    {SDLK_UP, VK_UP},
-    {SDLK_RIGHT, VK_RIGHT},
-    {SDLK_DOWN, VK_DOWN},
-    {SDLK_PRINTSCREEN, VK_SNAPSHOT},
-    {SDLK_INSERT, VK_INSERT},
-    {SDLK_DELETE, VK_DELETE},
-    {SDLK_LGUI, VK_LWIN},
-    {SDLK_RGUI, VK_RWIN},
-    {SDLK_APPLICATION, VK_APPS},
-    {SDLK_KP_0, VK_NUMPAD0},
-    {SDLK_KP_1, VK_NUMPAD1},
-    {SDLK_KP_2, VK_NUMPAD2},
-    {SDLK_KP_3, VK_NUMPAD3},
-    {SDLK_KP_4, VK_NUMPAD4},
-    {SDLK_KP_5, VK_NUMPAD5},
-    {SDLK_KP_6, VK_NUMPAD6},
-    {SDLK_KP_7, VK_NUMPAD7},
-    {SDLK_KP_8, VK_NUMPAD8},
-    {SDLK_KP_9, VK_NUMPAD9},
-    {SDLK_KP_MULTIPLY, VK_MULTIPLY},
-    {SDLK_KP_PLUS, VK_ADD},
-    {SDLK_KP_MINUS, VK_SUBTRACT},
-    {SDLK_KP_PERIOD, VK_DECIMAL},
-    {SDLK_KP_DIVIDE, VK_DIVIDE},
-    {SDLK_F1, VK_F1},
-    {SDLK_F2, VK_F2},
-    {SDLK_F3, VK_F3},
-    {SDLK_F4, VK_F4},
-    {SDLK_F5, VK_F5},
-    {SDLK_F6, VK_F6},
-    {SDLK_F7, VK_F7},
-    {SDLK_F8, VK_F8},
-    {SDLK_F9, VK_F9},
-    {SDLK_F10, VK_F10},
-    {SDLK_F11, VK_F11},
-    {SDLK_F12, VK_F12},
-    {SDLK_NUMLOCKCLEAR, VK_NUMLOCK},
-    {SDLK_SCROLLLOCK, VK_SCROLL},
-    {SDLK_SEMICOLON, VK_OEM_1},
-    {SDLK_EQUALS, VK_OEM_PLUS},
-    {SDLK_COMMA, VK_OEM_COMMA},
-    {SDLK_MINUS, VK_OEM_MINUS},
-    {SDLK_PERIOD, VK_OEM_PERIOD},
-    {SDLK_SLASH, VK_OEM_2},
-    {SDLK_BACKQUOTE, VK_OEM_3},
-    {SDLK_LEFTBRACKET, VK_OEM_4},
-    {SDLK_BACKSLASH, VK_OEM_5},
-    {SDLK_RIGHTBRACKET, VK_OEM_6},
-    {SDLK_QUOTE, VK_OEM_7},
-};
-
-int VkFromKey(SDL_Keycode key)
-{
-    if (key >= SDLK_a && key <= SDLK_z)
-        return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return '0' + (key - SDLK_0);
-    for (const auto& entry : keyTable)
-        if (entry.key == key)
-            return entry.vk;
-    return 0;
-}
-
-SDL_Keycode KeyFromVk(int vk)
-{
-    if (vk >= 'A' && vk <= 'Z')
-        return SDLK_a + (vk - 'A');
-    if (vk >= '0' && vk <= '9')
-        return SDLK_0 + (vk - '0');
-    for (const auto& entry : keyTable)
-        if (entry.vk == vk)
-            return entry.key;
-    return SDLK_UNKNOWN;
-}
-
 void Queue(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     MSG msg = {};
@@ -219,10 +119,12 @@ void TranslateKey(const SDL_KeyboardEvent& key)
         hWnd = (HWND)gWindows.front();
     if (!hWnd)
         return;
-    const int vk = VkFromKey(key.keysym.sym);
+    const bool bDown = key.type == SDL_KEYDOWN;
+    const int sideVk = Win32_VkFromSdlKey(key.keysym.sym);
+    Win32_NoteKey(key.keysym.scancode, sideVk, bDown, key.repeat != 0);
+    const int vk = Win32_SharedVk(sideVk);
     if (vk == 0)
         return;
-    const bool bDown = key.type == SDL_KEYDOWN;
     const bool bAlt = (key.keysym.mod & KMOD_ALT) != 0;
     // Alt chords and Alt itself are system keys; so is F10.
     const bool bSystem = bAlt || vk == VK_MENU || vk == VK_F10;
@@ -304,7 +206,10 @@ void TranslateEvent(SDL_Event& event)
     {
         HWND hWnd = FindBySdlId(event.motion.windowID);
         if (hWnd)
+        {
+            Win32_NoteMouseMove(hWnd, event.motion.x, event.motion.y);
             Queue(hWnd, WM_MOUSEMOVE, 0, MAKELONG(event.motion.x, event.motion.y));
+        }
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -313,12 +218,26 @@ void TranslateEvent(SDL_Event& event)
         HWND hWnd = FindBySdlId(event.button.windowID);
         const bool bDown = event.type == SDL_MOUSEBUTTONDOWN;
         UINT message = 0;
+        int vk = 0;
         if (event.button.button == SDL_BUTTON_LEFT)
+        {
             message = bDown ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            vk = VK_LBUTTON;
+        }
         else if (event.button.button == SDL_BUTTON_RIGHT)
+        {
             message = bDown ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            vk = VK_RBUTTON;
+        }
         else if (event.button.button == SDL_BUTTON_MIDDLE)
+        {
             message = bDown ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            vk = VK_MBUTTON;
+        }
+        if (vk)
+            Win32_NoteMouseButton(vk, bDown);
+        if (hWnd)
+            Win32_NoteMouseMove(hWnd, event.button.x, event.button.y);
         if (hWnd && message)
             Queue(hWnd, message, 0, MAKELONG(event.button.x, event.button.y));
         break;
@@ -708,7 +627,14 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    int x = 0, y = 0, w = 0, h = 0;
+    RECT target;
+    int w = 0, h = 0;
+    if (Win32_GetFullscreenMapping(hWnd, &target, &w, &h))
+    {
+        *lpRect = {0, 0, w, h};
+        return TRUE;
+    }
+    int x = 0, y = 0;
     SDL_GetWindowPosition(pWindow->pSdl, &x, &y);
     SDL_GetWindowSize(pWindow->pSdl, &w, &h);
     *lpRect = {x, y, x + w, y + h};
@@ -717,10 +643,16 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect)
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
 {
-    RECT window;
-    if (!lpRect || !GetWindowRect(hWnd, &window))
+    // The window's own size, full screen too: the device presents into it.
+    Window* pWindow = FindWindow(hWnd);
+    if (!lpRect || !pWindow)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
-    *lpRect = {0, 0, window.right - window.left, window.bottom - window.top};
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(pWindow->pSdl, &w, &h);
+    *lpRect = {0, 0, w, h};
     return TRUE;
 }
 
@@ -954,7 +886,9 @@ void Win32Test_PostWindowClose(HWND hWnd)
     PushWindowEvent(hWnd, SDL_WINDOWEVENT_CLOSE);
 }
 
-void Win32Test_PostKey(HWND hWnd, int vk, bool bDown, bool bAlt)
+namespace
+{
+void PushKey(HWND hWnd, int vk, int positionVk, bool bDown, bool bAlt)
 {
     SDL_Window* pSdl = Win32_GetSdlWindow(hWnd);
     if (!pSdl)
@@ -964,9 +898,51 @@ void Win32Test_PostKey(HWND hWnd, int vk, bool bDown, bool bAlt)
     event.key.timestamp = SDL_GetTicks();
     event.key.windowID = SDL_GetWindowID(pSdl);
     event.key.state = bDown ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = KeyFromVk(vk);
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(event.key.keysym.sym);
+    event.key.keysym.sym = Win32_SdlKeyFromVk(vk);
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(Win32_SdlKeyFromVk(positionVk));
     event.key.keysym.mod = bAlt ? KMOD_LALT : KMOD_NONE;
+    SDL_PushEvent(&event);
+}
+} // namespace
+
+void Win32Test_PostKey(HWND hWnd, int vk, bool bDown, bool bAlt)
+{
+    PushKey(hWnd, vk, vk, bDown, bAlt);
+}
+
+void Win32Test_PostKeyAt(HWND hWnd, int vk, int positionVk, bool bDown)
+{
+    PushKey(hWnd, vk, positionVk, bDown, false);
+}
+
+void Win32Test_PostMouseMove(HWND hWnd, int x, int y)
+{
+    SDL_Window* pSdl = Win32_GetSdlWindow(hWnd);
+    if (!pSdl)
+        return;
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.timestamp = SDL_GetTicks();
+    event.motion.windowID = SDL_GetWindowID(pSdl);
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+void Win32Test_PostMouseButton(HWND hWnd, int vk, bool bDown, int x, int y)
+{
+    SDL_Window* pSdl = Win32_GetSdlWindow(hWnd);
+    if (!pSdl)
+        return;
+    SDL_Event event = {};
+    event.type = bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = SDL_GetTicks();
+    event.button.windowID = SDL_GetWindowID(pSdl);
+    event.button.button = vk == VK_RBUTTON ? SDL_BUTTON_RIGHT : vk == VK_MBUTTON ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
+    event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
     SDL_PushEvent(&event);
 }
 
@@ -1038,5 +1014,6 @@ int Win32Test_GetCursorShowCount()
 void Win32Test_Reset()
 {
     Win32_ResetWindows();
+    Win32_ResetInput();
     Win32_ResetKernel();
 }

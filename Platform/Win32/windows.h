@@ -368,7 +368,8 @@ typedef struct _GUID
 #define VK_OEM_7 0xDE
 
 // Shows the box when a display is there; the caption and text always go to standard error as well. Without a
-// display nothing else is shown and the answer is the one "No" (or "OK") would give.
+// display nothing else is shown and the answer is the one "No" (or "OK") would give; SIGINT or SIGTERM while the
+// box is open gives that answer too (unless the signal is ignored).
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 
 // Window classes and windows. A window is an SDL window (hidden until WS_VISIBLE or ShowWindow); WM_CREATE is sent
@@ -412,6 +413,18 @@ void PostQuitMessage(int nExitCode);
 #define PostMessage PostMessageA
 #define MessageBox MessageBoxA
 
+// Keyboard and mouse, kept from the input events the message pump takes from SDL. Key tables are by virtual-key
+// code: bit 7 down, bit 0 toggled (by every press; Caps, Num and Scroll Lock start as SDL reports them). VK_SHIFT,
+// VK_CONTROL and VK_MENU are down while either side's key is; VK_LSHIFT to VK_RMENU are the sides. The mouse
+// buttons are VK_LBUTTON, VK_RBUTTON and VK_MBUTTON.
+typedef short SHORT;
+BOOL GetKeyboardState(PBYTE lpKeyState);
+SHORT GetKeyState(int nVirtKey);
+// Screen coordinates of the pointer where it was last seen over a window. In full screen the picture is scaled
+// into a window that covers the desktop; there the window's rectangle (GetWindowRect) and the pointer are given
+// in back-buffer pixels with the window at (0, 0), as a real mode of the back buffer's size would give them.
+BOOL GetCursorPos(LPPOINT lpPoint);
+
 // Kernel objects. A named mutex is a lock held for the process's lifetime (released by the system at any exit);
 // a second creator gets a valid handle and GetLastError() == ERROR_ALREADY_EXISTS.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName);
@@ -434,3 +447,7 @@ HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 #define LoadCursor LoadCursorA
 
 void Sleep(DWORD dwMilliseconds);
+
+// Debugging: whether a debugger is attached, and a breakpoint (which ends a process that has none).
+BOOL IsDebuggerPresent();
+void DebugBreak();

@@ -1,9 +1,9 @@
 #include "CommandLine.h"
 
+#include "FileSys.h"
 #include "Heap.h"
 
 #include <cstring>
-#include <strings.h>
 
 static char* commandLineTokens[MAX_COMMANDLINE_TOKENS];
 static int32 nmbrOfCommandLineTokens = 0;
@@ -34,7 +34,7 @@ const char* System_GetCommandLineOption(const char* option)
     for (int32 i = 0; i < nmbrOfCommandLineTokens; i++)
     {
         const char* pToken = commandLineTokens[i];
-        if (strncasecmp(pToken, option, length) != 0)
+        if (FileSys_CompareNamesN(pToken, option, (int32)length) != 0)
             continue;
         char next = pToken[length];
         if (next == '=')

@@ -3,7 +3,7 @@
 // log that tests read.
 #pragma once
 
-#include "Matrix.h"
+#include "PtrListDL.h"
 #include "Types.h"
 #include "Vector.h"
 
@@ -21,6 +21,7 @@ void StandIn_ResetAll();
 // ---- end call log ----
 
 // ---- stand-in: Font ----
+class Material;
 void Font_Init();
 void Font_Deinit();
 class Font
@@ -35,6 +36,7 @@ class Font
     float GetHeight();
 
     char name[32];
+    Material* pFontMaterial; // the glyph texture's material; the stand-in makes none
     char lastText[64];
     uint32 lastColour;
     int32 nmbrOfDraws;
@@ -55,139 +57,11 @@ const StandInText* StandIn_GetText(int32 index);
 void StandIn_ClearTexts();
 // ---- end Font ----
 
-// ---- stand-in: DirectLight ----
-void DirectLight_Init();
-void DirectLight_Deinit();
-// ---- end DirectLight ----
-
-// ---- stand-in: View ----
-class View
-{
-  public:
-    void Use();
-    void SetViewport(int32 x0, int32 y0, int32 x1, int32 y1);
-    void SetWorldMatrix(const Matrix* pMatrix);
-
-    int32 viewport[4];
-    Matrix camera; // rows right, up, forward, position
-};
-void View_Init();
-void View_Deinit();
-View* View_GetDefault();
-View* View_GetCurrent();
-// ---- end View ----
-
-// ---- stand-in: Input ----
-void Input_Init();
-void Input_Update();
-float Input_GetValue(int32 port, int32 id);
-bool Input_Pressed(int32 port, int32 id);
-// 0 when the port's device is present, 2 when absent.
-int32 Input_GetPortStatus(int32 port);
-void Input_SetKeyboardPad(bool bOn);
-bool Input_GetKeyboardPad();
-// Test control: what a button reads until the next Input_Update (pressed) or until changed (value).
-void StandIn_SetInput(int32 port, int32 id, float value, bool bPressed);
-// Test control: whether the joystick answers on ports 0 and 8 (it starts absent; keyboard and mouse present).
-void StandIn_SetJoystickConnected(bool bConnected);
-// ---- end Input ----
-
-// ---- stand-in: Texture ----
-void Texture_Init();
-void Texture_Deinit();
-// ---- end Texture ----
-
-// ---- stand-in: Material ----
-void Material_InitModule();
-void Material_DeinitModule();
-void Material_Update();
-void Material_ResetCurrent(int32 id);
-class Material
-{
-  public:
-    static Material* Create(const char* pName);
-    void Destroy();
-    void Use(int32 stage);
-
-    char name[32];
-    int32 referenceCount;
-};
-// Test control: the materials alive (created and not yet destroyed).
-int32 StandIn_GetMaterialCount();
-// ---- end Material ----
-
-// ---- stand-in: Blitter ----
-// Each Draw notes "<class>::Draw" in the call log.
-class BlitterBox
-{
-  public:
-    Vector min;
-    Vector size;
-    Vector colour;
-    Vector colour2;
-    void Draw(int32 count);
-};
-class BlitterSphere
-{
-  public:
-    float x, y, z;
-    float radius;
-    Vector colour;
-    void Draw(int32 count);
-};
-class Blitter_Line3D
-{
-  public:
-    Vector start;
-    Vector end;
-    Vector startColour;
-    Vector endColour;
-    void Draw(int32 count);
-};
-class Blitter_Particle
-{
-  public:
-    Vector position;
-    Vector colour;
-    float size;
-    float rotation;
-    void Draw(int32 count);
-};
-// Test control: the first record of the last box and sphere drawn.
-const BlitterBox* StandIn_GetLastBox();
-const BlitterSphere* StandIn_GetLastSphere();
-// ---- end Blitter ----
-
-// ---- stand-in: Model ----
-void Model_InitModule();
-void Model_DeinitModule();
-void Model_FlushDestroyed();
-// ---- end Model ----
-
-// ---- stand-in: Animation ----
-void Animation_Init();
-void Animation_Deinit();
-// ---- end Animation ----
-
-// ---- stand-in: VNAnimScript ----
-void VNAnimScript_InitModule();
-void VNAnimScript_DeinitModule();
-// ---- end VNAnimScript ----
-
 // ---- stand-in: Collision ----
 void Collision_InitDebug();
 void Collision_DeinitDebug();
 void Collision_DrawDebugRays();
 // ---- end Collision ----
-
-// ---- stand-in: Sound ----
-void Sound_Init();
-void Sound_Deinit();
-void Sound_Update();
-void Sound_PauseAll();
-void Sound_ResumeAll();
-bool StandIn_IsSoundPaused();
-// ---- end Sound ----
 
 // ---- stand-in: Video ----
 void Video_Init();

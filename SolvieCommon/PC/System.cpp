@@ -1,18 +1,27 @@
 #include "System_local.h"
 
+#include "Animation.h"
 #include "Assert.h"
 #include "Camera.h"
 #include "Debug.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
+#include "DirectLight.h"
 #include "Heap.h"
 #include "File.h"
 #include "FileSys.h"
+#include "Input.h"
+#include "Material.h"
+#include "Model.h"
+#include "Texture.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
 #include "VNGrass_PC.h"
+#include "View.h"
+#include "VNAnimScript.h"
+#include "VNSound_FMod.h"
 
 #include <shellapi.h>
 
@@ -171,7 +180,11 @@ void System_InitModules(const char* commandLine)
     }
 
     if (const char* pStopFrame = System_GetCommandLineOption("-StopFrame"))
-        DisplaySettings.stopFrame = (int32)std::strtol(pStopFrame, NULL, 10);
+    {
+        // A number beyond the int range is clamped, not wrapped (strtoll clamps beyond its own range).
+        long long value = std::strtoll(pStopFrame, NULL, 10);
+        DisplaySettings.stopFrame = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : (int32)value;
+    }
 
     Debug_Init();
     DebugOptions_Init();

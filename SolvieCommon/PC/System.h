@@ -75,9 +75,9 @@ extern uint8 cullingDisabled;
 extern D3DADAPTER_IDENTIFIER8 gAdapterIdentifier;
 
 void System_SetDefaultRenderStates();
-void System_Set2DProjection(float left, float width, float height, float top, float zNear, float zFar);
-// 0 software, 1 mixed, 2 hardware vertex processing.
+// The vertex-processing mode the device was made with: 0 software, 1 mixed, 2 hardware.
 int32 System_GetVertexProcessingMode();
+void System_Set2DProjection(float left, float width, float height, float top, float zNear, float zFar);
 
 // The entry point (main calls it with the arguments joined by blanks).
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);

@@ -1,9 +1,12 @@
 // The debug step mode's text overlay: the game state, the update count and the cameras.
 #include "System_local.h"
 
+#include "Blitter.h"
 #include "Camera.h"
 #include "Debug.h"
+#include "Material.h"
 #include "StandIns.h"
+#include "View.h"
 #include "Str.h"
 
 #define OVERLAY_COLOUR 0x40808080u

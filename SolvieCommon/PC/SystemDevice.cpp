@@ -4,6 +4,7 @@
 #include "StandIns.h"
 #include "Str.h"
 #include "Translation.h"
+#include "View.h"
 
 #include <d3dx8.h>
 
@@ -69,6 +70,11 @@ static HRESULT System_CreateDevice(DWORD behaviour, int32 mode)
     gDevice.vertexProcessingMode = mode;
     return gDevice.pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, gSystem.hWnd, behaviour,
                                       &gDevice.presentParams, &pd3dDevice);
+}
+
+int32 System_GetVertexProcessingMode()
+{
+    return gDevice.vertexProcessingMode;
 }
 
 void System_InitDirect3D()
@@ -189,11 +195,6 @@ void System_Set2DProjection(float left, float width, float height, float top, fl
     pd3dDevice->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
-int32 System_GetVertexProcessingMode()
-{
-    return gDevice.vertexProcessingMode;
-}
-
 void System_ToggleFullscreen()
 {
     System_ReleaseVertexBuffer();
@@ -227,7 +228,7 @@ void System_ToggleFullscreen()
         const RECT& r = gSystem.windowRect;
         SetWindowPos(gSystem.hWnd, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
         ShowWindow(gSystem.hWnd, SW_RESTORE);
-        if (View* pDefaultView = View_GetDefault())
+        if (pDefaultView)
             pDefaultView->SetViewport(0, 0, DisplaySettings.displayWidth - 1, DisplaySettings.displayHeight - 1);
     }
 

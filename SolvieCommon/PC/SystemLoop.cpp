@@ -5,8 +5,13 @@
 #include "Debug.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
+#include "Input.h"
+#include "Material.h"
+#include "Model.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "View.h"
+#include "VNSound_FMod.h"
 
 #include <mmsystem.h>
 
@@ -85,7 +90,7 @@ bool System_UpdateDebugStep()
     {
         if (gLoop.stepsLeft > 0)
             gLoop.stepsLeft--;
-        View_GetDefault()->Use();
+        pDefaultView->Use();
         Input_SetKeyboardPad(DisplaySettings.bStepKeyboardPad != 0);
         if (System_UpdateStep())
             return true;
@@ -107,7 +112,7 @@ bool System_UpdateDebugStep()
     else
     {
         int32 port = DisplaySettings.debugPort;
-        if (Input_Pressed(port, 14) || Input_GetValue(port, 15) != 0.0f)
+        if (Input_Pressed(port, 14) || Input_GetValue(port, 15) != 0)
             gLoop.stepsLeft = DisplaySettings.framesToSingleStep;
         else if (Input_Pressed(port, 12))
             bDebugTargetFlag = !bDebugTargetFlag;
@@ -123,7 +128,7 @@ bool System_UpdateDebugStep()
 
 void System_UpdatePaused()
 {
-    View_GetDefault()->Use();
+    pDefaultView->Use();
     DebugOptions_UpdateMenu();
     // Time spent in the menu is not caught up.
     gLoop.lastTick = System_GetTick();
@@ -143,21 +148,21 @@ void System_SwapDisplayBuffers()
 
     if (DisplaySettings.bShowFPS && gpDebugFont)
     {
-        View_GetDefault()->Use();
+        pDefaultView->Use();
         gpDebugFont->DrawText(Str_Printf("FPS=%2.2f", gLoop.fps), 0.0f, 0.0f, 1.0f, 1.0f, 0, FPS_COLOUR);
     }
 
     pd3dDevice->EndScene();
-    HRESULT result = pd3dDevice->Present(NULL, NULL, NULL, NULL);
+    HRESULT result = pd3dDevice->Present(NULL, NULL, gSystem.hWnd, NULL);
+    // The next frame's 2D drawing starts on a fresh buffer whatever became of the picture. A failed Present
+    // means the device was lost after this frame's test (the next frame's test resets it), and then the lock
+    // may fail too.
+    BYTE* pData = NULL;
+    HRESULT locked = pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
     if (SUCCEEDED(result))
-    {
-        BYTE* pData = NULL;
-        result = pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
-        ASSERT(SUCCEEDED(result), "System_SwapDisplayBuffers: failed to lock pVerticeList");
+        ASSERT(SUCCEEDED(locked), "System_SwapDisplayBuffers: failed to lock pVerticeList");
+    if (SUCCEEDED(locked))
         pVerticeList->Unlock();
-    }
-    // A failed Present means the device was lost after this frame's test: the next frame's cooperative-level
-    // test resets it and re-creates the buffer.
     verticeListCursor = 0;
 }
 
@@ -185,14 +190,13 @@ void System_DrawFrame()
 
     pd3dDevice->BeginScene();
 
-    View* pDefaultView = View_GetDefault();
     ASSERT(pDefaultView, "View not initialised");
     pDefaultView->Use();
 
     Game_Draw();
 
-    View* pCurrentView = View_GetCurrent();
-    ASSERT(pCurrentView, "Cant use view outside of Game_Draw");
+    // The debug overlay draws through the view the game left current.
+    gLoop.pOverlayView = View_GetCurrent();
 
     Material_ResetCurrent(-1);
     Collision_DrawDebugRays();
@@ -225,8 +229,8 @@ bool System_RunFrame()
         gLoop.bDebugMode = 1;
     }
 
-    if ((Input_GetValue(DEBUG_MENU_PORT, 2) != 0.0f && Input_Pressed(DEBUG_MENU_PORT, 1)) ||
-        (Input_GetValue(DEBUG_MENU_PORT, 1) != 0.0f && Input_Pressed(DEBUG_MENU_PORT, 2)))
+    if ((Input_GetValue(DEBUG_MENU_PORT, 2) != 0 && Input_Pressed(DEBUG_MENU_PORT, 1)) ||
+        (Input_GetValue(DEBUG_MENU_PORT, 1) != 0 && Input_Pressed(DEBUG_MENU_PORT, 2)))
         gLoop.bDebugMenuOpen = !gLoop.bDebugMenuOpen;
 
     if (gLoop.bDebugMenuOpen)

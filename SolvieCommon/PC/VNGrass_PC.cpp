@@ -3,7 +3,7 @@
 #include "Assert.h"
 #include "FileSys.h"
 #include "Heap.h"
-#include "StandIns.h"
+#include "Material.h"
 #include "StdMath.h"
 #include "Str.h"
 #include "System.h"

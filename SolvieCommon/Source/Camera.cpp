@@ -2,16 +2,12 @@
 
 #include "Assert.h"
 #include "Debug.h"
+#include "Input.h"
 #include "QuatRotation.h"
 #include "StandIns.h"
 #include "Str.h"
 
 #include <cmath>
-
-#define PSX_BID_LVERTANALOG 16
-#define PSX_BID_LHORIZANALOG 17
-#define PSX_BID_RVERTANALOG 18
-#define PSX_BID_RHORIZANALOG 19
 
 #define CAMERA_MODIFIER_ID 11
 #define CAMERA_BOOST_ID 9
@@ -96,7 +92,7 @@ float Camera::ReadAnalog(int32 port, int32 keyId)
                     Str_Printf("Key %d is not an analog control", keyId), __FILE__, __LINE__);
         return 0.0f;
     }
-    int32 d = 2 * ((int32)Input_GetValue(port, keyId) - 127);
+    int32 d = 2 * (Input_GetValue(port, keyId) - 127);
     if (d > CAMERA_DEAD_ZONE)
         return (float)(d - CAMERA_DEAD_ZONE) * CAMERA_ANALOG_STRETCH;
     if (d < -CAMERA_DEAD_ZONE)
@@ -115,7 +111,7 @@ float Camera::ReadControl(int32 port, int32 firstEntry, bool bModifierHeld, floa
         if (i == 2)
             value += analogSign * (ReadAnalog(port, binding.inputId) * scale / 255.0f);
         else
-            value += (i == 0 ? -1.0f : 1.0f) * (Input_GetValue(port, binding.inputId) * scale / 255.0f);
+            value += (i == 0 ? -1.0f : 1.0f) * ((float)Input_GetValue(port, binding.inputId) * scale / 255.0f);
     }
     return value;
 }

@@ -1,10 +1,13 @@
 #include "DebugInfo.h"
 
 #include "Assert.h"
+#include "Blitter.h"
 #include "Debug.h"
+#include "Material.h"
 #include "PtrListDL.h"
 #include "StandIns.h"
 #include "System.h"
+#include "View.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "DebugOptions.h"
 
 #include "Assert.h"
-#include "StandIns.h"
+#include "Input.h"
 #include "Str.h"
 
 #include <cstdio>
@@ -14,10 +14,6 @@
 #define DEBUGOPTIONS_ID_DECREASE 7
 #define DEBUGOPTIONS_ID_BACK 12
 #define DEBUGOPTIONS_ID_ENTER 14
-#define DEBUGOPTIONS_ID_LVERT 16
-#define DEBUGOPTIONS_ID_LHORIZ 17
-#define DEBUGOPTIONS_ID_RVERT 18
-#define DEBUGOPTIONS_ID_RHORIZ 19
 
 // The screen points live in the 640 x 512 screen of the engine's 2D drawing.
 #define DEBUGOPTIONS_POINT_MAX_X 639.0f
@@ -342,10 +338,10 @@ static void DebugOptions_EditPoint(DebugOption* pOption)
     float* pPoint = (float*)pOption->pData;
     pEditedPoint = pPoint;
     int32 port = DEBUGOPTIONS_PORT;
-    int32 dx = ((int32)Input_GetValue(port, DEBUGOPTIONS_ID_LHORIZ) - 128) / 32 +
-               ((int32)Input_GetValue(port, DEBUGOPTIONS_ID_RHORIZ) - 128) / 512;
-    int32 dy = ((int32)Input_GetValue(port, DEBUGOPTIONS_ID_LVERT) - 128) / 32 +
-               ((int32)Input_GetValue(port, DEBUGOPTIONS_ID_RVERT) - 128) / 512;
+    int32 dx = (Input_GetValue(port, PSX_BID_LHORIZANALOG) - 128) / 32 +
+               (Input_GetValue(port, PSX_BID_RHORIZANALOG) - 128) / 512;
+    int32 dy = (Input_GetValue(port, PSX_BID_LVERTANALOG) - 128) / 32 +
+               (Input_GetValue(port, PSX_BID_RVERTANALOG) - 128) / 512;
     float x = pPoint[0] + (float)dx;
     float y = pPoint[1] + (float)dy;
     pPoint[0] = x < 0.0f ? 0.0f : (x > DEBUGOPTIONS_POINT_MAX_X ? DEBUGOPTIONS_POINT_MAX_X : x);

@@ -6,6 +6,7 @@
 #include "Heap.h"
 #include "Str.h"
 
+#include <cstdint>
 #include <cstring>
 
 static FileSysArchive gDataArchive = {"", -1, 0, 0, 0, NULL, NULL};
@@ -99,15 +100,21 @@ static int32 FileSys_Fold(int32 c)
     return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-int32 FileSys_CompareNames(const char* pA, const char* pB)
+int32 FileSys_CompareNamesN(const char* pA, const char* pB, int32 n)
 {
-    for (;; pA++, pB++)
+    for (int32 i = 0; i < n; i++)
     {
-        int32 a = FileSys_Fold((uint8)*pA);
-        int32 b = FileSys_Fold((uint8)*pB);
+        int32 a = FileSys_Fold((uint8)pA[i]);
+        int32 b = FileSys_Fold((uint8)pB[i]);
         if (a != b || a == 0)
             return a - b;
     }
+    return 0;
+}
+
+int32 FileSys_CompareNames(const char* pA, const char* pB)
+{
+    return FileSys_CompareNamesN(pA, pB, INT32_MAX);
 }
 
 // Orders a name against a stored 32-byte entry name (which needs no terminator when it fills the field).

@@ -46,8 +46,11 @@ typedef bool (*FileSysExistsHook)(const char* pName, int32* pLength, int32* pFla
 #define FILESYS_PATCH_ARCHIVE "Patch_PC.vfa"
 
 // Orders names the way every sorted table of the engine is ordered: bytes as unsigned values after folding
-// A-Z to lower case (so "_" sorts before the letters). 0 when equal.
+// A-Z to lower case (so "_" sorts before the letters). 0 when equal. The one case-insensitive compare of the
+// engine and the game: it does not depend on the locale.
 int32 FileSys_CompareNames(const char* pA, const char* pB);
+// The same over at most the first n characters.
+int32 FileSys_CompareNamesN(const char* pA, const char* pB, int32 n);
 
 // Opens both archives from the working directory (a second call closes and reopens them) and clears the hooks.
 void FileSys_Init();

@@ -17,12 +17,17 @@ int32 RandomBits(uint32* pSeed);
 // Steps the seed and returns min + (max - min) x f, f in [0, 1) made from bits 8 to 30 of the new seed.
 float Randomf(uint32* pSeed, float min, float max);
 
-// Table sine: 1,024 steps a half turn, linear between the steps; repeats every 2,048 steps.
+// Table sine: 1,024 steps a half turn, linear between the steps; repeats every 2,048 steps. The formula's own
+// rounding, kept as it is for replays, lets a result step just outside [-1, 1] near the peaks: up to
+// 1.0000094 in size for angles within one turn, 1.0000133 below 65,536. Callers that take acos or asin of a
+// result, or the square root of 1 minus its square, clamp it first.
 float FastSin(float angle);
-// The cosine every module uses: the table sine a quarter turn on.
+// The cosine every module uses: the table sine a quarter turn on (so it steps outside [-1, 1] likewise).
 float FastCos(float angle);
 
-// Wraps into [0, 2 pi).
+// Wraps into [0, 2 pi), but for rounding, kept as it is for replays: an angle just above -2 pi gives one step
+// above 2 pi, and larger angles can give a little below 0 (down to -2^-18 for angles below 64 in size, -2^-14
+// below 1,024) or a few steps above 2 pi. Callers that need the exact range clamp.
 float AngleWrap(float angle);
 // Signed shortest turn from a to b, in [-pi, pi].
 float AngleDifference(float a, float b);

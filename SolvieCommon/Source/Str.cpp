@@ -8,13 +8,24 @@
 static char strCache[STR_CACHE_SIZE];
 static int strCursor = 0;
 
+// Where the slot of a result of `length` characters would end.
+static int Str_SlotEnd(int length)
+{
+    return strCursor + ((length + 1 + 15) & ~15);
+}
+
+bool Str_Fits(int length)
+{
+    return Str_SlotEnd(length) < STR_CACHE_SIZE;
+}
+
 // Takes the slot for a result of `length` characters. Returns the space the result may use there: the
 // whole result, or, when the fatal check returned (a second failure while the first box is open), what
 // is left of the cache, so the caller writes a cut string inside it.
 static int Str_TakeSlot(int length, char** ppDest)
 {
     *ppDest = strCache + strCursor;
-    int temp = strCursor + ((length + 1 + 15) & ~15);
+    int temp = Str_SlotEnd(length);
     if (temp >= STR_CACHE_SIZE)
     {
         Assert_Fail("temp<STR_CACHE_SIZE", "Str_Printf error", __FILE__, __LINE__);
@@ -75,5 +86,11 @@ char* Str_FindChar(const char* text, int c)
     return NULL;
 }
 
-int Str_GetCursor() { return strCursor; }
-void Str_ResetCursor() { strCursor = 0; }
+int Str_GetCursor()
+{
+    return strCursor;
+}
+void Str_ResetCursor()
+{
+    strCursor = 0;
+}

@@ -222,6 +222,8 @@ void TyndoIni::Parse()
     std::memset(pLines, 0, sizeof(TyndoIniLine) * ((size_t)nmbrOfLines + 1));
     pLines[nmbrOfLines].bEndOfTable = true;
     pLines[nmbrOfLines].lineNumber = nmbrOfLines;
+    for (int32 i = 0; i <= nmbrOfLines; i++)
+        pLines[i].pFileName = fileName;
     currentLine = 0;
 
     TyndoIniParser parser = {this, pText, pText + size, &pLines[0], 0};
@@ -373,7 +375,7 @@ bool TyndoIniLine::ReadString(int32 index, const char** pString) const
     int32 length;
     if (!pString || !FindValue(index, &pValue, &length))
         return false;
-    *pString = length > 0 ? Str_CopyN(pValue, length) : "";
+    *pString = length > 0 ? Copy(pValue, length) : "";
     return true;
 }
 
@@ -381,7 +383,16 @@ const char* TyndoIniLine::CopyValue(int32 index) const
 {
     const char* pValue;
     int32 length;
-    return FindValue(index, &pValue, &length) ? Str_CopyN(pValue, length) : NULL;
+    return FindValue(index, &pValue, &length) ? Copy(pValue, length) : NULL;
+}
+
+const char* TyndoIniLine::Copy(const char* pValue, int32 length) const
+{
+    if (!Str_Fits(length))
+        Assert_Fail("Str_Fits(length)",
+                    Str_Printf("File %s, value too long for the string cache, line %d", pFileName, lineNumber),
+                    __FILE__, __LINE__);
+    return Str_CopyN(pValue, length);
 }
 
 // A missing value clears the destination; one that does not scan leaves it as it was.

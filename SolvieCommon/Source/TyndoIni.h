@@ -27,8 +27,9 @@ class TyndoIniLine
     char* pKey;
     char* pValues; // from the first value to the end of the last one
     int32 nmbrOfValues;
-    int32 lineNumber; // from 0
-    bool bEndOfTable; // the record after the last line
+    int32 lineNumber;      // from 0
+    bool bEndOfTable;      // the record after the last line
+    const char* pFileName; // the reader's file name, for messages
 
     // Each returns false when the value at `index` (from 0) is missing; the read values are separated by
     // commas, blanks and tabs. Numbers are read in the C locale.
@@ -51,6 +52,8 @@ class TyndoIniLine
     bool FindValue(int32 index, const char** ppValue, int32* pLength) const;
     // The value at `index` as a temporary copy, or NULL when missing.
     const char* CopyValue(int32 index) const;
+    // A temporary copy of a value; one that does not fit the string cache is the reader's fatal check.
+    const char* Copy(const char* pValue, int32 length) const;
 };
 
 class TyndoIni

@@ -5,6 +5,8 @@
 #include "PlatformTest.h"
 #include "Win32Test.h"
 
+#include "System.h"
+
 #include <d3d8.h>
 #include <d3dx8.h>
 
@@ -12,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -30,6 +33,17 @@ int Channel(DWORD pixel, int shift)
     return (int)((pixel >> shift) & 0xFF);
 }
 
+// The back buffer's pixel has the expected colour, each channel within 1 (blending rounds either way).
+::testing::AssertionResult PixelIs(int x, int y, DWORD expected)
+{
+    const DWORD pixel = D3D8Test_ReadPixel(x, y);
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(Channel(pixel, shift) - Channel(expected, shift)) > 1)
+            return ::testing::AssertionFailure()
+                   << "pixel " << x << ", " << y << " is " << std::hex << pixel << ", not " << expected;
+    return ::testing::AssertionSuccess();
+}
+
 class D3D8Gl : public ::testing::Test
 {
   protected:
@@ -37,6 +51,7 @@ class D3D8Gl : public ::testing::Test
     IDirect3D8* pD3D = NULL;
     IDirect3DDevice8* pDevice = NULL;
     IDirect3DVertexBuffer8* pBuffer = NULL;
+    std::vector<IDirect3DTexture8*> textures;
     D3DPRESENT_PARAMETERS pp = {};
 
     void SetUp() override
@@ -54,11 +69,11 @@ class D3D8Gl : public ::testing::Test
         ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &given, &pDevice),
                   D3D_OK);
         CreateBuffer();
-        // One unit a pixel of the back buffer, (0, 0) the top left, depth 0..1.
-        D3DXMATRIX projection, identity;
-        D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f);
+        // The engine's 2D projection: (0, 0) the top left, 639, 479 the far corner's pixel edge, depth = z.
+        pd3dDevice = pDevice;
+        System_Set2DProjection(0.0f, 640.0f, 480.0f, 0.0f, 0.0f, -1.0f);
+        D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
-        pDevice->SetTransform(D3DTS_PROJECTION, &projection);
         pDevice->SetTransform(D3DTS_VIEW, &identity);
         pDevice->SetTransform(D3DTS_WORLD, &identity);
         pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -66,9 +81,38 @@ class D3D8Gl : public ::testing::Test
     }
     void TearDown() override
     {
+        for (IDirect3DTexture8* pTexture : textures)
+            pTexture->Release();
         if (pBuffer)
             pBuffer->Release();
+        pd3dDevice = NULL;
         PlatformTest_End(pDevice, pD3D);
+    }
+    // A texture of one level holding the texels, rows top first (16-bit formats take each texel's low half); or of
+    // as many levels as colours, each level of that one colour.
+    IDirect3DTexture8* MakeTexture(D3DFORMAT format, UINT width, UINT height, const std::vector<DWORD>& texels,
+                                   const std::vector<DWORD>& levelColours = {})
+    {
+        IDirect3DTexture8* pTexture = NULL;
+        const UINT levels = levelColours.empty() ? 1 : (UINT)levelColours.size();
+        EXPECT_EQ(pDevice->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &pTexture), D3D_OK);
+        if (!pTexture)
+            return NULL;
+        textures.push_back(pTexture);
+        const UINT pixelSize = format == D3DFMT_A8R8G8B8 ? 4 : 2;
+        for (UINT level = 0; level < levels; level++)
+        {
+            D3DSURFACE_DESC desc;
+            pTexture->GetLevelDesc(level, &desc);
+            D3DLOCKED_RECT locked;
+            EXPECT_EQ(pTexture->LockRect(level, &locked, NULL, 0), D3D_OK);
+            for (UINT y = 0; y < desc.Height; y++)
+                for (UINT x = 0; x < desc.Width; x++)
+                    std::memcpy((BYTE*)locked.pBits + y * locked.Pitch + x * pixelSize,
+                                levelColours.empty() ? &texels[y * width + x] : &levelColours[level], pixelSize);
+            EXPECT_EQ(pTexture->UnlockRect(level), D3D_OK);
+        }
+        return pTexture;
     }
     void CreateBuffer()
     {
@@ -87,10 +131,11 @@ class D3D8Gl : public ::testing::Test
         EXPECT_EQ(pDevice->DrawPrimitive(type, 0, primitives), D3D_OK);
         pDevice->EndScene();
     }
-    static std::vector<Vertex> Quad(float left, float top, float right, float bottom, float z, D3DCOLOR colour)
+    static std::vector<Vertex> Quad(float left, float top, float right, float bottom, float z, D3DCOLOR colour,
+                                    float u = 1.0f, float v = 1.0f)
     {
-        return {{left, top, z, colour, 0, 0},    {right, top, z, colour, 1, 0}, {left, bottom, z, colour, 0, 1},
-                {left, bottom, z, colour, 0, 1}, {right, top, z, colour, 1, 0}, {right, bottom, z, colour, 1, 1}};
+        return {{left, top, z, colour, 0, 0},    {right, top, z, colour, u, 0}, {left, bottom, z, colour, 0, v},
+                {left, bottom, z, colour, 0, v}, {right, top, z, colour, u, 0}, {right, bottom, z, colour, u, v}};
     }
     void ClearTo(D3DCOLOR colour) { pDevice->Clear(0, NULL, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, colour, 1.0f, 0); }
 };
@@ -149,9 +194,7 @@ TEST_F(D3D8Gl, ViewportPlacesDrawsFromTheTopLeftWithItsOwnPixelCentres)
     ClearTo(0xFF000000);
     const D3DVIEWPORT8 vp = {100, 50, 200, 100, 0.0f, 1.0f};
     ASSERT_EQ(pDevice->SetViewport(&vp), D3D_OK);
-    D3DXMATRIX projection;
-    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, 200.0f, 100.0f, 0.0f, 0.0f, 1.0f);
-    pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+    System_Set2DProjection(0.0f, 200.0f, 100.0f, 0.0f, 0.0f, -1.0f);
     Draw(D3DPT_TRIANGLELIST, Quad(0.25f, 0.25f, 10.25f, 10.25f, 0.5f, 0xFFFFFFFF), 2);
     for (int along = 0; along < 12; along++)
     {
@@ -222,10 +265,7 @@ TEST_F(D3D8Gl, StageOperationsCombineTextureDiffuseAndFactor)
         pDevice->SetTextureStageState(1, D3DTSS_COLORARG2, c.stage1Arg2);
         ClearTo(0xFF000000);
         Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, diffuse), 2);
-        const DWORD pixel = D3D8Test_ReadPixel(5, 5);
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(Channel(pixel, shift), Channel(c.expected, shift), 1)
-                << std::hex << c.stage0Op << " " << c.stage1Op << " pixel " << pixel;
+        EXPECT_TRUE(PixelIs(5, 5, c.expected)) << c.stage0Op << " " << c.stage1Op;
     }
 }
 
@@ -306,6 +346,55 @@ TEST_F(D3D8Gl, WindowedPresentShowsTheBackBufferOneToOne)
     EXPECT_EQ(D3D8Test_ReadWindowPixel(599, 460), 0xFF203040u);
 }
 
+TEST_F(D3D8Gl, WindowedPresentOfASmallerPictureLeavesTheRestBlack)
+{
+    pBuffer->Release();
+    pBuffer = NULL;
+    D3DPRESENT_PARAMETERS small = pp;
+    small.BackBufferWidth = 320;
+    small.BackBufferHeight = 200;
+    ASSERT_EQ(pDevice->Reset(&small), D3D_OK);
+    D3D8Test_CaptureWindow(true);
+    pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xFF408020, 1.0f, 0);
+    ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+    // The black bands right of and below the picture reach neither into it nor short of the window's edge.
+    const RECT target = D3D8Test_GetPresentRect();
+    EXPECT_EQ(target.right, 320);
+    EXPECT_EQ(target.bottom, 200);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF408020u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(319, 199), 0xFF408020u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(320, 100), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(100, 200), 0xFF000000u);
+    EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF000000u);
+    CreateBuffer();
+}
+
+TEST_F(D3D8Gl, WindowThatChangesSizeStillShowsThePictureAtItsTopLeft)
+{
+    // Drawn straight into the window while it is the picture's size; once it is not, the frames after the next
+    // Present are copied into it. Either way the picture stands at the window's top left.
+    struct Case
+    {
+        int windowWidth, windowHeight;
+        std::vector<POINT> black;
+    };
+    const Case cases[] = {{800, 600, {{700, 100}, {100, 550}}}, {640, 480, {}}};
+    D3D8Test_CaptureWindow(true);
+    for (const Case& c : cases)
+    {
+        SetWindowPos(hWnd, HWND_NOTOPMOST, 0, 0, c.windowWidth, c.windowHeight, 0);
+        for (D3DCOLOR colour : {0xFF102030u, 0xFF405060u})
+        {
+            pDevice->Clear(0, NULL, D3DCLEAR_TARGET, colour, 1.0f, 0);
+            ASSERT_EQ(pDevice->Present(NULL, NULL, NULL, NULL), D3D_OK);
+        }
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(0, 0), 0xFF405060u) << c.windowWidth;
+        EXPECT_EQ(D3D8Test_ReadWindowPixel(639, 479), 0xFF405060u) << c.windowWidth;
+        for (const POINT& p : c.black)
+            EXPECT_EQ(D3D8Test_ReadWindowPixel(p.x, p.y), 0xFF000000u) << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
 {
     pBuffer->Release();
@@ -365,24 +454,37 @@ TEST_F(D3D8Gl, FullScreenCoversTheDesktopAndLetterboxesThePicture)
 
 TEST_F(D3D8Gl, LockedBackBufferReadsAndWritesPixelsTopRowFirst)
 {
-    ClearTo(0xFF000000);
-    const D3DRECT top = {0, 0, 640, 1};
-    pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-    IDirect3DSurface8* pSurface = NULL;
-    ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
-    D3DSURFACE_DESC desc;
-    pSurface->GetDesc(&desc);
-    EXPECT_EQ(desc.Width, 640u);
-    EXPECT_EQ(desc.Height, 480u);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
-    EXPECT_EQ(((DWORD*)locked.pBits)[3] & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(((DWORD*)((BYTE*)locked.pBits + locked.Pitch))[3] & 0xFFFFFF, 0u);
-    ((DWORD*)((BYTE*)locked.pBits + 479 * locked.Pitch))[639] = 0xFFFF0000;
-    pSurface->UnlockRect();
-    pSurface->Release();
-    EXPECT_EQ(D3D8Test_ReadPixel(639, 479), 0xFFFF0000u);
-    EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu);
+    // At the window's size the picture is drawn in the window itself; smaller, in a buffer of its own.
+    pBuffer->Release();
+    pBuffer = NULL;
+    const int sizes[2][2] = {{640, 480}, {320, 240}};
+    for (const auto& size : sizes)
+    {
+        const int w = size[0], h = size[1];
+        D3DPRESENT_PARAMETERS sized = pp;
+        sized.BackBufferWidth = (UINT)w;
+        sized.BackBufferHeight = (UINT)h;
+        ASSERT_EQ(pDevice->Reset(&sized), D3D_OK);
+        ClearTo(0xFF000000);
+        const D3DRECT top = {0, 0, w, 1};
+        pDevice->Clear(1, &top, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+        IDirect3DSurface8* pSurface = NULL;
+        ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+        D3DSURFACE_DESC desc;
+        pSurface->GetDesc(&desc);
+        EXPECT_EQ(desc.Width, (UINT)w);
+        EXPECT_EQ(desc.Height, (UINT)h);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(pSurface->LockRect(&locked, NULL, 0), D3D_OK);
+        EXPECT_EQ(((DWORD*)locked.pBits)[3] & 0xFFFFFF, 0x0000FFu) << w;
+        EXPECT_EQ(((DWORD*)((BYTE*)locked.pBits + locked.Pitch))[3] & 0xFFFFFF, 0u) << w;
+        ((DWORD*)((BYTE*)locked.pBits + (h - 1) * locked.Pitch))[w - 1] = 0xFFFF0000;
+        pSurface->UnlockRect();
+        pSurface->Release();
+        EXPECT_EQ(D3D8Test_ReadPixel(w - 1, h - 1), 0xFFFF0000u) << w;
+        EXPECT_EQ(D3D8Test_ReadPixel(3, 0), 0xFF0000FFu) << w;
+    }
+    CreateBuffer();
 }
 
 TEST_F(D3D8Gl, AppendedVerticesDrawFromTheirOffsetAndKeepEarlierDraws)
@@ -422,4 +524,268 @@ TEST_F(D3D8Gl, WireframeFillLeavesTheInsideEmpty)
     pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     Draw(D3DPT_TRIANGLELIST, Quad(10, 10, 100, 100, 0.5f, 0xFFFFFFFF), 2);
     EXPECT_EQ(D3D8Test_ReadPixel(30, 50), 0xFFFFFFFFu);
+}
+
+namespace
+{
+// Where a pixel edge of the back buffer lies in the 2D projection's units (639 of them span 640 pixels).
+float EdgeX(float pixelEdge)
+{
+    return pixelEdge * 639.0f / 640.0f;
+}
+float EdgeY(float pixelEdge)
+{
+    return pixelEdge * 479.0f / 480.0f;
+}
+} // namespace
+
+TEST_F(D3D8Gl, EachStateDrawsItsExpectedPixels)
+{
+    struct Probe
+    {
+        int x, y;
+        DWORD expected;
+    };
+    struct Row
+    {
+        const char* name;
+        D3DCOLOR background;
+        std::function<void()> draw;
+        std::vector<Probe> probes;
+    };
+    const DWORD t0 = 0xFF102030, t1 = 0xFF405060, t2 = 0xFF708090, t3 = 0xFFA0B0C0;
+    const std::vector<DWORD> twoByTwo = {t0, t1, t2, t3};
+    auto whole = [&](const std::vector<Vertex>& quad) { Draw(D3DPT_TRIANGLELIST, quad, 2); };
+    auto quadrants = [](DWORD topLeft, DWORD topRight, DWORD bottomLeft, DWORD bottomRight) {
+        return std::vector<Probe>{{5, 5, topLeft}, {15, 5, topRight}, {5, 15, bottomLeft}, {15, 15, bottomRight}};
+    };
+    // The four texel columns (and rows) met by pixels 0..3 under u, v from 0 to 2 on their outer edges.
+    auto texelGrid = [&](const int(&along)[4])
+    {
+        std::vector<Probe> probes;
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 4; x++)
+                probes.push_back({x, y, twoByTwo[along[y] * 2 + along[x]]});
+        return probes;
+    };
+    const int wrapped[4] = {0, 1, 0, 1}, clamped[4] = {0, 1, 1, 1};
+    auto texelQuad = [&](DWORD address)
+    {
+        pDevice->SetTexture(0, MakeTexture(D3DFMT_A8R8G8B8, 2, 2, twoByTwo));
+        pDevice->SetTextureStageState(0, D3DTSS_ADDRESSU, address);
+        pDevice->SetTextureStageState(0, D3DTSS_ADDRESSV, address);
+        whole(Quad(EdgeX(-0.5f), EdgeY(-0.5f), EdgeX(3.5f), EdgeY(3.5f), 0.5f, 0xFFFFFFFF, 2.0f, 2.0f));
+    };
+    const Row rows[] = {
+        {"A8R8G8B8 texels, bytes B G R A", 0xFF000000,
+         [&]
+         {
+             pDevice->SetTexture(0, MakeTexture(D3DFMT_A8R8G8B8, 2, 2, twoByTwo));
+             whole(Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF));
+         },
+         quadrants(t0, t1, t2, t3)},
+        {"A4R4G4B4 texels", 0xFF000000,
+         [&]
+         {
+             pDevice->SetTexture(0, MakeTexture(D3DFMT_A4R4G4B4, 2, 2, {0xF7A5, 0xF0F0, 0xFF00, 0xF00F}));
+             whole(Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF));
+         },
+         quadrants(0xFF77AA55, 0xFF00FF00, 0xFFFF0000, 0xFF0000FF)},
+        {"A1R5G5B5 texels", 0xFF000000,
+         [&]
+         {
+             pDevice->SetTexture(0, MakeTexture(D3DFMT_A1R5G5B5, 2, 2, {0xFC00, 0x83E0, 0x801F, 0xFFFF}));
+             whole(Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF));
+         },
+         quadrants(0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF)},
+        {"alpha blend",
+         0xFF000000,
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+             whole(Quad(0, 0, 20, 20, 0.5f, 0x80FFFFFF));
+         },
+         {{5, 5, 0xFF808080}}},
+        {"additive blend",
+         0xFF204060,
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+             pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+             whole(Quad(0, 0, 20, 20, 0.5f, 0xFF102030));
+         },
+         {{5, 5, 0xFF306090}}},
+        {"alpha test",
+         0xFF000000,
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+             pDevice->SetRenderState(D3DRS_ALPHAREF, 0x90);
+             pDevice->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+             whole(Quad(0, 0, 10, 10, 0.5f, 0x80FFFFFF));
+             whole(Quad(20, 0, 30, 10, 0.5f, 0xA0FFFFFF));
+         },
+         {{5, 5, 0xFF000000}, {25, 5, 0xFFFFFFFF}}},
+        {"z test",
+         0xFF000000,
+         [&]
+         {
+             whole(Quad(0, 0, 20, 20, 0.2f, 0xFF00FF00));
+             whole(Quad(0, 0, 20, 20, 0.8f, 0xFFFF0000));
+             whole(Quad(30, 0, 50, 20, 0.8f, 0xFFFF0000));
+             whole(Quad(30, 0, 50, 20, 0.2f, 0xFF00FF00));
+         },
+         {{5, 5, 0xFF00FF00}, {35, 5, 0xFF00FF00}}},
+        {"one-level texture under a linear mip filter",
+         0xFF000000,
+         [&]
+         {
+             pDevice->SetTexture(0, MakeTexture(D3DFMT_A8R8G8B8, 4, 4, std::vector<DWORD>(16, 0xFF336699)));
+             pDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+             pDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+             pDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             whole(Quad(0, 0, 2, 2, 0.5f, 0xFFFFFFFF));
+         },
+         {{1, 1, 0xFF336699}}},
+        // 4 x 4 texels over one pixel is level 2's texel, over two pixels level 1's.
+        {"each level's own texels under a point mip filter",
+         0xFF000000,
+         [&]
+         {
+             pDevice->SetTexture(0, MakeTexture(D3DFMT_A8R8G8B8, 4, 4, {}, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+             pDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+             whole(Quad(EdgeX(-0.5f), EdgeY(-0.5f), EdgeX(0.5f), EdgeY(0.5f), 0.5f, 0xFFFFFFFF));
+             whole(Quad(EdgeX(9.5f), EdgeY(-0.5f), EdgeX(11.5f), EdgeY(1.5f), 0.5f, 0xFFFFFFFF));
+         },
+         {{0, 0, 0xFF0000FF}, {10, 0, 0xFF00FF00}, {11, 1, 0xFF00FF00}}},
+        {"2 x 2 texels over 4 x 4 pixels, wrapped", 0xFF000000, [&] { texelQuad(D3DTADDRESS_WRAP); },
+         texelGrid(wrapped)},
+        {"2 x 2 texels over 4 x 4 pixels, clamped", 0xFF000000, [&] { texelQuad(D3DTADDRESS_CLAMP); },
+         texelGrid(clamped)},
+        // 637.5..638.5 of the 2D screen is pixel 639's span, not pixel 638's; z = 0 is the near plane, drawn.
+        {"2D projection: the 640/639 stretch, z = 0 in front",
+         0xFF000000,
+         [&]
+         {
+             whole(Quad(630, 470, 639, 479, 0.5f, 0xFFFF0000));
+             whole(Quad(637.5f, 477.5f, 638.5f, 478.5f, 0.0f, 0xFFFFFFFF));
+         },
+         {{639, 479, 0xFFFFFFFF}, {638, 478, 0xFFFF0000}, {638, 479, 0xFFFF0000}, {639, 478, 0xFFFF0000}}},
+    };
+    for (const Row& row : rows)
+    {
+        pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        pDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        pDevice->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+        pDevice->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
+        pDevice->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+        pDevice->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+        pDevice->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+        pDevice->SetTexture(0, NULL);
+        ClearTo(row.background);
+        row.draw();
+        for (const Probe& probe : row.probes)
+            EXPECT_TRUE(PixelIs(probe.x, probe.y, probe.expected)) << row.name;
+    }
+}
+
+TEST_F(D3D8Gl, ClearLeavesDepthWritesOffWhenTheStateSaysSo)
+{
+    // Clear writes depth with GL's depth mask on; the next draw must switch it off again.
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF0000FF), 2);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.2f, 0xFF00FF00), 2);
+    // The depth is still 1.0, so a farther quad passes.
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.9f, 0xFFFF0000), 2);
+    EXPECT_EQ(D3D8Test_ReadPixel(10, 10), 0xFFFF0000u);
+}
+
+TEST_F(D3D8Gl, StateThatDoesNotChangeIsNotIssuedAgain)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    ClearTo(0xFF000000);
+    Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF), 2);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        int groups;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"the same values",
+         [&]
+         {
+             pDevice->SetVertexShader(FVF);
+             pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+             pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+             pDevice->SetTexture(0, NULL);
+             D3DMATRIX projection;
+             pDevice->GetTransform(D3DTS_PROJECTION, &projection);
+             pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+         },
+         0},
+        {"a blend factor", [&] { pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE); }, 1},
+        {"depth and fog",
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+             pDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFF102030);
+         },
+         2},
+        // States no draw of this layer reads.
+        {"lighting and a later world matrix",
+         [&]
+         {
+             pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+             D3DMATRIX m = {};
+             pDevice->SetTransform(D3DTS_WORLD1, &m);
+         },
+         0},
+        // Stage 1 is off: its state waits until it draws.
+        {"a stage past the first disabled one",
+         [&] { pDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_DIFFUSE); }, 0},
+        {"a stage's sampler", [&] { pDevice->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        c.set();
+        D3D8Test_Reset();
+        Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFFFFFFFF), 2);
+        EXPECT_EQ(D3D8Test_GetCounters().stateGroupsIssued, c.groups) << c.name;
+    }
+}
+
+TEST_F(D3D8Gl, StageSwitchedOffAfterDrawingPassesNothingOn)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF808080);
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    pDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    pDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_CURRENT);
+    pDevice->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    const DWORD expected[] = {0xFF402010, 0xFF804020, 0xFF402010};
+    const DWORD stage1[] = {D3DTOP_MODULATE, D3DTOP_DISABLE, D3DTOP_MODULATE};
+    for (int i = 0; i < 3; i++)
+    {
+        pDevice->SetTextureStageState(1, D3DTSS_COLOROP, stage1[i]);
+        ClearTo(0xFF000000);
+        Draw(D3DPT_TRIANGLELIST, Quad(0, 0, 20, 20, 0.5f, 0xFF804020), 2);
+        EXPECT_TRUE(PixelIs(5, 5, expected[i])) << i;
+    }
 }

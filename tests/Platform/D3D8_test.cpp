@@ -263,10 +263,15 @@ TEST_F(D3D8Null, VertexBufferLocksStayInsideTheBufferAndAreLogged)
     pBuffer->Unlock();
     EXPECT_EQ(pBuffer->Lock(464, 24, &pData, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(pData, (BYTE*)NULL);
+    EXPECT_EQ(pBuffer->Lock(480, 0, &pData, 0), D3DERR_INVALIDCALL);
+    // Size 0 from an offset: the rest of the buffer.
+    ASSERT_EQ(pBuffer->Lock(456, 0, &pData, 0), D3D_OK);
+    EXPECT_EQ(pData, D3D8Test_GetVertexBufferData(pBuffer) + 456);
+    pBuffer->Unlock();
     D3D8Test_FailVertexBufferLock(true);
     EXPECT_EQ(pBuffer->Lock(0, 24, &pData, 0), D3DERR_INVALIDCALL);
     const std::vector<D3D8TestLock>& locks = D3D8Test_GetLocks();
-    ASSERT_EQ(locks.size(), 5u);
+    ASSERT_EQ(locks.size(), 7u);
     EXPECT_EQ(locks[0].offset, 48u);
     EXPECT_EQ(locks[0].size, 24u);
     EXPECT_EQ(locks[0].flags, (DWORD)D3DLOCK_NOOVERWRITE);
@@ -412,4 +417,221 @@ TEST(D3D8TestLog, KeptOnlyOnceATestHasResetTheControls)
         },
         ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST_F(D3D8Null, TextureLevelsMakeTheChainOrTheCountAsked)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    struct Case
+    {
+        UINT width, height, levels;
+        D3DFORMAT format;
+        HRESULT result;
+        std::vector<UINT> widths, heights;
+        UINT pixelSize;
+    };
+    const Case cases[] = {
+        {256, 64, 0, D3DFMT_A8R8G8B8, D3D_OK, {256, 128, 64, 32, 16, 8, 4, 2, 1}, {64, 32, 16, 8, 4, 2, 1, 1, 1}, 4},
+        {5, 3, 0, D3DFMT_A4R4G4B4, D3D_OK, {5, 2, 1}, {3, 1, 1}, 2},
+        {1, 1, 0, D3DFMT_A1R5G5B5, D3D_OK, {1}, {1}, 2},
+        {16, 16, 1, D3DFMT_A8R8G8B8, D3D_OK, {16}, {16}, 4},
+        {16, 8, 2, D3DFMT_A4R4G4B4, D3D_OK, {16, 8}, {8, 4}, 2},
+        // More levels than the chain has, a format or pool this layer does not make, no size.
+        {8, 8, 5, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL, {}, {}, 0},
+        {8, 8, 0, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL, {}, {}, 0},
+        {8, 8, 0, D3DFMT_R5G6B5, D3DERR_INVALIDCALL, {}, {}, 0},
+        {0, 8, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL, {}, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        IDirect3DTexture8* pTexture = NULL;
+        EXPECT_EQ(pDevice->CreateTexture(c.width, c.height, c.levels, 0, c.format, D3DPOOL_MANAGED, &pTexture),
+                  c.result)
+            << c.width << " x " << c.height << " levels " << c.levels;
+        if (FAILED(c.result))
+        {
+            EXPECT_EQ(pTexture, (IDirect3DTexture8*)NULL);
+            continue;
+        }
+        ASSERT_NE(pTexture, (IDirect3DTexture8*)NULL);
+        ASSERT_EQ(pTexture->GetLevelCount(), (DWORD)c.widths.size());
+        for (UINT level = 0; level < c.widths.size(); level++)
+        {
+            D3DSURFACE_DESC desc;
+            ASSERT_EQ(pTexture->GetLevelDesc(level, &desc), D3D_OK);
+            EXPECT_EQ(desc.Format, c.format);
+            EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+            EXPECT_EQ(desc.Width, c.widths[level]);
+            EXPECT_EQ(desc.Height, c.heights[level]);
+            D3DLOCKED_RECT locked;
+            ASSERT_EQ(pTexture->LockRect(level, &locked, NULL, D3DLOCK_READONLY), D3D_OK);
+            EXPECT_EQ(locked.Pitch, (INT)(c.widths[level] * c.pixelSize));
+            EXPECT_EQ(desc.Size, (UINT)locked.Pitch * c.heights[level]);
+            pTexture->UnlockRect(level);
+        }
+        D3DSURFACE_DESC desc;
+        EXPECT_EQ(pTexture->GetLevelDesc((UINT)c.widths.size(), &desc), D3DERR_INVALIDCALL);
+        EXPECT_EQ(pTexture->Release(), 0u);
+    }
+    IDirect3DTexture8* pTexture = NULL;
+    EXPECT_EQ(pDevice->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &pTexture), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->CreateTexture(8, 8, 0, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture),
+              D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D8Null, RefusedTextureFormatFailsUntilAllowedAgain)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    D3D8Test_RefuseTextureFormat(D3DFMT_A8R8G8B8, true);
+    D3D8Test_RefuseTextureFormat(D3DFMT_A4R4G4B4, true);
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5};
+    const HRESULT results[] = {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL, D3D_OK};
+    for (int i = 0; i < 3; i++)
+    {
+        IDirect3DTexture8* pTexture = NULL;
+        EXPECT_EQ(pDevice->CreateTexture(16, 16, 0, 0, formats[i], D3DPOOL_MANAGED, &pTexture), results[i]);
+        if (pTexture)
+            pTexture->Release();
+    }
+    D3D8Test_RefuseTextureFormat(D3DFMT_A8R8G8B8, false);
+    IDirect3DTexture8* pTexture = NULL;
+    EXPECT_EQ(pDevice->CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture), D3D_OK);
+    pTexture->Release();
+    D3D8Test_Reset();
+    D3D8Test_UseNullDevice(true);
+    EXPECT_EQ(pDevice->CreateTexture(16, 16, 0, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &pTexture), D3D_OK);
+    pTexture->Release();
+}
+
+TEST_F(D3D8Null, TextureLevelLocksKeepTheirPixelsPerLevel)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DTexture8* pTexture = NULL;
+    ASSERT_EQ(pDevice->CreateTexture(8, 4, 0, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, &pTexture), D3D_OK);
+    D3DLOCKED_RECT whole, part, again;
+    ASSERT_EQ(pTexture->LockRect(1, &whole, NULL, 0), D3D_OK);
+    EXPECT_EQ(pTexture->LockRect(1, &again, NULL, 0), D3DERR_INVALIDCALL);
+    // Another level locks on its own.
+    ASSERT_EQ(pTexture->LockRect(0, &part, NULL, 0), D3D_OK);
+    ((WORD*)whole.pBits)[3] = 0x1234;
+    ((WORD*)((BYTE*)whole.pBits + whole.Pitch))[0] = 0xABCD;
+    EXPECT_EQ(pTexture->UnlockRect(1), D3D_OK);
+    EXPECT_EQ(pTexture->UnlockRect(1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pTexture->UnlockRect(0), D3D_OK);
+
+    // A rectangle starts at its own corner of the level.
+    const RECT r = {3, 1, 4, 2};
+    ASSERT_EQ(pTexture->LockRect(1, &part, &r, D3DLOCK_READONLY), D3D_OK);
+    ASSERT_EQ(pTexture->LockRect(0, &whole, NULL, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*(WORD*)part.pBits, 0u);
+    EXPECT_EQ(*((WORD*)part.pBits - 3), 0xABCDu);
+    EXPECT_EQ(*(WORD*)((BYTE*)part.pBits - part.Pitch), 0x1234u);
+    EXPECT_EQ(((WORD*)whole.pBits)[3], 0u);
+    pTexture->UnlockRect(0);
+    pTexture->UnlockRect(1);
+    const RECT outside = {3, 1, 5, 2};
+    EXPECT_EQ(pTexture->LockRect(1, &part, &outside, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pTexture->LockRect(4, &part, NULL, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pTexture->Release(), 0u);
+}
+
+TEST_F(D3D8Null, StagesHoldTheirTexturesAndTexturesTheirDevice)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DTexture8 *pFirst = NULL, *pSecond = NULL;
+    ASSERT_EQ(pDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pFirst), D3D_OK);
+    ASSERT_EQ(pDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pSecond), D3D_OK);
+    // Each texture held from outside holds the device once.
+    EXPECT_EQ(pDevice->AddRef(), 4u);
+    EXPECT_EQ(pDevice->Release(), 3u);
+
+    ASSERT_EQ(pDevice->SetTexture(0, pFirst), D3D_OK);
+    EXPECT_EQ(pFirst->AddRef(), 3u);
+    EXPECT_EQ(pFirst->Release(), 2u);
+    // Setting it again, or on another stage too.
+    pDevice->SetTexture(0, pFirst);
+    pDevice->SetTexture(1, pFirst);
+    EXPECT_EQ(pFirst->AddRef(), 4u);
+    EXPECT_EQ(pFirst->Release(), 3u);
+    IDirect3DBaseTexture8* pGot = NULL;
+    ASSERT_EQ(pDevice->GetTexture(1, &pGot), D3D_OK);
+    EXPECT_EQ(pGot, (IDirect3DBaseTexture8*)pFirst);
+    EXPECT_EQ(pGot->Release(), 3u);
+    pDevice->SetTexture(1, pSecond);
+    EXPECT_EQ(pFirst->AddRef(), 3u);
+    EXPECT_EQ(pFirst->Release(), 2u);
+    pDevice->GetTexture(2, &pGot);
+    EXPECT_EQ(pGot, (IDirect3DBaseTexture8*)NULL);
+
+    // Released while set: the stage keeps it, but it no longer holds the device.
+    const int live = D3D8Test_GetLiveObjectCount();
+    EXPECT_EQ(pFirst->Release(), 1u);
+    EXPECT_EQ(D3D8Test_GetLiveObjectCount(), live);
+    EXPECT_EQ(pDevice->AddRef(), 3u);
+    EXPECT_EQ(pDevice->Release(), 2u);
+    // A stage that lets go of the last reference frees it.
+    pDevice->SetTexture(0, pSecond);
+    EXPECT_EQ(D3D8Test_GetLiveObjectCount(), live - 1);
+
+    // A texture held from outside keeps the device alive; one held only by a stage goes with it.
+    EXPECT_EQ(pDevice->Release(), 1u);
+    EXPECT_EQ(D3D8Test_GetLiveObjectCount(), live - 1);
+    // Its last outside reference lets the device go, and the device its stages (the count is the two stages').
+    EXPECT_EQ(pSecond->Release(), 2u);
+    pDevice = NULL;
+    EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 1);
+}
+
+TEST_F(D3D8Null, ResetLetsGoOfTheStagesTextures)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DTexture8* pTexture = NULL;
+    ASSERT_EQ(pDevice->CreateTexture(4, 4, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &pTexture), D3D_OK);
+    pDevice->SetTexture(3, pTexture);
+    D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
+    ASSERT_EQ(pDevice->Reset(&pp), D3D_OK);
+    IDirect3DBaseTexture8* pGot = pTexture;
+    pDevice->GetTexture(3, &pGot);
+    EXPECT_EQ(pGot, (IDirect3DBaseTexture8*)NULL);
+    // Managed textures outlive the reset.
+    EXPECT_EQ(pTexture->GetLevelCount(), 3u);
+    EXPECT_EQ(pTexture->Release(), 0u);
+}
+
+TEST_F(D3D8Null, DrawsThisLayerCannotDoAreRefused)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DVertexBuffer8* pBuffer = NULL;
+    ASSERT_EQ(pDevice->CreateVertexBuffer(48 * 6, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &pBuffer), D3D_OK);
+    struct Case
+    {
+        DWORD format;
+        UINT stride;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24, D3D_OK},
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 32, D3D_OK},
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 20, D3DERR_INVALIDCALL},
+        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2, 44, D3D_OK},
+        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2, 40, D3DERR_INVALIDCALL},
+        // Three blend weights after the position, a four-float texture-coordinate set.
+        {0x00A | D3DFVF_TEX1 | (2u << 16), 40, D3D_OK},
+        {0x00A | D3DFVF_TEX1 | (2u << 16), 36, D3DERR_INVALIDCALL},
+        {D3DFVF_XYZRHW | D3DFVF_DIFFUSE, 20, D3DERR_INVALIDCALL},
+        {D3DFVF_DIFFUSE | D3DFVF_TEX1, 12, D3DERR_INVALIDCALL},
+        {0, 24, D3DERR_INVALIDCALL},
+        // A vertex program's handle: none exists.
+        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_RESERVED0, 24, D3DERR_INVALIDCALL},
+    };
+    ASSERT_EQ(pDevice->BeginScene(), D3D_OK);
+    for (const Case& c : cases)
+    {
+        pDevice->SetStreamSource(0, pBuffer, c.stride);
+        pDevice->SetVertexShader(c.format);
+        EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), c.result)
+            << std::hex << c.format << " stride " << std::dec << c.stride;
+    }
+    pDevice->EndScene();
+    EXPECT_EQ(pBuffer->Release(), 0u);
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "Win32Local.h"
+#include "Win32Test.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(Win32Text, EveryDefinedByteComesBackFromUtf8)
 
 TEST(Win32Text, MessageBoxWritesToStandardErrorAndAnswersTheSafeButton)
 {
-    setenv("SOLVIE_MESSAGEBOX", "stderr", 1);
+    Win32Test_SetMessageBoxesQuiet(true); // as every test program sets it
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxA(NULL, "Line one", "Error", MB_YESNO | MB_ICONERROR), IDNO);
     EXPECT_EQ(MessageBoxA(NULL, "Gone", "Fatal", MB_OK | MB_TOPMOST), IDOK);

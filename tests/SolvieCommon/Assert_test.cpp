@@ -1,4 +1,5 @@
 #include "Assert.h"
+#include "Heap.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,17 @@ TEST(AssertDeathTest, ReportShowsConditionMessagePlaceAndExitsWith1)
                 "no active screen\nFile: Source\\\\ScreenManager\nLine: 101");
 }
 
+TEST(AssertDeathTest, ChecksNameTheirSourceFileRelativeToTheProject)
+{
+    EXPECT_EXIT(
+        Heap_MemFree(NULL), ::testing::ExitedWithCode(1),
+        "Heap_MemFree\\(\\) : attempting to free NULL pointer\nFile: SolvieCommon/Source/Heap\\.cpp\nLine: [0-9]+");
+}
+
 TEST(AssertDeathTest, WarningIsJustAsFatal)
 {
-    EXPECT_EXIT(WARNING(1 == 2, "a warning"), ::testing::ExitedWithCode(1), "Failed Condition: \\(WARNING\\)\na warning");
+    EXPECT_EXIT(WARNING(1 == 2, "a warning"), ::testing::ExitedWithCode(1),
+                "Failed Condition: \\(WARNING\\)\na warning");
 }
 
 TEST(AssertDeathTest, SecondFailureWhileTheFirstBoxIsOpenReturns)

@@ -1,8 +1,12 @@
 #include "Camera.h"
 
 #include "Debug.h"
+#include "Input.h"
+#include "SystemTestEnv.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
+
+#include <Win32Test.h>
 
 #include <gtest/gtest.h>
 
@@ -19,16 +23,29 @@ class CameraTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        StandIn_ResetAll();
-        Camera::InitControls();
-        StandIn_SetJoystickConnected(true);
-        // Every stick at rest.
-        for (int32 id = 16; id <= 19; id++)
-            StandIn_SetInput(PORT, id, 127.0f, false);
+        SystemTest_Start("-windowed");
+        ASSERT_TRUE(SystemTest_AttachPad());
     }
-    void TearDown() override { StandIn_ResetAll(); }
+    void TearDown() override { SystemTest_Stop(); }
     Camera camera;
 };
+
+// Sets a pad button or stick on port 8 and reads the input, as a frame does before the camera's update.
+void Set(int32 id, int32 value)
+{
+    SystemTest_SetPad(id, value);
+    SystemTest_ReadInput();
+}
+
+// Every stick at rest and no button held.
+void Rest()
+{
+    for (int32 id = PSX_BID_LVERTANALOG; id <= PSX_BID_RHORIZANALOG; id++)
+        SystemTest_SetPad(id, 127);
+    for (int32 id = 0; id < 16; id++)
+        SystemTest_SetPad(id, 0);
+    SystemTest_ReadInput();
+}
 
 float Angle(const Vector& a, const Vector& b)
 {
@@ -94,7 +111,7 @@ TEST_F(CameraTest, ReadAnalogHasADeadZoneAndStretchesTheRest)
 {
     struct Case
     {
-        float value;
+        int32 value;
         float expected; // ReadAnalog / 255
         float tolerance;
     } cases[] = {
@@ -109,7 +126,7 @@ TEST_F(CameraTest, ReadAnalogHasADeadZoneAndStretchesTheRest)
     };
     for (const Case& c : cases)
     {
-        StandIn_SetInput(PORT, 18, c.value, false);
+        Set(PSX_BID_RVERTANALOG, c.value);
         EXPECT_NEAR(Camera::ReadAnalog(PORT, 18) / 255.0f, c.expected, c.tolerance) << c.value;
     }
 }
@@ -156,13 +173,21 @@ TEST(CameraDeathTest, RepositionAndReadAnalogChecks)
 
 TEST_F(CameraTest, NoPadOnThePortMeansNoUpdate)
 {
-    StandIn_SetInput(PORT, 11, 255.0f, false);
-    StandIn_SetInput(PORT, 16, 0.0f, false);
-    StandIn_SetJoystickConnected(false);
-    EXPECT_FALSE(camera.Update(PORT, NULL));
-    EXPECT_EQ(Xyz(camera.position), (std::vector<float>{0, 0, -10}));
-    StandIn_SetJoystickConnected(true);
+    Set(11, 255);
+    Set(PSX_BID_LVERTANALOG, 0);
     EXPECT_TRUE(camera.Update(PORT, NULL));
+    EXPECT_NE(Xyz(camera.position), (std::vector<float>{0, 0, -10}));
+    // Without a joystick when input starts, the debug port has no device.
+    Camera still;
+    Win32Test_DetachJoystick();
+    Input_Init();
+    ASSERT_NE(Input_GetPortStatus(PORT), 0);
+    EXPECT_FALSE(still.Update(PORT, NULL));
+    EXPECT_EQ(Xyz(still.position), (std::vector<float>{0, 0, -10}));
+    ASSERT_TRUE(SystemTest_AttachPad());
+    Set(11, 255);
+    Set(PSX_BID_LVERTANALOG, 0);
+    EXPECT_TRUE(still.Update(PORT, NULL));
     EXPECT_NE(Xyz(camera.position), (std::vector<float>{0, 0, -10}));
 }
 
@@ -188,14 +213,12 @@ TEST_F(CameraTest, FreeFlightMovesAlongTheFlattenedDirectionAndSideways)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
-        for (int32 id : {9, 11})
-            StandIn_SetInput(PORT, id, 0.0f, false);
+        Rest();
         const Vector start = {0.0f, 0.0f, -10.0f, 0.0f};
         const Vector target = {0.6f, 0.8f, -10.0f, 0.0f};
         camera.Reposition(CM_NO_TARGET, &start, &target);
         for (const auto& input : c.inputs)
-            StandIn_SetInput(PORT, input.first, input.second, false);
+            Set(input.first, (int32)input.second);
         camera.Update(PORT, NULL);
         ExpectNear(camera.position, c.dx, c.dy, -10.0f + c.dz, 1e-4f);
         // The target follows one unit along the (unchanged) direction.
@@ -208,18 +231,18 @@ TEST_F(CameraTest, ModifierSwitchesTheRightStickFromLookToZoom)
     const Vector start = {0.0f, 0.0f, 0.0f, 0.0f};
     const Vector ahead = {0.0f, 0.0f, 1.0f, 0.0f};
     camera.Reposition(CM_NO_TARGET, &start, &ahead);
-    StandIn_SetInput(PORT, 18, 255.0f, false);
+    Set(PSX_BID_RVERTANALOG, 255);
     EXPECT_FALSE(camera.Update(PORT, NULL));
     EXPECT_GT(Angle(camera.direction, ahead), 0.04f); // looked
 
     camera.Reposition(CM_NO_TARGET, &start, &ahead);
-    StandIn_SetInput(PORT, 11, 255.0f, false);
+    Set(11, 255);
     EXPECT_TRUE(camera.Update(PORT, NULL));
     EXPECT_EQ(Xyz(camera.direction), (std::vector<float>{0, 0, 1})); // zoom, which free flight ignores
 
     // Given a target, the camera orbits it: the zoom moves it closer (0.2 a full stick), never nearer than 0.5.
     camera.Reposition(CM_TARGET_FREE, &start, &ahead);
-    StandIn_SetInput(PORT, 18, 0.0f, false);
+    Set(PSX_BID_RVERTANALOG, 0);
     camera.Update(PORT, &ahead);
     EXPECT_EQ(camera.mode, CM_TARGET_FREE);
     EXPECT_NEAR(camera.distance, 1.0f - 0.2f * 0.99346f, 1e-4f);
@@ -241,7 +264,7 @@ TEST_F(CameraTest, LookStepShrinksNearTheVerticalAndTurnsAboutTheVertical)
         const char* what;
         float dx, dy; // the direction's starting horizontal (x) and vertical parts
         int32 id;
-        float value;
+        int32 value;
         float angle; // how far the direction turns
     } cases[] = {
         {"well off the vertical: a step of 0.05", 1.0f, 0.0f, 18, 255, 0.05f * stick},
@@ -253,7 +276,7 @@ TEST_F(CameraTest, LookStepShrinksNearTheVerticalAndTurnsAboutTheVertical)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SetUp();
+        Rest();
         const Vector start = {0.0f, 0.0f, 0.0f, 0.0f};
         const Vector target = {c.dx, c.dy, 0.0f, 0.0f};
         camera.Reposition(CM_NO_TARGET, &start, &target);
@@ -262,7 +285,7 @@ TEST_F(CameraTest, LookStepShrinksNearTheVerticalAndTurnsAboutTheVertical)
         float angle = c.angle;
         if (angle == 0.0f) // the shrunk step
             angle = (h - 0.02f) * std::fabs(c.value == 255 ? stick : back);
-        StandIn_SetInput(PORT, c.id, c.value, false);
+        Set(c.id, c.value);
         camera.Update(PORT, NULL);
         EXPECT_NEAR(Angle(before, camera.direction), angle, 2e-4f);
         EXPECT_NEAR(camera.direction.Magnitude(), 1.0f, 1e-5f);
@@ -285,9 +308,8 @@ TEST_F(CameraTest, StraightUpTheDirectionLeansOffTheVerticalFirst)
                  {0.0f, 0.0f, 0.01f, 0.0f}};
     for (const Case& c : cases)
     {
-        SetUp();
         camera.direction = Vector{c.x, 1.0f, c.z, 0.0f};
-        StandIn_SetInput(PORT, 18, 255.0f, false); // a look that this update does not make
+        Set(PSX_BID_RVERTANALOG, 255); // a look that this update does not make
         camera.Update(PORT, NULL);
         float length = std::sqrt(c.leanX * c.leanX + 1.0f + c.leanZ * c.leanZ);
         ExpectNear(camera.direction, c.leanX / length, 1.0f / length, c.leanZ / length, 1e-6f);
@@ -303,11 +325,10 @@ TEST_F(CameraTest, PendingTurnSettlesOnTheRestDirectionUnlessTheSticksMove)
     const Vector start = {0.0f, 0.0f, 0.0f, 0.0f};
     const Vector right = {1.0f, 0.0f, 0.0f, 0.0f};
     camera.Reposition(CM_NO_TARGET, &start, &right);
-    StandIn_SetInput(PORT, 3, 255.0f, true);
-    Input_Update();
+    Set(3, 255);
     camera.Update(PORT, NULL);
     EXPECT_EQ(camera.controlSet, 3);
-    Input_Update();
+    Set(3, 0);
     int32 updates = 1;
     while (camera.turning != 0.0f && updates < 100)
     {
@@ -320,16 +341,14 @@ TEST_F(CameraTest, PendingTurnSettlesOnTheRestDirectionUnlessTheSticksMove)
 
     camera.Reposition(CM_NO_TARGET, &start, &right);
     camera.turning = 1.0f;
-    StandIn_SetInput(PORT, 19, 255.0f, false);
+    Set(PSX_BID_RHORIZANALOG, 255);
     camera.Update(PORT, NULL);
     EXPECT_EQ(camera.turning, 0.0f);
 }
 
 TEST_F(CameraTest, DebugTextListsPositionTargetDirectionAndMode)
 {
-    StandIn_ResetAll();
-    Font* pFont = Font::Create("DebugFont1", "a", 1.0f, 1.0f, 0.0f);
-    Debug_SetFont(pFont);
+    StandIn_ClearTexts();
     const Vector position = {1.0f, 2.0f, 3.0f, 0.0f};
     const Vector target = {1.0f, 2.0f, 4.5f, 0.0f};
     camera.Reposition(CM_TARGET_FIXED, &position, &target);
@@ -355,6 +374,4 @@ TEST_F(CameraTest, DebugTextListsPositionTargetDirectionAndMode)
         EXPECT_EQ(StandIn_GetText(i)->y, lines[i].y);
         EXPECT_EQ(StandIn_GetText(i)->colour, 0x40808080u);
     }
-    Debug_SetFont(NULL);
-    pFont->Destroy();
 }

@@ -61,7 +61,7 @@ TEST(CommandLine, KeepsThirtyTokensAndIgnoresTheRest)
 
 TEST(CommandLine, OptionMatchingFoldsCaseAndNeedsTheWholeName)
 {
-    CommandLineGuard guard("-WINDOWED -StopFrame -DebugModeCamera=1,2,3,4,5,6 -level= -fast\tmode");
+    CommandLineGuard guard("-WINDOWED -StopFrame -DebugModeCamera=1,2,3,4,5,6 -level= -fast\tmode -\xc9t\xc9");
     struct Case
     {
         const char* option;
@@ -76,7 +76,9 @@ TEST(CommandLine, OptionMatchingFoldsCaseAndNeedsTheWholeName)
         {"-level", ""},
         {"-window", NULL},
         {"-windowedX", NULL},
-        {"-fast", ""}, // a tab also ends the name
+        {"-fast", ""},      // a tab also ends the name
+        {"-\xc9T\xc9", ""}, // only ASCII letters fold, whatever the locale
+        {"-\xe9t\xe9", NULL},
     };
     for (const Case& c : cases)
     {

@@ -1,10 +1,13 @@
 #include "DebugInfo.h"
 
+#include "Material.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
+#include "View.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
+#include <D3D8Test.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,19 +23,17 @@ class DebugInfoTest : public ::testing::Test
     void SetUp() override
     {
         SystemTest_Start("-windowed");
-        View_GetDefault()->Use();
+        pDefaultView->Use();
     }
     void TearDown() override { SystemTest_Stop(); }
 
-    // What one DebugInfo_Draw drew: the blitter calls and the texts.
+    // What one DebugInfo_Draw drew: the device's draws, then the texts.
     std::vector<std::string> Drawn()
     {
-        StandIn_ClearCalls();
+        D3D8Test_ClearLogs();
         StandIn_ClearTexts();
         DebugInfo_Draw();
-        std::vector<std::string> drawn =
-            SystemTest_CallsAmong({"Blitter_Line3D::Draw", "Blitter_Particle::Draw", "BlitterBox::Draw",
-                                   "BlitterSphere::Draw", "Material::Use", "Material_ResetCurrent"});
+        std::vector<std::string> drawn = SystemTest_Draws();
         for (const std::string& text : SystemTest_Texts())
             drawn.push_back(text);
         return drawn;
@@ -47,19 +48,23 @@ struct Kind
     const char* name;
     int32 pool;
     std::function<void(int32 life)> add;
-    const char* drawn; // the blitter call or text it draws
+    std::vector<std::string> drawn; // the draws or the text of one shape
 };
 
 const Kind kinds[] = {
-    {"line", DEBUGINFO_LINES, [](int32 life) { DebugInfo_AddLine(&origin, &corner, life, NULL, NULL); },
-     "Blitter_Line3D::Draw"},
-    {"particle", DEBUGINFO_PARTICLES, [](int32 life) { DebugInfo_AddParticle(&origin, 2.0f, life, NULL); },
-     "Blitter_Particle::Draw"},
-    {"box", DEBUGINFO_BOXES, [](int32 life) { DebugInfo_AddBox(&origin, &corner, life, NULL); }, "BlitterBox::Draw"},
+    {"line",
+     DEBUGINFO_LINES,
+     [](int32 life) { DebugInfo_AddLine(&origin, &corner, life, NULL, NULL); },
+     {"LINELIST 1"}},
+    {"particle",
+     DEBUGINFO_PARTICLES,
+     [](int32 life) { DebugInfo_AddParticle(&origin, 2.0f, life, NULL); },
+     {"TRIANGLELIST 2"}},
+    {"box", DEBUGINFO_BOXES, [](int32 life) { DebugInfo_AddBox(&origin, &corner, life, NULL); }, {"LINESTRIP 15"}},
     {"sphere", DEBUGINFO_SPHERES, [](int32 life) { DebugInfo_AddSphere(&origin, 1.0f, life, NULL); },
-     "BlitterSphere::Draw"},
-    {"label", DEBUGINFO_LABELS, [](int32 life) { DebugInfo_AddLabel("here", 10.0f, 20.0f, life); }, "here"},
-    {"3D label", DEBUGINFO_LABELS3D, [](int32 life) { DebugInfo_AddLabel3d("there", &corner, 0.5f, life); }, "there"},
+     std::vector<std::string>(20, "LINESTRIP 9")},
+    {"label", DEBUGINFO_LABELS, [](int32 life) { DebugInfo_AddLabel("here", 10.0f, 20.0f, life); }, {"here"}},
+    {"3D label", DEBUGINFO_LABELS3D, [](int32 life) { DebugInfo_AddLabel3d("there", &corner, 0.5f, life); }, {"there"}},
 };
 } // namespace
 
@@ -85,8 +90,7 @@ TEST_F(DebugInfoTest, ShapesAreDrawnTheFrameTheyAreAddedAndLastTheirLifePlusOneS
             for (int32 i = 0; i < c.updates; i++)
                 DebugInfo_Update();
             EXPECT_EQ(DebugInfo_GetCount(kind.pool), c.alive);
-            std::vector<std::string> drawn = Drawn();
-            EXPECT_EQ(std::count(drawn.begin(), drawn.end(), kind.drawn), c.alive);
+            EXPECT_EQ(Drawn(), c.alive ? kind.drawn : std::vector<std::string>{});
             while (DebugInfo_GetCount(kind.pool) > 0)
                 DebugInfo_Update();
         }
@@ -105,9 +109,13 @@ TEST_F(DebugInfoTest, EachKindDrawsInItsOwnWay)
 {
     for (const Kind& kind : kinds)
         kind.add(5);
-    EXPECT_EQ(Drawn(), (std::vector<std::string>{"Material_ResetCurrent", "Blitter_Line3D::Draw", "BlitterBox::Draw",
-                                                 "BlitterSphere::Draw", "Material::Use", "Blitter_Particle::Draw",
-                                                 "here", "there"}));
+    // Lines, boxes and spheres untextured, then the particles with their material, then the labels.
+    std::vector<std::string> expected = {"LINELIST 1", "LINESTRIP 15"};
+    expected.insert(expected.end(), 20, "LINESTRIP 9");
+    expected.insert(expected.end(), {"TRIANGLELIST 2", "here", "there"});
+    EXPECT_EQ(Drawn(), expected);
+    ASSERT_NE(Material_GetCurrent(0), nullptr);
+    EXPECT_STREQ(Material_GetCurrent(0)->name, "DebugParticle");
     const StandInText* pLabel = StandIn_GetText(0);
     EXPECT_EQ(pLabel->x, 10.0f);
     EXPECT_EQ(pLabel->y, 20.0f);
@@ -128,25 +136,25 @@ TEST_F(DebugInfoTest, BoxRunsFromItsCornerToTheOppositeOneInWhiteUnlessColoured)
     struct Case
     {
         const Vector* pColour;
-        Vector expected;
-    } cases[] = {{NULL, {1.0f, 1.0f, 1.0f, 1.0f}}, {&red, red}};
+        DWORD device;
+    } cases[] = {{NULL, 0xFFFFFFFFu}, {&red, 0x7FFF0000u}};
     for (const Case& c : cases)
     {
         DebugInfo_AddBox(&from, &to, 0, c.pColour);
         Drawn();
         DebugInfo_Update();
-        const BlitterBox* pBox = StandIn_GetLastBox();
-        EXPECT_EQ(std::vector<float>({pBox->min.x, pBox->min.y, pBox->min.z}), (std::vector<float>{1, -2, 3}));
-        EXPECT_EQ(std::vector<float>({pBox->size.x, pBox->size.y, pBox->size.z}), (std::vector<float>{3, 4, -1}));
-        for (const Vector* pColour : {&pBox->colour, &pBox->colour2})
-            EXPECT_EQ(std::vector<float>({pColour->x, pColour->y, pColour->z, pColour->w}),
-                      std::vector<float>({c.expected.x, c.expected.y, c.expected.z, c.expected.w}));
+        // The box's first corners: min, then along z by the size, then along x.
+        const DX8Vertex* pV = SystemTest_DrawVertices(0);
+        EXPECT_EQ(std::vector<float>({pV[0].x, pV[0].y, pV[0].z, pV[1].z, pV[2].x}),
+                  (std::vector<float>{1, -2, 3, 2, 4}));
+        EXPECT_EQ(pV[0].colour, c.device);
     }
     DebugInfo_AddSphere(&from, 7.0f, 0, &red);
     Drawn();
-    const BlitterSphere* pSphere = StandIn_GetLastSphere();
-    EXPECT_EQ(std::vector<float>({pSphere->x, pSphere->y, pSphere->z, pSphere->radius, pSphere->colour.w}),
-              (std::vector<float>{1, -2, 3, 7, 0.5f}));
+    // The first ring starts at the centre plus the radius along z.
+    const DX8Vertex* pV = SystemTest_DrawVertices(0);
+    EXPECT_EQ(std::vector<float>({pV[0].x, pV[0].y, pV[0].z}), (std::vector<float>{1, -2, 10}));
+    EXPECT_EQ(pV[0].colour, 0x7FFF0000u);
 }
 
 TEST_F(DebugInfoTest, FullPoolsIgnoreMoreAndHoldFreezesTheAgeing)
@@ -179,11 +187,14 @@ TEST_F(DebugInfoTest, FullPoolsIgnoreMoreAndHoldFreezesTheAgeing)
 
 TEST_F(DebugInfoTest, DebugParticleMaterialLivesWithTheModule)
 {
-    int32 materials = StandIn_GetMaterialCount();
+    Material* pMaterial = Material::Find("DebugParticle");
+    ASSERT_NE(pMaterial, nullptr);
+    int32 references = pMaterial->referenceCount;
     DebugInfo_Deinit();
-    EXPECT_EQ(StandIn_GetMaterialCount(), materials - 1);
+    EXPECT_EQ(Material::Find("DebugParticle"), references == 1 ? nullptr : pMaterial);
     DebugInfo_Init();
-    EXPECT_EQ(StandIn_GetMaterialCount(), materials);
+    ASSERT_NE(Material::Find("DebugParticle"), nullptr);
+    EXPECT_EQ(Material::Find("DebugParticle")->referenceCount, references);
 }
 
 TEST(DebugInfoDeathTest, NullPointsAndASecondStartAreFatal)

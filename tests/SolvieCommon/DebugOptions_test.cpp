@@ -1,10 +1,12 @@
 #include "DebugOptions.h"
 
 #include "Debug.h"
+#include "Input.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
 #include "Translation.h"
 #include "TranslationWriter.h"
+#include "View.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "DataScratch.h"
@@ -18,14 +20,36 @@
 
 namespace
 {
-// One frame of the menu with the pad id going down on port 8.
+// The engine started with a pad on port 8.
+class DebugOptionsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        SystemTest_Start("-windowed");
+        ASSERT_TRUE(SystemTest_AttachPad());
+    }
+    void TearDown() override { SystemTest_Stop(); }
+};
+
+// One frame of the menu with the pad id going down on port 8, then one with it let go.
 void Press(int32 id)
 {
-    StandIn_SetInput(DEBUGOPTIONS_PORT, id, 255.0f, true);
-    Input_Update();
+    SystemTest_SetPad(id, 255);
+    SystemTest_ReadInput();
     DebugOptions_UpdateMenu();
-    StandIn_SetInput(DEBUGOPTIONS_PORT, id, 0.0f, false);
-    Input_Update();
+    SystemTest_SetPad(id, 0);
+    SystemTest_ReadInput();
+}
+
+// One frame of the menu with the sticks (ids 16 to 19) where they are.
+void Sticks(int32 lh, int32 lv, int32 rh, int32 rv)
+{
+    SystemTest_SetPad(PSX_BID_LHORIZANALOG, lh);
+    SystemTest_SetPad(PSX_BID_LVERTANALOG, lv);
+    SystemTest_SetPad(PSX_BID_RHORIZANALOG, rh);
+    SystemTest_SetPad(PSX_BID_RVERTANALOG, rv);
+    SystemTest_ReadInput();
 }
 
 int32 nmbrOfCallbacks = 0;
@@ -38,8 +62,8 @@ void CountCallback(void* pData)
 
 const char* listChoices[] = {"Zero", "One", "Two", NULL};
 
-// The root of a test menu: a number, a float, an on/off and a list option, then after the engine's own menu a
-// submenu with one option and an empty submenu:
+// The root of a test menu (a fresh one in place of the engine's): a number, a float, an on/off and a list
+// option, then after the engine's own menu a submenu with one option and an empty submenu:
 //   0 "Number"  1 "Float"  2 "Toggle"  3 "List"  4 [Vandrel Options]  5 [Sub]  6 [Empty]
 struct MenuTree
 {
@@ -54,9 +78,9 @@ struct MenuTree
 
     MenuTree()
     {
-        StandIn_ResetAll();
         nmbrOfCallbacks = 0;
         pLastCallbackData = NULL;
+        DebugOptions_Deinit();
         DebugOptions_Init();
         DebugOptions_Create(NULL, "Number", NULL, &number, 3, NULL);
         DebugOptions_CreateFloat(NULL, "Float", NULL, &value, 0.5f, NULL);
@@ -66,11 +90,10 @@ struct MenuTree
         DebugOptions_CreateToggle(pSub, "Sub Toggle", NULL, &subToggle, NULL);
         pEmpty = DebugOptions_CreateMenu(NULL, "Empty");
     }
-    ~MenuTree() { DebugOptions_Deinit(); }
 };
 } // namespace
 
-TEST(DebugOptions, NavigationTable)
+TEST_F(DebugOptionsTest, NavigationTable)
 {
     enum
     {
@@ -149,7 +172,7 @@ TEST(DebugOptions, NavigationTable)
     }
 }
 
-TEST(DebugOptions, OptionsComeInCreationOrderThenSubmenusAndOpenOnesListTheirItems)
+TEST_F(DebugOptionsTest, OptionsComeInCreationOrderThenSubmenusAndOpenOnesListTheirItems)
 {
     MenuTree tree;
     EXPECT_EQ(SystemTest_MenuLines(DebugOptions_GetRootMenu()),
@@ -167,7 +190,7 @@ TEST(DebugOptions, OptionsComeInCreationOrderThenSubmenusAndOpenOnesListTheirIte
     EXPECT_EQ(DebugOptions_Find(DebugOptions_GetRootMenu(), "List")->step, 1);
 }
 
-TEST(DebugOptions, ScreenPointFollowsTheSticksInWholeStepsAndSetsOnEnter)
+TEST_F(DebugOptionsTest, ScreenPointFollowsTheSticksInWholeStepsAndSetsOnEnter)
 {
     MenuTree tree;
     float point[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -179,7 +202,7 @@ TEST(DebugOptions, ScreenPointFollowsTheSticksInWholeStepsAndSetsOnEnter)
     struct Case
     {
         const char* what;
-        float lh, lv, rh, rv; // sticks: ids 17, 16, 19, 18
+        int32 lh, lv, rh, rv; // sticks: ids 17, 16, 19, 18
         float x, y;           // after one frame, from (320, 256)
     } cases[] = {
         {"sticks at rest (127) move nothing", 127, 127, 127, 127, 320.0f, 256.0f},
@@ -194,10 +217,7 @@ TEST(DebugOptions, ScreenPointFollowsTheSticksInWholeStepsAndSetsOnEnter)
         SCOPED_TRACE(c.what);
         point[0] = 320.0f;
         point[1] = 256.0f;
-        StandIn_SetInput(8, 17, c.lh, false);
-        StandIn_SetInput(8, 16, c.lv, false);
-        StandIn_SetInput(8, 19, c.rh, false);
-        StandIn_SetInput(8, 18, c.rv, false);
+        Sticks(c.lh, c.lv, c.rh, c.rv);
         DebugOptions_UpdateMenu();
         EXPECT_EQ(point[0], c.x);
         EXPECT_EQ(point[1], c.y);
@@ -207,14 +227,12 @@ TEST(DebugOptions, ScreenPointFollowsTheSticksInWholeStepsAndSetsOnEnter)
     // Clamped to the screen; while it is edited the increase and back keys do nothing.
     point[0] = 638.0f;
     point[1] = 1.0f;
-    StandIn_SetInput(8, 17, 255, false);
-    StandIn_SetInput(8, 16, 0, false);
+    Sticks(255, 0, 127, 127);
     Press(12);
     EXPECT_EQ(point[0], 639.0f);
     EXPECT_EQ(point[1], 0.0f);
     EXPECT_STREQ(DebugOptions_GetCurrentMenu()->title, "Empty");
-    StandIn_SetInput(8, 17, 127, false);
-    StandIn_SetInput(8, 16, 127, false);
+    Sticks(127, 127, 127, 127);
     Press(14);
     EXPECT_EQ(point[2], 639.0f);
     EXPECT_EQ(point[3], 0.0f);
@@ -298,7 +316,11 @@ namespace
 class DebugMenuDrawTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { SystemTest_Start("-windowed"); }
+    void SetUp() override
+    {
+        SystemTest_Start("-windowed");
+        ASSERT_TRUE(SystemTest_AttachPad());
+    }
     void TearDown() override { SystemTest_Stop(); }
 };
 
@@ -323,14 +345,16 @@ TEST_F(DebugMenuDrawTest, PanelAndCursorBarThenTheLinesInTheirColours)
     DebugOptions_CreateList(pMenu, "List", NULL, &choice, listChoices, NULL);
     DebugOptions_CreatePoint(pMenu, "Point", NULL, point, NULL);
     DebugOptions_CreateMenu(pMenu, "Below");
-    // Into "Drawn" (the root's second item), then down two lines.
-    Press(6);
+    // Into "Drawn" (the root's last item), then down two lines.
+    std::vector<std::string> rootLines = SystemTest_MenuLines(DebugOptions_GetRootMenu());
+    ASSERT_EQ(rootLines.back(), "[Drawn]");
+    Press(4);
     Press(14);
     Press(6);
     Press(6);
     ASSERT_STREQ(DebugOptions_GetCurrentMenu()->title, "Drawn");
 
-    View_GetDefault()->Use();
+    pDefaultView->Use();
     StandIn_ClearTexts();
     D3D8Test_ClearLogs();
     verticeListCursor = 100;
@@ -396,12 +420,12 @@ TEST_F(DebugMenuDrawTest, PanelAndCursorBarThenTheLinesInTheirColours)
 
 TEST_F(DebugMenuDrawTest, FullBufferIsDiscardedAndTheTransformsComeBack)
 {
+    pDefaultView->Use();
     D3DMATRIX view = {}, projection = {};
     view._11 = 2.0f;
     projection._22 = 3.0f;
     pd3dDevice->SetTransform(D3DTS_VIEW, &view);
     pd3dDevice->SetTransform(D3DTS_PROJECTION, &projection);
-    View_GetDefault()->Use();
     D3D8Test_ClearLogs();
     verticeListCursor = DX8_MAX_VERTICES - 12;
     DebugOptions_DrawMenu();
@@ -421,22 +445,24 @@ TEST(DebugMenuDrawDeathTest, FailedLockIsFatal)
     EXPECT_EXIT(
         {
             SystemTest_Start("-windowed");
-            View_GetDefault()->Use();
+            pDefaultView->Use();
             D3D8Test_FailVertexBufferLock(true);
             DebugOptions_DrawMenu();
         },
         ::testing::ExitedWithCode(1), "result == D3D_OK.*DebugOptions_DrawDebugOptions: failed to lock pVerticeList");
 }
 
-TEST(DebugOptions, LanguageChosenInTheMenuLoadsItsFile)
+TEST_F(DebugOptionsTest, LanguageChosenInTheMenuLoadsItsFile)
 {
+    // A fresh menu and a data folder with two languages.
+    Translation_Deinit();
+    DebugOptions_Deinit();
+    DebugOptions_Init();
     DataScratch scratch;
     ASSERT_TRUE(scratch.Ok());
     scratch.Write("Translations.English.txt", TranslationWriter().String("TEXT_WindowTitle", "Skating").Text());
     scratch.Write("Translations.German.txt", TranslationWriter().String("TEXT_WindowTitle", "Eislauf").Text());
     scratch.Start();
-    StandIn_ResetAll();
-    DebugOptions_Init();
     Translation_Init();
     Translation_SetLanguage(LANGUAGE_ENGLISH);
     // The engine menu is the root's only item: into it, then down to "Language", its first option.
@@ -470,6 +496,4 @@ TEST(DebugOptions, LanguageChosenInTheMenuLoadsItsFile)
     DebugOptions_Find(DebugOptions_GetEngineMenu(), "Language")->callback(Translation_GetLanguageOption());
     EXPECT_EQ(*Translation_GetLanguageOption(), 0);
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_GERMAN);
-    Translation_Deinit();
-    DebugOptions_Deinit();
 }

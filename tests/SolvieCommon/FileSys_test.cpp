@@ -284,12 +284,39 @@ TEST(FileSys, DamagedPackedMemberIsAFatalCheckNamingTheFile)
     data.AddRaw("oversized.bin", oversized, 2050, (int32)oversized.size());
     ASSERT_TRUE(data.Write("Data_PC.vfa"));
     scratch.Start();
-    EXPECT_EXIT(DataScratch_Load("unmarked.bin"), ::testing::ExitedWithCode(1), "unmarked.bin");
-    EXPECT_EXIT(DataScratch_Load("wrong_total.bin"), ::testing::ExitedWithCode(1),
-                "damaged packed data.*wrong_total.bin|wrong_total.bin");
-    EXPECT_EXIT(DataScratch_Load("packed_above_size.bin"), ::testing::ExitedWithCode(1), "packed_above_size.bin");
-    EXPECT_EXIT(DataScratch_Load("oversized.bin"), ::testing::ExitedWithCode(1),
-                "decompressedLength <= BYTEPAIR_PACKET_SIZE.*Oversized packet");
+    struct Case
+    {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"unmarked.bin", "File unmarked\\.bin: damaged packed data in Data_PC\\.vfa"},
+        {"wrong_total.bin", "File wrong_total\\.bin: damaged packed data in Data_PC\\.vfa"},
+        {"packed_above_size.bin", "File packed_above_size\\.bin: packed size [0-9]+ is above its size 16"},
+        {"oversized.bin", "decompressedLength <= BYTEPAIR_PACKET_SIZE.*Oversized packet"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(DataScratch_Load(c.name), ::testing::ExitedWithCode(1), c.message) << c.name;
+}
+
+TEST(FileSys, NamesCompareByFoldingOnlyAsciiLetters)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int32 n; // 0: the whole names
+        int sign;
+    } cases[] = {
+        {"Ingame", "INGAME", 0, 0}, {"_a", "aa", 0, -1}, // "_" sorts before the letters
+        {"\xc9", "\xe9", 0, -1},                         // other bytes are compared as they are
+        {"abc", "ab", 0, 1},        {"-DebugModeCamera", "-DEBUGMODE", 10, 0},
+        {"ab", "AC", 1, 0},         {"a", "ab", 2, -1},
+    };
+    for (const Case& c : cases)
+    {
+        int32 order = c.n ? FileSys_CompareNamesN(c.a, c.b, c.n) : FileSys_CompareNames(c.a, c.b);
+        EXPECT_EQ(c.sign, (order > 0) - (order < 0)) << c.a << " " << c.b;
+    }
 }
 
 TEST(FileSys, MissingFileIsAFatalCheck)

@@ -138,11 +138,21 @@ TEST(PtrListDL, DeinitAfterManySwapsFreesTheBlockInitAllocated)
         const int capacity = 1 + Random(&seed, 0, 12);
         PtrListDL<Odd> pool;
         pool.Init(capacity);
-        std::set<Odd*> records;
+        // The block's records: all of them taken once, then given back.
+        std::set<Odd*> block;
+        while (!pool.IsFull())
+            block.insert(pool.Add());
+        ASSERT_EQ(capacity, (int)block.size());
+        while (!pool.IsEmpty())
+            pool.RemoveAt(pool.GetFirst());
         for (int step = 0; step < 200; step++)
         {
             if (!pool.IsFull() && (pool.IsEmpty() || Random(&seed, 0, 2) == 0))
-                records.insert(pool.Add());
+            {
+                // Records never move: every record taken is one of the block's.
+                Odd* pRecord = pool.Add();
+                ASSERT_EQ(1u, block.count(pRecord)) << "round " << round << ", step " << step;
+            }
             else
             {
                 int which = Random(&seed, 0, pool.GetNmbrOfUsed());
@@ -150,8 +160,6 @@ TEST(PtrListDL, DeinitAfterManySwapsFreesTheBlockInitAllocated)
             }
             ASSERT_EQ(capacity, pool.GetNmbrOfUsed() + pool.GetNmbrOfFree());
         }
-        // Records never move: every record taken is one of the block's.
-        EXPECT_LE((int)records.size(), capacity);
         pool.Deinit();
         EXPECT_FALSE(pool.IsInitialised());
     }

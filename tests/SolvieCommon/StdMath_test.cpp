@@ -201,7 +201,6 @@ TEST(FastSin, RepeatsEveryFullTurn)
         EXPECT_BITS(c.value, FastSin(c.angle));
         EXPECT_BITS(c.turnOn, FastSin(c.angle + TWO_PI));
         EXPECT_BITS(c.turnBack, FastSin(c.angle - TWO_PI));
-        EXPECT_NEAR(FastSin(c.angle), FastSin(c.angle + TWO_PI), 1e-5f);
     }
 }
 

@@ -4,7 +4,10 @@
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
+#include "Material.h"
+#include "View.h"
 
+#include <D3D8Test.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
@@ -44,7 +47,7 @@ TEST_F(DebugOverlayTest, DebugModeFrameShowsStateFrameAndBothCameras)
     const Vector position = {1.0f, 2.0f, 3.0f, 0.0f};
     const Vector target = {1.0f, 2.0f, 4.0f, 0.0f};
     gpDebugCamera->Reposition(CM_NO_TARGET, &position, &target);
-    StandIn_ClearCalls();
+    D3D8Test_ClearLogs();
     std::vector<std::string> texts = FrameTexts();
     EXPECT_EQ(texts, (std::vector<std::string>{"Debug Mode", "Game State: Paused", "Frame: 42",
                                                "Game Camera:", "pos: (0.000, 0.000, 0.000)",
@@ -63,14 +66,14 @@ TEST_F(DebugOverlayTest, DebugModeFrameShowsStateFrameAndBothCameras)
         EXPECT_EQ(pText->justify, 0) << i;
         EXPECT_EQ(pText->colour, 0x40808080u) << i;
     }
-    // The white sphere at the view's camera, drawn untextured.
-    EXPECT_EQ(SystemTest_CallsAmong({"Material_ResetCurrent", "BlitterSphere::Draw"}),
-              (std::vector<std::string>{"Material_ResetCurrent", "Material_ResetCurrent", "BlitterSphere::Draw"}));
-    const BlitterSphere* pSphere = StandIn_GetLastSphere();
-    EXPECT_EQ(std::vector<float>({pSphere->x, pSphere->y, pSphere->z, pSphere->radius}),
-              (std::vector<float>{0, 0, 0, 10}));
-    EXPECT_EQ(std::vector<float>({pSphere->colour.x, pSphere->colour.y, pSphere->colour.z, pSphere->colour.w}),
-              (std::vector<float>{1, 1, 1, 1}));
+    // The white sphere of radius 10 at the view's camera (the origin), drawn first: its first ring starts 10 along
+    // z.
+    std::vector<std::string> draws = SystemTest_Draws();
+    ASSERT_GE(draws.size(), 20u);
+    EXPECT_EQ(std::vector<std::string>(draws.begin(), draws.begin() + 20), std::vector<std::string>(20, "LINESTRIP 9"));
+    const DX8Vertex* pV = SystemTest_DrawVertices(0);
+    EXPECT_EQ(std::vector<float>({pV[0].x, pV[0].y, pV[0].z}), (std::vector<float>{0, 0, 10}));
+    EXPECT_EQ(pV[0].colour, 0xFFFFFFFFu);
 }
 
 TEST_F(DebugOverlayTest, GameStateLineFollowsThePauseAndTheStepsLeft)
@@ -85,7 +88,8 @@ TEST_F(DebugOverlayTest, GameStateLineFollowsThePauseAndTheStepsLeft)
     {
         DisplaySettings.bPauseInDebugMode = c.bPause;
         gLoop.stepsLeft = c.stepsLeft;
-        View_GetDefault()->Use();
+        pDefaultView->Use();
+        gLoop.pOverlayView = pDefaultView;
         StandIn_ClearTexts();
         System_DrawDebugInfo();
         ASSERT_GT(StandIn_GetTextCount(), 1);
@@ -96,7 +100,7 @@ TEST_F(DebugOverlayTest, GameStateLineFollowsThePauseAndTheStepsLeft)
 TEST_F(DebugOverlayTest, WithShowDebugInfoOffDebugModeDrawsNoOverlay)
 {
     gLoop.bShowDebugInfo = 0;
-    StandIn_ClearCalls();
+    D3D8Test_ClearLogs();
     EXPECT_EQ(FrameTexts(), std::vector<std::string>{});
-    EXPECT_EQ(SystemTest_CountCalls("BlitterSphere::Draw"), 0);
+    EXPECT_EQ(SystemTest_Draws(), std::vector<std::string>{}); // the sample game draws nothing either
 }

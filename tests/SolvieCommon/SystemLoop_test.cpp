@@ -3,15 +3,20 @@
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
-
+#include "CallTrace.h"
 #include "Debug.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
+#include "Material.h"
+#include "View.h"
+
+#include "Input.h"
 
 #include <D3D8Test.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -45,23 +50,43 @@ class SystemLoopTest : public ::testing::Test
     uint32 clockTick = 0;
 };
 
-void PressDebugMenuButtons()
+// Keys reach the engine through the next frame's message pump. With Scroll Lock on the keyboard drives port 8:
+// C is pad id 1, N id 2, K id 14 and J id 15.
+void PostKey(int vk, bool bDown)
 {
-    StandIn_SetInput(8, 2, 1.0f, false); // held
-    StandIn_SetInput(8, 1, 1.0f, true);  // goes down this update
+    Win32Test_PostKey(gSystem.hWnd, vk, bDown, false);
 }
 
-// The pad on the debug port with the camera's modifier (id 11) held: the debug keys are read.
+void ScrollLockOn()
+{
+    PostKey(VK_SCROLL, true);
+    PostKey(VK_SCROLL, false);
+}
+
+void PressDebugMenuButtons()
+{
+    ScrollLockOn();
+    PostKey('N', true);
+    PostKey('C', true);
+}
+
+// U is pad id 11, the debug camera's modifier: while it is held (Scroll Lock on) the debug keys are read.
 void HoldCameraModifier()
 {
-    StandIn_SetJoystickConnected(true);
-    StandIn_SetInput(8, 11, 255.0f, false);
+    PostKey('U', true);
 }
 
 void ReleaseDebugMenuButtons()
 {
-    StandIn_SetInput(8, 1, 0.0f, false);
-    StandIn_SetInput(8, 2, 0.0f, false);
+    PostKey('C', false);
+    PostKey('N', false);
+}
+
+std::vector<int32> gTypedAtStep;
+void NoteTypedKey(int32 n)
+{
+    (void)n;
+    gTypedAtStep.push_back(Input_GetTypedKeys(INPUT_PORT_KEYBOARD)[0]);
 }
 } // namespace
 
@@ -111,16 +136,25 @@ TEST_F(SystemLoopTest, TimedUpdateWaitsForTheNextTickAndReadsInputBetweenSteps)
     Win32Test_SetClockStepPerRead(1);
     gLoop.h0 = gLoop.h1 = 4;
     const Vector corner = {0.0f, 0.0f, 0.0f, 1.0f};
-    DebugInfo_AddBox(&corner, &corner, 2, NULL);
-    StandIn_ClearCalls();
+    DebugInfo_AddBox(&corner, &corner, 2, NULL); // lives three steps
+    // A key goes down before the frame's own read: it is new in the first step only, so the input is read again
+    // before each later step.
+    PostKey('A', true);
+    System_PumpMessages();
+    Input_Update();
+    gTypedAtStep.clear();
+    FakeGame_SetUpdateCallback(NoteTypedKey);
+    CallTrace_Clear();
     EXPECT_FALSE(System_UpdateTimed());
+    FakeGame_SetUpdateCallback(NULL);
     EXPECT_EQ(gLoop.h1, 1u);
-    EXPECT_EQ(SystemTest_CallsAmong({"Game_Update", "Input_Update"}),
-              (std::vector<std::string>{"Game_Update", "Input_Update", "Game_Update", "Input_Update", "Game_Update"}));
+    EXPECT_EQ(gTypedAtStep, (std::vector<int32>{'A', 0, 0}));
     EXPECT_EQ(gLoop.updateCount, 3);
-    EXPECT_EQ(SystemTest_CallsAmong({"Material_Update", "Game_Update"}).size(), 6u);
-    // Each step ages the debug shapes: a box of life 2 lasts exactly three steps.
-    EXPECT_EQ(DebugInfo_GetCount(DEBUGINFO_BOXES), 0);
+    EXPECT_EQ(SystemTest_TraceAmong({"DebugInfo_Update", "Game_Update"}),
+              (std::vector<std::string>{"DebugInfo_Update", "Game_Update", "DebugInfo_Update", "Game_Update",
+                                        "DebugInfo_Update", "Game_Update"}));
+    EXPECT_EQ(gMaterialTick, 3);                       // the material clock moves once a step
+    EXPECT_EQ(DebugInfo_GetCount(DEBUGINFO_BOXES), 0); // and the debug shapes age once a step
 }
 
 TEST_F(SystemLoopTest, QuitDuringTheSecondOfThreeStepsSkipsTheThirdAndTheDraw)
@@ -153,22 +187,108 @@ TEST_F(SystemLoopTest, DebugMenuStopsTheGameAndNothingIsCaughtUpAfterwards)
     EXPECT_EQ(Frame(5), 0);
     EXPECT_TRUE(gLoop.bDebugMenuOpen);
     ReleaseDebugMenuButtons();
-    StandIn_SetInput(8, 6, 255.0f, true); // the menu reads the pad: its cursor moves down
+    PostKey('S', true); // pad id 6: the open menu reads the pad and its cursor moves down
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(Frame(50), 0);
+    PostKey('S', false);
     EXPECT_EQ(FakeGame_GetDrawCount(), 6); // the frame is still drawn, with the menu
-    EXPECT_EQ(SystemTest_CountTexts(DebugOptions_GetRootMenu()->title), 6);
-    EXPECT_EQ(DebugOptions_GetCurrentMenu(), DebugOptions_GetRootMenu());
-    EXPECT_EQ(DebugOptions_GetCursor(), 0); // one line in the root: down wraps to it
+    std::vector<std::string> trace = CallTrace_Get();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "DebugOptions_UpdateMenu"), 6);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "DebugOptions_DrawMenu"), 6);
+    EXPECT_EQ(DebugOptions_GetCursor(), 1); // "Model Options", below "Vandrel Options"
 
     // The other order of the two buttons closes it; the first timed frame sees one tick, not 255.
-    StandIn_SetInput(8, 1, 1.0f, false);
-    StandIn_SetInput(8, 2, 1.0f, true);
+    PostKey('C', true);
+    EXPECT_EQ(Frame(1), 0);
+    EXPECT_TRUE(gLoop.bDebugMenuOpen); // one button alone does nothing
+    PostKey('N', true);
     EXPECT_EQ(Frame(1), 1);
     EXPECT_FALSE(gLoop.bDebugMenuOpen);
     EXPECT_EQ(gLoop.h1, 1u);
     ReleaseDebugMenuButtons();
     EXPECT_EQ(Frame(1), 1);
+}
+
+TEST_F(SystemLoopTest, PadButtonsOneAndTwoOnPortEightToggleTheDebugMenuFromEitherSource)
+{
+    // Joystick buttons 10 and 11 are pad ids 1 and 2 (button 15 id 6); so are C and N (S) while the keyboard drives
+    // the pad.
+    struct Source
+    {
+        const char* name;
+        void (*set)(int32 id, bool bDown);
+    } sources[] = {
+        {"joystick", [](int32 id, bool bDown) { Win32Test_SetJoystickButton(id == 1   ? 9
+                                                                            : id == 2 ? 10
+                                                                                      : 14,
+                                                                            bDown); }},
+        {"keyboard", [](int32 id, bool bDown) { PostKey(id == 1   ? 'C'
+                                                        : id == 2 ? 'N'
+                                                                  : 'S',
+                                                        bDown); }},
+    };
+    ASSERT_TRUE(Win32Test_AttachJoystick(4, 17));
+    Input_Init(); // the pad is found when input starts
+    ASSERT_EQ(Input_GetPortStatus(INPUT_PORT_FIRST_JOYSTICK), 0);
+    auto menuDraws = []
+    {
+        std::vector<std::string> trace = CallTrace_Get();
+        return std::count(trace.begin(), trace.end(), "DebugOptions_DrawMenu");
+    };
+    for (const Source& source : sources)
+    {
+        SCOPED_TRACE(source.name);
+        if (source.set == sources[1].set)
+            ScrollLockOn();
+        // Id 2 held, then id 1 going down opens it.
+        source.set(2, true);
+        EXPECT_EQ(Frame(1), 1); // one button alone does nothing
+        EXPECT_FALSE(gLoop.bDebugMenuOpen);
+        source.set(1, true);
+        EXPECT_EQ(Frame(1), 0);
+        EXPECT_TRUE(gLoop.bDebugMenuOpen);
+        source.set(1, false);
+        source.set(2, false);
+        // The open menu freezes the game whatever the clock, is drawn every frame and reads the same pad.
+        int32 updates = FakeGame_GetUpdateCount();
+        auto draws = menuDraws();
+        int32 cursor = DebugOptions_GetCursor();
+        int32 lines = (int32)SystemTest_MenuLines(DebugOptions_GetRootMenu()).size();
+        EXPECT_EQ(Frame(50), 0);
+        source.set(6, true);
+        EXPECT_EQ(Frame(50), 0);
+        source.set(6, false);
+        EXPECT_EQ(Frame(50), 0);
+        EXPECT_EQ(FakeGame_GetUpdateCount(), updates);
+        EXPECT_EQ(menuDraws(), draws + 3);
+        EXPECT_EQ(DebugOptions_GetCurrentMenu(), DebugOptions_GetRootMenu());
+        EXPECT_EQ(DebugOptions_GetCursor(), (cursor + 1) % lines);
+        // Id 1 held, then id 2 going down closes it; the game goes on at once, with nothing caught up.
+        source.set(1, true);
+        EXPECT_EQ(Frame(1), 0);
+        EXPECT_TRUE(gLoop.bDebugMenuOpen);
+        source.set(2, true);
+        EXPECT_EQ(Frame(1), 1);
+        EXPECT_FALSE(gLoop.bDebugMenuOpen);
+        source.set(1, false);
+        source.set(2, false);
+        EXPECT_EQ(Frame(1), 1);
+        // Both going down together open it, and again close it.
+        source.set(1, true);
+        source.set(2, true);
+        EXPECT_EQ(Frame(1), 0);
+        EXPECT_TRUE(gLoop.bDebugMenuOpen);
+        source.set(1, false);
+        source.set(2, false);
+        EXPECT_EQ(Frame(1), 0);
+        source.set(1, true);
+        source.set(2, true);
+        EXPECT_EQ(Frame(1), 1);
+        EXPECT_FALSE(gLoop.bDebugMenuOpen);
+        source.set(1, false);
+        source.set(2, false);
+        Frame(1);
+    }
 }
 
 TEST_F(SystemLoopTest, LostDeviceSkipsTheDrawWhileTheStepsRun)
@@ -189,7 +309,9 @@ TEST_F(SystemLoopTest, ResettableDeviceIsResetAndThatFrameIsNotDrawn)
     pd3dDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
     D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
     D3D8TestCounters before = D3D8Test_GetCounters();
-    IDirect3DVertexBuffer8* pOldBuffer = pVerticeList;
+    D3DVERTEXBUFFER_DESC startUp = {};
+    ASSERT_EQ(pVerticeList->GetDesc(&startUp), D3D_OK);
+    int liveObjects = D3D8Test_GetLiveObjectCount();
     verticeListCursor = 17;
 
     EXPECT_EQ(Frame(1), 1);
@@ -199,8 +321,15 @@ TEST_F(SystemLoopTest, ResettableDeviceIsResetAndThatFrameIsNotDrawn)
     EXPECT_EQ(after.createVertexBuffer, before.createVertexBuffer + 1);
     EXPECT_EQ(after.discardBytes, before.discardBytes + 1);
     EXPECT_EQ(after.present, before.present);
-    EXPECT_NE(pVerticeList, nullptr);
-    (void)pOldBuffer;
+    // The buffer was let go and made again as at start-up.
+    ASSERT_NE(pVerticeList, nullptr);
+    D3DVERTEXBUFFER_DESC again = {};
+    ASSERT_EQ(pVerticeList->GetDesc(&again), D3D_OK);
+    EXPECT_EQ(again.Size, startUp.Size);
+    EXPECT_EQ(again.Usage, startUp.Usage);
+    EXPECT_EQ(again.Pool, startUp.Pool);
+    EXPECT_EQ(again.FVF, startUp.FVF);
+    EXPECT_EQ(D3D8Test_GetLiveObjectCount(), liveObjects);
     EXPECT_EQ(verticeListCursor, 0);
     DWORD value = 0;
     pd3dDevice->GetRenderState(D3DRS_AMBIENT, &value);
@@ -213,54 +342,61 @@ TEST_F(SystemLoopTest, ResettableDeviceIsResetAndThatFrameIsNotDrawn)
     EXPECT_EQ(FakeGame_GetDrawCount(), 1);
 }
 
-TEST_F(SystemLoopTest, FailedPresentDoesNotEndTheProgram)
+TEST_F(SystemLoopTest, PresentGoesToTheMainWindowAndTheSharedBufferIsDiscardedEvenWhenItFails)
 {
-    D3D8Test_FailPresent(true);
-    bool bLeft = true;
-    Frame(1, &bLeft);
-    EXPECT_FALSE(bLeft);
-    Frame(1, &bLeft);
-    EXPECT_FALSE(bLeft);
-    EXPECT_EQ(FakeGame_GetDrawCount(), 2);
-    EXPECT_EQ(verticeListCursor, 0);
+    struct Case
+    {
+        bool bFailPresent;
+        bool bFailLock; // after a failed Present the lock may fail too
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases)
+    {
+        D3D8Test_FailPresent(c.bFailPresent);
+        D3D8Test_FailVertexBufferLock(c.bFailLock);
+        verticeListCursor = 100;
+        D3D8Test_ClearLogs();
+        int presents = D3D8Test_GetCounters().present;
+        int draws = FakeGame_GetDrawCount();
+        bool bLeft = true;
+        Frame(1, &bLeft);
+        EXPECT_FALSE(bLeft) << c.bFailPresent << c.bFailLock; // a failed Present does not end the program
+        EXPECT_EQ(FakeGame_GetDrawCount(), draws + 1);
+        EXPECT_EQ(D3D8Test_GetCounters().present, presents + 1);
+        EXPECT_EQ(D3D8Test_GetLastPresentWindow(), gSystem.hWnd);
+        EXPECT_EQ(verticeListCursor, 0);
+        const std::vector<D3D8TestLock>& locks = D3D8Test_GetLocks();
+        ASSERT_FALSE(locks.empty());
+        EXPECT_EQ(locks.back().pBuffer, pVerticeList);
+        EXPECT_EQ(locks.back().flags, (DWORD)D3DLOCK_DISCARD);
+    }
     D3D8Test_FailPresent(false);
-    Frame(1, &bLeft);
-    EXPECT_FALSE(bLeft);
-    EXPECT_EQ(FakeGame_GetDrawCount(), 3);
-}
-
-TEST_F(SystemLoopTest, PresentDiscardsTheSharedVertexBuffer)
-{
-    verticeListCursor = 100;
-    D3D8Test_ClearLogs();
-    int presents = D3D8Test_GetCounters().present;
-    Frame(1);
-    EXPECT_EQ(D3D8Test_GetCounters().present, presents + 1);
-    EXPECT_EQ(verticeListCursor, 0);
-    const std::vector<D3D8TestLock>& locks = D3D8Test_GetLocks();
-    ASSERT_FALSE(locks.empty());
-    EXPECT_EQ(locks.back().pBuffer, pVerticeList);
-    EXPECT_EQ(locks.back().flags, (DWORD)D3DLOCK_DISCARD);
+    D3D8Test_FailVertexBufferLock(false);
+    // The buffer was unlocked after every lock that succeeded: it can be locked again.
+    BYTE* pData = NULL;
+    EXPECT_EQ(pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD), D3D_OK);
+    pVerticeList->Unlock();
 }
 
 TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
 {
-    const Vector corner = {0.0f, 0.0f, 0.0f, 1.0f};
-    DebugInfo_AddBox(&corner, &corner, 5, NULL);
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     D3D8TestCounters before = D3D8Test_GetCounters();
+    pd3dDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     Frame(1);
     const D3D8TestCounters& after = D3D8Test_GetCounters();
     EXPECT_EQ(after.beginScene, before.beginScene + 1);
     EXPECT_EQ(after.endScene, before.endScene + 1);
     EXPECT_EQ(after.present, before.present + 1);
     EXPECT_EQ(after.clear, before.clear); // the game clears, not the engine
-    EXPECT_EQ(SystemTest_CallsAmong({"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays",
-                                     "BlitterSphere::Draw", "BlitterBox::Draw"}),
-              // No overlay outside debug mode (its sphere); the debug shapes last, drawn untextured.
-              (std::vector<std::string>{"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays",
-                                        "Material_ResetCurrent", "BlitterBox::Draw"}));
-    EXPECT_EQ(View_GetCurrent(), View_GetDefault());
+    EXPECT_EQ(SystemTest_TraceAmong({"Game_Draw", "Collision_DrawDebugRays", "System_DrawDebugInfo", "DebugInfo_Draw"}),
+              (std::vector<std::string>{"Game_Draw", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
+    // The material state was reset after the game's draw: untextured, no current material.
+    DWORD colourOp = 0;
+    pd3dDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+    EXPECT_EQ(colourOp, (DWORD)D3DTOP_DISABLE);
+    EXPECT_EQ(Material_GetCurrent(0), nullptr);
+    EXPECT_EQ(View_GetCurrent(), pDefaultView);
+    EXPECT_EQ(gLoop.pOverlayView, pDefaultView);
 }
 
 TEST_F(SystemLoopTest, FillModeFollowsTheDebugOption)
@@ -298,7 +434,8 @@ TEST_F(SystemLoopTest, FrameRateTextIsDrawnEveryFrameAndMeasuredEveryTenth)
 TEST_F(SystemLoopTest, StopFrameSwitchesToPausedDebugStepMode)
 {
     DisplaySettings.stopFrame = 3;
-    while (gLoop.updateCount < 3)
+    int32 frames = 0;
+    for (; gLoop.updateCount < 3; frames++)
         Frame(1);
     EXPECT_FALSE(gLoop.bDebugMode);
     int32 updates = FakeGame_GetUpdateCount();
@@ -307,26 +444,30 @@ TEST_F(SystemLoopTest, StopFrameSwitchesToPausedDebugStepMode)
     EXPECT_EQ(DisplaySettings.stopFrame, -1);
     EXPECT_EQ(FakeGame_GetUpdateCount(), updates);
     EXPECT_EQ(FakeGame_GetPauseUpdateCount(), 1);
-    EXPECT_EQ(FakeGame_GetDrawCount() > 0, true);
-    EXPECT_TRUE(Input_GetKeyboardPad()); // debug step mode lets the keyboard drive joystick 0
+    EXPECT_EQ(FakeGame_GetDrawCount(), frames + 1); // the paused frame is drawn too
+    EXPECT_TRUE(Input_GetKeyboardPad());            // debug step mode lets the keyboard drive joystick 0
 }
 
 TEST_F(SystemLoopTest, DebugStepModeRunsSingleStepsOnRequest)
 {
     gLoop.bDebugMode = 1;
+    ScrollLockOn();
     EXPECT_EQ(Frame(10), 0);
     // Without the camera's modifier the step key is the game's: the pause hook runs, no step is asked for.
-    StandIn_SetInput(8, 14, 1.0f, true);
+    PostKey('K', true);
     int32 pauseUpdates = FakeGame_GetPauseUpdateCount();
     EXPECT_EQ(Frame(10), 0);
     EXPECT_EQ(gLoop.stepsLeft, 0);
     EXPECT_EQ(FakeGame_GetPauseUpdateCount(), pauseUpdates + 1);
     HoldCameraModifier();
-    StandIn_SetInput(8, 14, 1.0f, true);
+    PostKey('K', false);
+    EXPECT_EQ(Frame(10), 0);
+    EXPECT_EQ(gLoop.stepsLeft, 0); // letting go asks for nothing
+    PostKey('K', true);
     EXPECT_EQ(Frame(10), 0); // the request is read after this frame's step decision
     EXPECT_EQ(FakeGame_GetPauseUpdateCount(), pauseUpdates + 1);
     EXPECT_EQ(gLoop.stepsLeft, 1);
-    StandIn_SetInput(8, 14, 0.0f, false);
+    PostKey('K', false);
     EXPECT_EQ(Frame(10), 1);
     EXPECT_EQ(gLoop.stepsLeft, 0);
     EXPECT_EQ(Frame(10), 0);
@@ -369,11 +510,14 @@ TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
 {
     gLoop.bDebugMode = 1;
     DisplaySettings.framesToSingleStep = 3;
+    ScrollLockOn();
+    PostKey('J', true);
+    EXPECT_EQ(Frame(1), 0); // the modifier is not held: the key is the game's
+    EXPECT_EQ(gLoop.stepsLeft, 0);
     HoldCameraModifier();
-    StandIn_SetInput(8, 15, 1.0f, false); // held, not newly pressed
-    EXPECT_EQ(Frame(1), 0);
+    EXPECT_EQ(Frame(1), 0); // held, not newly pressed
     EXPECT_EQ(gLoop.stepsLeft, 3);
-    StandIn_SetInput(8, 15, 0.0f, false);
+    PostKey('J', false);
     std::vector<int32> steps;
     for (int i = 0; i < 4; i++)
         steps.push_back(Frame(1));
@@ -383,21 +527,24 @@ TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
 TEST_F(SystemLoopTest, DebugKeysStepThroughTheDebugTargets)
 {
     gLoop.bDebugMode = 1;
+    ScrollLockOn();
     HoldCameraModifier();
     const Vector a = {1.0f, 0.0f, 0.0f, 0.0f}, b = {2.0f, 0.0f, 0.0f, 0.0f};
     Debug_AddTarget(&a);
     Debug_AddTarget(&b);
+    // A (pad id 7) steps to the next target, D (id 5) back; K (id 14) and I (id 12) leave the cursor.
     struct Case
     {
-        int32 id;
+        int vk;
         const Vector* pCurrent;
-    } cases[] = {{7, &b}, {7, &a}, {5, &b}, {14, &b}, {12, &b}};
+    } cases[] = {{'A', &b}, {'A', &a}, {'D', &b}, {'K', &b}, {'I', &b}};
     for (const Case& c : cases)
     {
-        StandIn_SetInput(8, c.id, 255.0f, true);
+        PostKey(c.vk, true);
         Frame(1);
-        StandIn_SetInput(8, c.id, 0.0f, false);
-        EXPECT_EQ(Debug_GetCurrentTargetPosition(), c.pCurrent) << c.id;
+        PostKey(c.vk, false);
+        Frame(1);
+        EXPECT_EQ(Debug_GetCurrentTargetPosition(), c.pCurrent) << (char)c.vk;
     }
 }
 
@@ -453,56 +600,37 @@ TEST_F(SystemLoopTest, WindowCloseEndsTheLoop)
     EXPECT_TRUE(bLeft);
 }
 
-TEST(SystemLoopDeathTest, FailedBufferLockIsFatal)
+TEST(SystemLoopDeathTest, FrameFailuresAreFatalChecks)
 {
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            D3D8Test_FailVertexBufferLock(true);
-            SystemTest_AdvanceTicks(1);
-            System_RunFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1), "System_SwapDisplayBuffers: failed to lock pVerticeList");
-}
-
-TEST(SystemLoopDeathTest, FailedBufferCreationAfterAResetIsFatal)
-{
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
-            D3D8Test_FailCreateVertexBuffer(true);
-            SystemTest_AdvanceTicks(1);
-            System_RunFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1),
-        "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
-        "failed");
-}
-
-TEST(SystemLoopDeathTest, DrawingMustLeaveAViewCurrent)
-{
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            FakeGame_SetDrawClearsView(true);
-            SystemTest_AdvanceTicks(1);
-            System_RunFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1), "pCurrentView\\)\nCant use view outside of Game_Draw");
-}
-
-TEST(SystemLoopDeathTest, DrawingNeedsTheDefaultView)
-{
-    EXPECT_EXIT(
-        {
-            SystemTest_Start("-windowed");
-            View_Deinit();
-            System_DrawFrame();
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(1), "pDefaultView\\)\nView not initialised");
+    struct Case
+    {
+        const char* what;
+        void (*setup)();
+        const char* message;
+    } cases[] = {
+        {"the buffer lock fails after a good Present", [] { D3D8Test_FailVertexBufferLock(true); },
+         "System_SwapDisplayBuffers: failed to lock pVerticeList"},
+        {"the buffer cannot be made again after a reset",
+         []
+         {
+             D3D8Test_SetCooperativeLevel(D3DERR_DEVICENOTRESET);
+             D3D8Test_FailCreateVertexBuffer(true);
+         },
+         "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
+         "failed"},
+        {"the game's draw leaves no view current", [] { FakeGame_SetDrawClearsView(true); },
+         "pCurrentView\\)\nCant use view outside of Game_Draw"},
+        {"there is no default view", [] { View_Deinit(); }, "pDefaultView\\)\nView not initialised"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(
+            {
+                SystemTest_Start("-windowed");
+                c.setup();
+                SystemTest_AdvanceTicks(1);
+                System_RunFrame();
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.what;
 }

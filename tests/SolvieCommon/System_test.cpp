@@ -1,25 +1,35 @@
+#include "CallTrace.h"
 #include "FakeGame.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
+#include "Animation.h"
 #include "Camera.h"
 #include "Debug.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
-#include "VNGrass_PC.h"
-
 #include "File.h"
 #include "FileSys.h"
 #include "Heap.h"
+#include "Input.h"
+#include "Material.h"
 #include "Translation.h"
+#include "DirectLight.h"
+#include "Texture.h"
+#include "View.h"
 #include "TranslationWriter.h"
+#include "VNAnimScript.h"
+#include "VNGrass_PC.h"
+#include "VNSound_FMod.h"
 
 #include <D3D8Test.h>
+#include <FSoundTest.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,37 +47,63 @@ class SystemTest : public ::testing::Test
     }
 };
 
-// The modules still standing in note their calls; the built ones show where they ran by what they call
-// (the grass types' material after the materials, the debug shapes' material after the debug font).
+// What start-up and shutdown must do in order: the steps that build on one another.
 const std::vector<std::string> startupOrder = {
-    "Font_Init",           "DirectLight_Init", "View_Init",
-    "Input_Init",          "Texture_Init",     "Material_InitModule",
-    "Material::Create", // the sample grass type's material
-    "Model_InitModule",    "Animation_Init",   "VNAnimScript_InitModule",
-    "Collision_InitDebug", "Sound_Init",       "Font::Create",
-    "Material::Create", // "DebugParticle"
+    "System_ParseCommandLine",
+    "Heap_Initialise",
+    "Debug_Init",
+    "DebugOptions_Init",
+    "FileSys_Init",
+    "System_BuildFileIndex",
+    "Translation_Init",
+    "GetDeviceCaps",
+    "FileMonitor_Init",
+    "CreateWindowExA",
+    "System_InitDirect3D",
+    "System_SetDefaultRenderStates",
+    "Font_Init",
+    "View_Init",
+    "SendMessageA", // the switch to full screen, unless "-windowed"
+    "Input_Init",
+    "Sound_Init",
+    "Font::Create",
+    "DebugInfo_Init",
 };
 
 const std::vector<std::string> shutdownOrder = {
-    "Material::Destroy",     "Font::Destroy",      "Sound_Deinit",
-    "Collision_DeinitDebug", "Model_DeinitModule", "VNAnimScript_DeinitModule",
-    "Animation_Deinit",      "Material::Destroy",  "Material_DeinitModule",
-    "Texture_Deinit",        "View_Deinit",        "DirectLight_Deinit",
-    "Font_Deinit",
+    "DebugInfo_Deinit",   "Sound_Deinit",         "Translation_Deinit",    "Font_Deinit",
+    "FileMonitor_Deinit", "System_FreeFileIndex", "DebugOptions_Deinit",   "System_FreeCommandLine",
+    "Debug_Deinit",       "Heap_Deinitialise",    "System_DeinitDirect3D",
 };
 
-std::vector<std::string> WithoutAppInfo(std::vector<std::string> calls)
+bool bPausedAtUpdate = true;
+void NotePausedAtUpdate(int32 n)
 {
-    if (!calls.empty() && calls[0] == "Game_SetAppInfo")
-        calls.erase(calls.begin());
-    return calls;
+    (void)n;
+    bPausedAtUpdate = FSOUND_GetPaused(FSOUND_ALL);
+}
+
+std::vector<std::string> Without(std::vector<std::string> names, const std::string& name)
+{
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    return names;
 }
 } // namespace
 
 TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
 {
+    for (const char* commandLine : {"", "-windowed"})
+    {
+        SystemTest_Start(commandLine);
+        const bool bWindowed = commandLine[0] != 0;
+        EXPECT_EQ(CallTrace_CheckOrder(bWindowed ? Without(startupOrder, "SendMessageA") : startupOrder), "")
+            << commandLine;
+        std::vector<std::string> calls = CallTrace_Get();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "SendMessageA"), bWindowed ? 0 : 1) << commandLine;
+        EXPECT_EQ(calls.back(), "DebugInfo_Init") << commandLine;
+        SystemTest_Stop();
+    }
     SystemTest_Start("-windowed");
-    EXPECT_EQ(WithoutAppInfo(SystemTest_Calls()), startupOrder);
     EXPECT_TRUE(Heap_IsInitialised());
     // The file system finds the working folder's loose files; English is set.
     int32 length = 0;
@@ -75,6 +111,9 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_TRUE(FileSys_Exists("LANGUAGE.INI", &length));
     EXPECT_GT(length, 0);
     EXPECT_EQ(Translation_GetLanguage(), LANGUAGE_ENGLISH);
+    EXPECT_TRUE(Animation_IsInitialised());
+    EXPECT_TRUE(VNAnimScript_IsInitialised());
+    EXPECT_EQ(Animation_GetFrameRate(), DisplaySettings.refreshRate);
     ASSERT_NE(gpDebugFont, nullptr);
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
     EXPECT_TRUE(DebugOptions_IsInitialised());
@@ -83,26 +122,38 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_EQ(gpDebugCamera->pBindings->entries[CAMERA_STRAFE].enabled, 1); // the controls are bound
     EXPECT_NE(pd3dDevice, nullptr);
     EXPECT_NE(pVerticeList, nullptr);
+    // The light comes up before the view, which takes it as its light.
+    ASSERT_NE(pDefaultView, nullptr);
+    EXPECT_EQ(pDefaultView->pLight, DirectLight_GetDefault());
+    // The texture module is up: the debug shapes' material has loaded its texture.
+    ASSERT_NE(Texture::Find("DebugParticle"), nullptr);
+    EXPECT_NE(Material::Find("DebugParticle"), nullptr);
     EXPECT_EQ(gLoop.updateCount, 0);
+    EXPECT_TRUE(Sound_IsInitialised());
+    EXPECT_EQ(Input_GetPortStatus(INPUT_PORT_KEYBOARD), 0);
 }
 
 TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
 {
     SystemTest_Start("-windowed -x");
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     System_DeinitModules();
-    EXPECT_EQ(SystemTest_Calls(), shutdownOrder);
+    EXPECT_EQ(CallTrace_CheckOrder(shutdownOrder), "");
+    EXPECT_EQ(CallTrace_Get().back(), "System_DeinitDirect3D");
     EXPECT_FALSE(Translation_IsInitialised());
+    EXPECT_FALSE(Animation_IsInitialised());
+    EXPECT_FALSE(VNAnimScript_IsInitialised());
     EXPECT_EQ(System_GetFileIndexCount(), 0);
     EXPECT_FALSE(Heap_IsInitialised());
     EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
     EXPECT_EQ(gpDebugFont, nullptr);
+    EXPECT_FALSE(Sound_IsInitialised());
     EXPECT_FALSE(DebugOptions_IsInitialised());
     EXPECT_FALSE(DebugInfo_IsInitialised());
     EXPECT_EQ(Grass_GetNmbrOfTypes(), 0);
-    EXPECT_EQ(StandIn_GetMaterialCount(), 0);
     EXPECT_EQ(pd3dDevice, nullptr);
     EXPECT_EQ(pVerticeList, nullptr);
+    EXPECT_EQ(pDefaultView, nullptr);
     EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
 }
 
@@ -138,7 +189,8 @@ TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
     EXPECT_EQ(SystemTest_MenuLines(DebugOptions_FindMenu(pEngine, "Debug Mode Menu")),
               (std::vector<std::string>{"Show Debug Info", "Game Paused In Debug Mode", "Num Frames To Single Step"}));
     EXPECT_STREQ(DebugOptions_GetRootMenu()->title, "Main Menu - Vandrel Release 89");
-    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_GetRootMenu()), (std::vector<std::string>{"[Vandrel Options]"}));
+    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_GetRootMenu()),
+              (std::vector<std::string>{"[Vandrel Options]", "[Model Options]"}));
     EXPECT_EQ(DebugOptions_Find(pEngine, "Num Frames To Single Step")->step, 1);
     DebugOption* pFill = DebugOptions_Find(pEngine, "RenderState FillMode");
     EXPECT_EQ(pFill->strings, gVNDefaults.fillModeNames);
@@ -159,15 +211,21 @@ TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
         const char* commandLine;
         uint8 bDebugMode;
         int32 stopFrame;
-        float cameraZ; // the default camera stands at z -10
+        int32 repositions;
     } cases[] = {
-        {"-windowed", 0, -1, -10.0f},
-        {"-windowed -DebugMode", 1, -1, -10.0f},
-        {"-windowed -StopFrame=100", 0, 100, -10.0f},
-        {"-windowed -StopFrame", 0, 0, -10.0f}, // no value reads as 0
-        {"-windowed -DebugModeCamera=1,2,3,4,5,6", 0, -1, 3.0f},
-        {"-windowed -DebugModeCamera=1,2,3", 0, -1, -10.0f}, // fewer than six numbers move nothing
-        {"-windowed -DebugModeCamera", 0, -1, -10.0f},
+        {"-windowed", 0, -1, 0},
+        {"-windowed -DebugMode", 1, -1, 0},
+        {"-windowed -StopFrame=100", 0, 100, 0},
+        {"-windowed -StopFrame", 0, 0, 0}, // no value reads as 0
+        // Numbers beyond the int range are clamped.
+        {"-windowed -StopFrame=2147483647", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=4294967396", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=99999999999", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=99999999999999999999999", 0, INT32_MAX, 0},
+        {"-windowed -StopFrame=-99999999999", 0, INT32_MIN, 0},
+        {"-windowed -DebugModeCamera=1,2,3,4,5,6", 0, -1, 1},
+        {"-windowed -DebugModeCamera=1,2,3", 0, -1, 0}, // fewer than six numbers move nothing
+        {"-windowed -DebugModeCamera", 0, -1, 0},
     };
     for (const Case& c : cases)
     {
@@ -176,7 +234,7 @@ TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
         EXPECT_EQ(gLoop.bShowDebugInfo, c.bDebugMode) << c.commandLine;
         EXPECT_EQ(DisplaySettings.stopFrame, c.stopFrame) << c.commandLine;
         ASSERT_NE(gpDebugCamera, nullptr);
-        EXPECT_EQ(gpDebugCamera->position.z, c.cameraZ) << c.commandLine;
+        EXPECT_EQ(gpDebugCamera->position.z, c.repositions ? 3.0f : -10.0f) << c.commandLine; // moved, or as built
         SystemTest_Stop();
     }
 }
@@ -252,7 +310,7 @@ TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
     SystemTest_Start("-windowed"); // the engine's own default allows leaving full screen
     HWND hWnd = gSystem.hWnd;
     SetWindowPos(hWnd, HWND_TOP, 30, 40, 640, 480, 0);
-    View_GetDefault()->SetViewport(1, 2, 3, 4);
+    pDefaultView->SetViewport(1, 2, 3, 4);
 
     System_WindowProc(hWnd, WM_SYSKEYUP, VK_RETURN, 0);
     ASSERT_TRUE(gSystem.bFullscreen);
@@ -268,11 +326,15 @@ TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
     GetWindowRect(hWnd, &r);
     EXPECT_EQ(r.left, 30);
     EXPECT_EQ(r.top, 40);
-    const int32* viewport = View_GetDefault()->viewport;
-    EXPECT_EQ(viewport[0], 0);
-    EXPECT_EQ(viewport[1], 0);
-    EXPECT_EQ(viewport[2], 639);
-    EXPECT_EQ(viewport[3], 479);
+    const float* viewport = pDefaultView->viewport;
+    EXPECT_EQ(viewport[0], 0.0f);
+    EXPECT_EQ(viewport[1], 0.0f);
+    EXPECT_EQ(viewport[2], 639.0f);
+    EXPECT_EQ(viewport[3], 479.0f);
+    D3DVIEWPORT8 deviceViewport = {};
+    pd3dDevice->GetViewport(&deviceViewport);
+    EXPECT_EQ(deviceViewport.Width, 640u);
+    EXPECT_EQ(deviceViewport.Height, 480u);
     EXPECT_NE(pVerticeList, nullptr);
 }
 
@@ -309,10 +371,10 @@ TEST_F(SystemTest, ActivationPausesAndResumesSound)
     HWND hWnd = gSystem.hWnd;
     System_WindowProc(hWnd, WM_ACTIVATEAPP, 0, 0);
     EXPECT_TRUE(gSystem.bWindowInactive);
-    EXPECT_TRUE(StandIn_IsSoundPaused());
+    EXPECT_TRUE(FSOUND_GetPaused(FSOUND_ALL));
     System_WindowProc(hWnd, WM_ACTIVATEAPP, 1, 0);
     EXPECT_FALSE(gSystem.bWindowInactive);
-    EXPECT_FALSE(StandIn_IsSoundPaused());
+    EXPECT_FALSE(FSOUND_GetPaused(FSOUND_ALL));
 }
 
 TEST_F(SystemTest, InactiveWindowHoldsUpdatesDrawingAndSoundUntilActive)
@@ -324,9 +386,17 @@ TEST_F(SystemTest, InactiveWindowHoldsUpdatesDrawingAndSoundUntilActive)
     Win32Test_PostFocusGained(hWnd);
     SystemTest_AdvanceTicks(1);
     StandIn_ClearCalls();
+    const FSoundTestCounters before = FSoundTest_GetCounters();
+    bPausedAtUpdate = true;
+    FakeGame_SetUpdateCallback(NotePausedAtUpdate);
     EXPECT_FALSE(System_RunFrame());
-    EXPECT_EQ(SystemTest_CallsAmong({"Sound_PauseAll", "Sound_ResumeAll", "Game_Update", "Game_Draw"}),
-              (std::vector<std::string>{"Sound_PauseAll", "Sound_ResumeAll", "Game_Update", "Game_Draw"}));
+    FakeGame_SetUpdateCallback(NULL);
+    // Paused while inactive, resumed before the game goes on.
+    EXPECT_EQ(FSoundTest_GetCounters().pauseAll, before.pauseAll + 1);
+    EXPECT_EQ(FSoundTest_GetCounters().resumeAll, before.resumeAll + 1);
+    EXPECT_FALSE(bPausedAtUpdate);
+    EXPECT_EQ(SystemTest_CallsAmong({"Game_Update", "Game_Draw"}),
+              (std::vector<std::string>{"Game_Update", "Game_Draw"}));
 }
 
 TEST_F(SystemTest, QuitWhileInactiveEndsTheLoopWithoutUpdating)
@@ -337,7 +407,7 @@ TEST_F(SystemTest, QuitWhileInactiveEndsTheLoopWithoutUpdating)
     Win32Test_PostSdlQuit();
     SystemTest_AdvanceTicks(1);
     EXPECT_TRUE(System_RunFrame());
-    EXPECT_TRUE(StandIn_IsSoundPaused());
+    EXPECT_TRUE(FSOUND_GetPaused(FSOUND_ALL));
     EXPECT_EQ(FakeGame_GetUpdateCount(), 0);
     EXPECT_EQ(FakeGame_GetDrawCount(), 0);
 }
@@ -368,11 +438,12 @@ TEST_F(SystemTest, WinMainRunsGameBetweenStartUpAndShutdownAndReturnsZero)
     FakeGame_SetAppTitle(name.c_str());
     char commandLine[] = "-windowed";
     EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-    std::vector<std::string> calls =
-        SystemTest_CallsAmong({"Game_SetAppInfo", "Input_Init", "Font::Create", "Game_Init", "Game_Update", "Game_Draw",
-                               "Game_Deinit", "Font::Destroy", "Font_Deinit"});
-    EXPECT_EQ(calls, (std::vector<std::string>{"Game_SetAppInfo", "Input_Init", "Font::Create", "Game_Init",
-                                               "Game_Update", "Game_Deinit", "Font::Destroy", "Font_Deinit"}));
+    EXPECT_EQ(
+        CallTrace_CheckOrder({"Game_SetAppInfo", "CreateMutexA", "System_ParseCommandLine", "DebugInfo_Init",
+                              "Game_Init", "Game_Deinit", "DebugInfo_Deinit", "Heap_Deinitialise", "ReleaseMutex"}),
+        "");
+    EXPECT_EQ(FakeGame_GetUpdateCount(), 1); // the quit came at the first update: that frame is not drawn
+    EXPECT_EQ(FakeGame_GetDrawCount(), 0);
     EXPECT_FALSE(Heap_IsInitialised());
     // The mutex was released: it can be taken again.
     HANDLE hMutex = CreateMutexA(NULL, TRUE, name.c_str());
@@ -386,32 +457,37 @@ TEST_F(SystemTest, SecondInstanceReturnsAtOnce)
     std::string name = "SystemTest second " + std::to_string(getpid());
     HANDLE hFirst = CreateMutexA(NULL, TRUE, name.c_str());
     ASSERT_NE(hFirst, nullptr);
+    CallTrace_Clear();
     FakeGame_SetAppTitle(name.c_str());
     char commandLine[] = "-windowed";
     EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-    EXPECT_EQ(SystemTest_Calls(), (std::vector<std::string>{"Game_SetAppInfo"}));
+    EXPECT_EQ(CallTrace_CheckOrder({"Game_SetAppInfo", "CreateMutexA"}), "");
+    EXPECT_EQ(CallTrace_Get().back(), "CreateMutexA"); // nothing else runs
     EXPECT_EQ(gSystem.hWnd, nullptr);
     EXPECT_FALSE(Heap_IsInitialised());
     CloseHandle(hFirst);
 }
 
 // Start-up failures: the box captioned with the translated "TEXT_MBoxError" and the failure's translated text,
-// then exit status 1.
+// then exit status 1; and the start-up checks around them.
 namespace
 {
-struct FailureCase
+struct StartCase
 {
     const char* name;
     void (*setup)();
-    const char* text;
+    const char* boxTags; // the texts of the failure box (two tags joined by "\n"); NULL: no such box
+    int exitCode;
+    const char* pattern; // what standard error shows when there is no failure box
 };
 
-const FailureCase failureCases[] = {
-    {"desktop below 16 bits", [] { Win32Test_SetDesktopBitsPerPixel(8); }, "TEXT_WrongDesktopBitdepth01"},
-    {"d3d8.dll missing", [] { Win32Test_SetLibraryMissing("d3d8.dll", true); }, "TEXT_DirectXError01"},
-    {"entry point missing", [] { D3D8Test_SetEntryPointMissing(true); }, "TEXT_DirectXError02"},
-    {"Direct3DCreate8 gives NULL", [] { D3D8Test_SetCreateReturnsNull(true); }, "TEXT_DirectXError02"},
-    {"no full-screen format", [] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_A8R8G8B8}); }, "TEXT_DirectXError03"},
+const StartCase startCases[] = {
+    {"desktop below 16 bits", [] { Win32Test_SetDesktopBitsPerPixel(8); }, "TEXT_WrongDesktopBitdepth01", 1, NULL},
+    {"d3d8.dll missing", [] { Win32Test_SetLibraryMissing("d3d8.dll", true); }, "TEXT_DirectXError01", 1, NULL},
+    {"entry point missing", [] { D3D8Test_SetEntryPointMissing(true); }, "TEXT_DirectXError02", 1, NULL},
+    {"Direct3DCreate8 gives NULL", [] { D3D8Test_SetCreateReturnsNull(true); }, "TEXT_DirectXError02", 1, NULL},
+    {"no full-screen format", [] { D3D8Test_SetSupportedFullscreenFormats({D3DFMT_A8R8G8B8}); }, "TEXT_DirectXError03",
+     1, NULL},
     {"no device at all",
      []
      {
@@ -419,34 +495,35 @@ const FailureCase failureCases[] = {
          D3D8Test_FailCreateDevice(D3DCREATE_MIXED_VERTEXPROCESSING, true);
          D3D8Test_FailCreateDevice(D3DCREATE_SOFTWARE_VERTEXPROCESSING, true);
      },
-     "TEXT_DirectXError04\nTEXT_DirectXError05"},
+     "TEXT_DirectXError04\nTEXT_DirectXError05", 1, NULL},
     {"Intel 810 on a 24-bit desktop",
      []
      {
          D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
          D3D8Test_SetDesktopFormat(D3DFMT_R8G8B8);
      },
-     "TEXT_Inteli810Warning01"},
+     "TEXT_Inteli810Warning01", 1, NULL},
+    {"the shared vertex buffer cannot be made", [] { D3D8Test_FailCreateVertexBuffer(true); }, NULL, 1,
+     "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
+     "failed"},
+    {"Intel 810 on another desktop starts",
+     []
+     {
+         D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
+         D3D8Test_SetDesktopFormat(D3DFMT_X8R8G8B8);
+     },
+     NULL, 0, "started"},
 };
 
-// The sample data's English text of a tag: what the box must show.
-std::string SampleText(const std::string& tag)
-{
-    for (const TranslationSampleString& s : TranslationWriter_SampleStrings())
-        if (tag == s.tag)
-            return s.text;
-    ADD_FAILURE() << "no sample text for " << tag;
-    return "";
-}
-
-// The expected box: caption, then the texts of the tags (two tags joined by "\n").
+// The expected box: caption, then the texts of the tags.
 std::string ExpectedBox(const std::string& tags)
 {
-    std::string box = SampleText("TEXT_MBoxError") + "\n";
+    std::string box = TranslationWriter_SampleText("TEXT_MBoxError") + "\n";
     size_t newline = tags.find('\n');
     if (newline == std::string::npos)
-        return box + SampleText(tags);
-    return box + SampleText(tags.substr(0, newline)) + "\n" + SampleText(tags.substr(newline + 1));
+        return box + TranslationWriter_SampleText(tags);
+    return box + TranslationWriter_SampleText(tags.substr(0, newline)) + "\n" +
+           TranslationWriter_SampleText(tags.substr(newline + 1));
 }
 
 std::string RegexQuote(const std::string& text)
@@ -461,7 +538,7 @@ std::string RegexQuote(const std::string& text)
     return quoted;
 }
 
-void StartWithFailure(const FailureCase& c)
+void StartWith(const StartCase& c)
 {
     SystemTest_ResetAll();
     c.setup();
@@ -473,28 +550,10 @@ void StartWithFailure(const FailureCase& c)
 }
 } // namespace
 
-TEST(SystemDeathTest, StartUpFailuresShowTheirBoxAndExitWith1)
+TEST(SystemDeathTest, StartUpChecksShowTheirBoxAndExitWith1OrLetStartUpGoOn)
 {
-    for (const FailureCase& c : failureCases)
-        EXPECT_EXIT(StartWithFailure(c), ::testing::ExitedWithCode(1), RegexQuote(ExpectedBox(c.text))) << c.name;
-}
-
-TEST(SystemDeathTest, FailedBufferCreationAtStartUpIsFatal)
-{
-    EXPECT_EXIT(
-        StartWithFailure({"", [] { D3D8Test_FailCreateVertexBuffer(true); }, ""}), ::testing::ExitedWithCode(1),
-        "Failed Condition: \\(SUCCEEDED\\(result\\)\\)\nSystem_InitModules: pd3dDevice->CreateVertexBuffer\\(\\) "
-        "failed");
-}
-
-TEST(SystemDeathTest, Intel810OnOtherDesktopsStarts)
-{
-    EXPECT_EXIT(StartWithFailure({"",
-                                  []
-                                  {
-                                      D3D8Test_SetAdapterDescription("Intel(R) 810 Chipset Graphics Driver");
-                                      D3D8Test_SetDesktopFormat(D3DFMT_X8R8G8B8);
-                                  },
-                                  ""}),
-                ::testing::ExitedWithCode(0), "started");
+    for (const StartCase& c : startCases)
+        EXPECT_EXIT(StartWith(c), ::testing::ExitedWithCode(c.exitCode),
+                    c.boxTags ? RegexQuote(ExpectedBox(c.boxTags)) : std::string(c.pattern))
+            << c.name;
 }

@@ -248,13 +248,42 @@ TEST(TyndoIni, NullDestinationsAreFatalChecks)
     EXPECT_EXIT(pLine->ReadFloat(0, NULL), ::testing::ExitedWithCode(1), "pVal pointer is NULL");
 }
 
-TEST(TyndoIni, ValueLongerThanTheStringCacheIsItsCheck)
+TEST(TyndoIni, ValueThatDoesNotFitTheStringCacheIsTheReadersCheck)
 {
-    IniText text("k " + std::string(STR_CACHE_SIZE + 100, 'x') + "\n");
-    TyndoIniLine* pLine = text.ini.Find(NULL, "k");
-    ASSERT_NE(pLine, nullptr);
-    const char* pString;
-    EXPECT_EXIT(pLine->ReadString(0, &pString), ::testing::ExitedWithCode(1), "Str_Printf error");
+    // The cache takes a value while its slot ends before the cache's end: from the highest resting cursor
+    // (15,360, after 960 results of 16 bytes) 1,007 characters, from the start 16,367.
+    struct Case
+    {
+        int32 resultsBefore;
+        int32 length;
+        bool bFits;
+    } cases[] = {{960, 1007, true}, {960, 1008, false}, {0, 16367, true}, {0, 16368, false}};
+    for (const Case& c : cases)
+    {
+        IniText text("first 1\n\nk " + std::string((size_t)c.length, 'x') + "\n", "long.ini");
+        TyndoIniLine* pLine = text.ini.Find(NULL, "k");
+        ASSERT_NE(pLine, nullptr);
+        Str_ResetCursor();
+        for (int32 i = 0; i < c.resultsBefore; i++)
+            Str_Printf("%d", i);
+        const char* pString = NULL;
+        int32 value = 0;
+        if (c.bFits)
+        {
+            EXPECT_TRUE(pLine->ReadString(0, &pString)) << c.length;
+            EXPECT_EQ(std::string((size_t)c.length, 'x'), pString) << c.length;
+            EXPECT_FALSE(pLine->ReadInt(0, &value)) << c.length; // read, but not a number
+        }
+        else
+        {
+            const char* pMessage =
+                "Failed Condition: \\(Str_Fits\\(length\\)\\)\nFile long.ini, value too long for the string cache, "
+                "line 2\n";
+            EXPECT_EXIT(pLine->ReadString(0, &pString), ::testing::ExitedWithCode(1), pMessage) << c.length;
+            EXPECT_EXIT(pLine->ReadInt(0, &value), ::testing::ExitedWithCode(1), pMessage) << c.length;
+        }
+    }
+    Str_ResetCursor();
 }
 
 TEST(TyndoIni, OpensThroughTheFileSystem)

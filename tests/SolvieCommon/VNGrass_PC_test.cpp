@@ -1,5 +1,6 @@
 #include "VNGrass_PC.h"
 
+#include "Material.h"
 #include "ScratchFolder.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
@@ -155,15 +156,16 @@ TEST_F(GrassTest, FindTypeIgnoresCaseAndTheDefaultIsATypeToo)
 
 TEST_F(GrassTest, MaterialIsCreatedForItsOwnTypeOnlyAndReleasedAtTheEnd)
 {
-    int32 before = StandIn_GetMaterialCount();
     Load("[default]\nmaterial grass_a\n[b]\n[c]\nmaterial grass_c\nmaterial grass_d\n");
     EXPECT_NE(Grass_GetType(0)->pMaterial, nullptr);
     EXPECT_STREQ(Grass_GetType(0)->pMaterial->name, "grass_a");
     EXPECT_EQ(Grass_GetType(1)->pMaterial, nullptr); // not inherited from the default
     EXPECT_STREQ(Grass_GetType(2)->pMaterial->name, "grass_d");
-    EXPECT_EQ(StandIn_GetMaterialCount(), before + 2);
+    EXPECT_EQ(Material::Find("grass_c"), nullptr); // replaced by the second line, and let go
+    EXPECT_EQ(Material::Find("grass_a")->referenceCount, 1);
     Grass_Deinit();
-    EXPECT_EQ(StandIn_GetMaterialCount(), before);
+    EXPECT_EQ(Material::Find("grass_a"), nullptr);
+    EXPECT_EQ(Material::Find("grass_d"), nullptr);
 }
 
 TEST_F(GrassTest, CornerTemplateAndBladesOfEachType)

@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -121,35 +123,45 @@ TEST_F(GameDataIni, DefaultBindingsAreSetWhateverTheFiles)
     EXPECT_EQ(0, std::memcmp(pads, GameData::GetPads(), sizeof(pads)));
 }
 
-TEST_F(GameDataIni, SeventeenthIceColourLineIsPassedOverUnread)
+TEST_F(GameDataIni, IceColourRunsTakeSixteenLinesAndPassOverTheNext)
 {
-    Run(GameDataTest_Ini());
-    float colour[4];
-    GameData::GetIceColour(colour, 3, 1); // line 7 of the run
-    EXPECT_FLOAT_EQ(7 / 16.0f, colour[0]);
-    EXPECT_FLOAT_EQ(0.5f, colour[1]);
-    EXPECT_FLOAT_EQ(1.0f - 7 / 16.0f, colour[2]);
-    GameData::GetIceColour(colour, 7, 1);
-    EXPECT_FLOAT_EQ(15 / 16.0f, colour[0]);
-}
-
-TEST_F(GameDataIni, SixteenLinesAreTakenWhateverTheirKeys)
-{
-    std::string ice = "iceColour = 0.25 0.25 0.25\n" + GameDataTest_IceLines(15, "anything") + "\n";
-    Run(GameDataTest_Ini("levelNames = One\n", ice));
-    float colour[4];
-    EXPECT_FLOAT_EQ(0.25f, GameData::GetIceColour(colour, 0, 0)[0]);
-    EXPECT_FLOAT_EQ(14 / 16.0f, GameData::GetIceColour(colour, 7, 1)[0]);
-}
-
-TEST_F(GameDataIni, AnotherIceColourRunFillsTheTableAgainFromTheFirstEntry)
-{
-    std::string ice = GameDataTest_IceLines(16) + "skipped\n" + "iceColour = 0.75, 0.75, 0.75\n" +
-                      GameDataTest_IceLines(15) + "skipped\n\n";
-    Run(GameDataTest_Ini("levelNames = One\n", ice));
-    float colour[4];
-    EXPECT_FLOAT_EQ(0.75f, GameData::GetIceColour(colour, 0, 0)[0]);
-    EXPECT_FLOAT_EQ(0.0f, GameData::GetIceColour(colour, 0, 1)[0]); // the second run's line 1 is its n = 0
+    struct Entry
+    {
+        int32 set, which;
+        float r, g, b;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string ice;
+        std::vector<Entry> entries;
+    } cases[] = {
+        // The seventeenth line would be an invalid field if it were read.
+        {"the line after the run is passed over unread",
+         GameDataTest_IceLines(16) + "skipped 1 2 3\n\n",
+         {{3, 1, 7 / 16.0f, 0.5f, 1.0f - 7 / 16.0f}, {7, 1, 15 / 16.0f, 0.5f, 1.0f / 16.0f}}},
+        {"sixteen lines are taken whatever their keys",
+         "iceColour = 0.25 0.25 0.25\n" + GameDataTest_IceLines(15, "anything") + "\n",
+         {{0, 0, 0.25f, 0.25f, 0.25f}, {7, 1, 14 / 16.0f, 0.5f, 1.0f - 14 / 16.0f}}},
+        {"another run fills the table again from the first entry",
+         GameDataTest_IceLines(16) + "skipped\n" + "iceColour = 0.75, 0.75, 0.75\n" + GameDataTest_IceLines(15) +
+             "skipped\n\n",
+         {{0, 0, 0.75f, 0.75f, 0.75f}, {0, 1, 0.0f, 0.5f, 1.0f}}}, // the second run's line 1 is its n = 0
+    };
+    for (const Case& c : cases)
+    {
+        Run(GameDataTest_Ini("levelNames = One\n", c.ice));
+        for (const Entry& e : c.entries)
+        {
+            float colour[4] = {9, 9, 9, 9};
+            GameData::GetIceColour(colour, e.set, e.which);
+            EXPECT_FLOAT_EQ(e.r, colour[0]) << c.what << " " << e.set << "," << e.which;
+            EXPECT_FLOAT_EQ(e.g, colour[1]) << c.what << " " << e.set << "," << e.which;
+            EXPECT_FLOAT_EQ(e.b, colour[2]) << c.what << " " << e.set << "," << e.which;
+            EXPECT_EQ(0.0f, colour[3]) << c.what;
+        }
+        GameData::Deinit();
+    }
 }
 
 TEST_F(GameDataIni, KeysAndSectionsMatchWithoutRegardToCase)
@@ -324,6 +336,36 @@ TEST_F(GameDataIni, LookupsOutsideTheTablesAreReported)
     EXPECT_EXIT(GameData::GetLevelName(-1), ::testing::ExitedWithCode(1), "Level value \\(-1\\) out of range");
     EXPECT_EXIT(GameData::GetCurrentLevel(), ::testing::ExitedWithCode(1), "Current player is not valid");
     EXPECT_EXIT(GameData::SetCurrentLevel(0), ::testing::ExitedWithCode(1), "Current player is not valid");
+}
+
+TEST_F(GameDataIni, SetCurrentLevelNamesTheLimitItChecks)
+{
+    // The smaller of the level count and the five levels a profile holds.
+    struct Case
+    {
+        std::vector<std::string> levels;
+        int32 level;
+        const char* message;
+    } cases[] = {
+        {{"One", "Two", "Three", "Four", "Five", "Six"}, 5, "Level value \\(5\\) out of range \\(0-5\\)"},
+        {{"One", "Two"}, 2, "Level value \\(2\\) out of range \\(0-2\\)"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string names = "levelNames";
+        std::map<std::string, std::string> files;
+        for (const std::string& level : c.levels)
+        {
+            names += " " + level;
+            files[level + ".ini"] = LEVEL_ONE;
+        }
+        Run(GameDataTest_Ini(names + "\n"), files);
+        GameData::AddPlayer("Lev");
+        GameData::SetCurrentLevel(c.level - 1);
+        EXPECT_EQ(c.level - 1, GameData::GetCurrentLevel());
+        EXPECT_EXIT(GameData::SetCurrentLevel(c.level), ::testing::ExitedWithCode(1), c.message) << c.level;
+        GameData::Deinit();
+    }
 }
 
 TEST_F(GameDataIni, TrickNamesAndIds)
@@ -628,6 +670,7 @@ TEST_F(GameDataProfiles, LoadedProfilesAreRepairedNotDropped)
     PlayerData expected;
     PlayerData_InitNew(&expected, "Bad", 1); // section 0 is Good's: the lowest free one
     expected.heardPrompts = 0x77;
+    expected.props[2][0][0] = -2; // the unused block is kept as read
     EXPECT_EQ(0, std::memcmp(&expected, GameData::GetPlayer(0), sizeof(expected)));
     EXPECT_EQ(1, GameData::GetPlayer(1)->skater);
     EXPECT_EQ(0, GameData::GetPlayer(1)->replaySection);
@@ -773,4 +816,82 @@ TEST_F(GameDataProfiles, SaveThatCannotCreateItsFileIsReported)
     EXPECT_EXIT(GameData::AddPlayer("New"), ::testing::ExitedWithCode(1),
                 "Could not open file 'Game.dat' for writing!");
     std::filesystem::remove(scratch.Dir() + "/Game.dat.tmp");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saving only what changed
+
+namespace
+{
+// Sets a file's modification time back to a fixed past second, so that a rewrite shows.
+void GameDataTest_Age(const std::string& path)
+{
+    const struct timespec times[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+}
+
+bool GameDataTest_IsAged(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && info.st_mtime == 946684800;
+}
+} // namespace
+
+TEST(GameDataSave, AFileIsWrittenOnlyWhenItsBytesDiffer)
+{
+    ScratchFolder folder;
+    const std::vector<uint8_t> data = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> onDisk; // empty: no file
+        bool bWritten;
+    } cases[] = {
+        {"missing", {}, true},
+        {"the same bytes", data, false},
+        {"the same length, one byte other", {1, 2, 3, 4, 0, 6, 7, 8, 9}, true},
+        {"longer with the same start", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, true},
+        {"shorter with the same start", {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    };
+    const std::string path = folder.Dir() + "/file.dat";
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(path);
+        if (!c.onDisk.empty())
+        {
+            folder.Write("file.dat", c.onDisk);
+            GameDataTest_Age(path);
+        }
+        EXPECT_TRUE(GameData_SaveLocalFile(path.c_str(), data.data(), (int32)data.size())) << c.what;
+        EXPECT_EQ(c.bWritten, !GameDataTest_IsAged(path)) << c.what;
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_EQ(data, std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()))
+            << c.what;
+    }
+    // A pipe in the file's place is not waited on: it is replaced.
+    std::filesystem::remove(path);
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0644));
+    EXPECT_TRUE(GameData_SaveLocalFile(path.c_str(), data.data(), (int32)data.size()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+TEST(GameDataSave, QuitRewritesOnlyTheFilesThatChanged)
+{
+    GameDataScratch scratch;
+    scratch.Write("Game.dat", GameDataWriter_GameDat(0, {GameDataScratch_Profile("A", 0)}));
+    scratch.InitGameData();
+    Replay::Init();
+    Replay::SaveAll(); // every replay file on disk
+    std::vector<std::string> files = {"Game.dat"};
+    for (int32 section = 0; section < REPLAY_SECTIONS; section++)
+        for (int32 slot = 0; slot < REPLAY_SLOTS; slot++)
+            files.push_back(Replay::GetFileName(section, slot));
+    for (const std::string& file : files)
+        GameDataTest_Age(scratch.Dir() + "/" + file);
+
+    std::strcpy(Replay::GetSlotHeader(4, 6)->name, "New");
+    Replay::Deinit();
+    GameData::Deinit();
+    for (const std::string& file : files)
+        EXPECT_EQ(file != "Replays/REPLAY04_06.DAT", GameDataTest_IsAged(scratch.Dir() + "/" + file)) << file;
 }

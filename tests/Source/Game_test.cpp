@@ -1,19 +1,24 @@
+#include "CallTrace.h"
 #include "DebugOptions.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Game.h"
 #include "GameData.h"
+#include "Input.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
 #include "ScreenManager.h"
+#include "VNSound_FMod.h"
 #include "StandIns.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "System_local.h"
 
 #include <D3D8Test.h>
+#include <FSoundTest.h>
 #include <Win32Test.h>
+#include "../Platform/PlatformTest.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +50,8 @@ class GameTest : public ::testing::Test
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
         Win32Test_Reset();
+        D3D8Test_Reset();
+        D3D8Test_UseNullDevice(true);
         StandIn_ResetAll();
         System_ResetState();
         WNDCLASSA wc = {};
@@ -52,6 +59,11 @@ class GameTest : public ::testing::Test
         wc.lpszClassName = "GameTest";
         RegisterClassA(&wc);
         DisplaySettings.hWnd = CreateWindowExA(0, "GameTest", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
+        // The device start-up made, which the game's first calls already draw on.
+        pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp = PlatformTest_WindowedParameters(DisplaySettings.hWnd);
+        pD3D->CreateDevice(0, D3DDEVTYPE_HAL, DisplaySettings.hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                           &pd3dDevice);
         cursorCount = Win32Test_GetCursorShowCount();
         // What start-up gives the game: the sample data's files and its translation.
         TestData_EnterSampleDataCopy();
@@ -61,19 +73,41 @@ class GameTest : public ::testing::Test
         FileSys_SetLoadHook(System_LoadLooseFile);
         FileSys_SetExistsHook(System_LooseFileExists);
         System_InitLanguage();
+        FSoundTest_Reset();
+        FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
+        Sound_Init();
+        CallTrace_Clear();
         Game_Init();
     }
     void TearDown() override
     {
         if (ScreenManager::Exists())
             Game_Deinit();
+        Sound_Deinit();
+        FSoundTest_Reset();
         Translation_Deinit();
         DebugOptions_Deinit();
         System_FreeFileIndex();
+        pd3dDevice->Release();
+        pd3dDevice = NULL;
+        pD3D->Release();
         Win32Test_Reset();
+        D3D8Test_Reset();
         System_ResetState();
     }
     int cursorCount = 0;
+
+    // A voice whose sound has played to its end: the next Sound_Update frees it.
+    void PlayAVoiceToItsEnd()
+    {
+        ASSERT_GT(Sound_LoadBank("EN_im_sounds"), 0); // the sample data's bank
+        ASSERT_NE(Sound_Play(Sound_FindSound("EN_S_IM_Intro_03")), SOUND_NO_VOICE);
+        std::vector<short> mix(44100 * 2);
+        for (int i = 0; i < 10; i++)
+            FSoundTest_Mix(mix.data(), 44100);
+        ASSERT_EQ(Sound_GetVoicesInUse(), 1);
+    }
+    IDirect3D8* pD3D = NULL;
 };
 
 const char* const screenOrder[] = {"Ingame",        "Introduction", "NameEntry",  "MainMenu",
@@ -107,9 +141,21 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
     EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
     EXPECT_FALSE(Input_GetKeyboardPad());
-    EXPECT_EQ(CallsAmong({"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init", "GameInterface::Init"}),
-              (std::vector<std::string>{"Material_ResetCurrent", "Video_Init", "ParticleSystemManager::Init",
-                                        "GameInterface::Init"}));
+    // The untextured default state is on the device.
+    DWORD colourOp = 0;
+    pd3dDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+    EXPECT_EQ(colourOp, (DWORD)D3DTOP_DISABLE);
+    EXPECT_EQ(
+        CallTrace_CheckOrder({"Material_ResetCurrent", "Video_Init", "GameData::Init", "ParticleSystemManager::Init",
+                              "Replay::Init", "ScreenManager::Init", "ScreenManager::AddScreen", "GameInterface::Init",
+                              "ScreenManager::SetFirstScreen"}),
+        "");
+    // The eight screens are added after the manager starts and before the interface shell.
+    std::vector<std::string> calls = CallTrace_Get();
+    auto managerInit = std::find(calls.begin(), calls.end(), "ScreenManager::Init");
+    auto shellInit = std::find(calls.begin(), calls.end(), "GameInterface::Init");
+    EXPECT_EQ(std::count(managerInit, shellInit, "ScreenManager::AddScreen"), 8);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "ScreenManager::AddScreen"), 8);
     EXPECT_EQ(GameData::GetLevelCount(), 5); // "gamedata.ini" of the sample data was read
 
     ScreenManager* pManager = ScreenManager::Get();
@@ -125,10 +171,12 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
 
 TEST_F(GameTest, UpdateStepsTheScreenSoundAndParticles)
 {
+    PlayAVoiceToItsEnd();
     StandIn_ClearCalls();
     EXPECT_FALSE(Game_Update());
-    EXPECT_EQ(CallsAmong({"GameInterface::Update", "Sound_Update", "ParticleSystemManager::Update"}),
-              (std::vector<std::string>{"GameInterface::Update", "Sound_Update", "ParticleSystemManager::Update"}));
+    EXPECT_EQ(CallsAmong({"GameInterface::Update", "ParticleSystemManager::Update"}),
+              (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
+    EXPECT_EQ(Sound_GetVoicesInUse(), 0); // the sound was updated
 }
 
 TEST_F(GameTest, ParticlesStandStillUnderThePauseOverlayAndWhileAChangeWaits)
@@ -142,10 +190,11 @@ TEST_F(GameTest, ParticlesStandStillUnderThePauseOverlayAndWhileAChangeWaits)
     EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 1);
 
     ScreenManager::Get()->pActiveScreen->Update = UpdateRequestingAChange;
+    PlayAVoiceToItsEnd();
     StandIn_ClearCalls();
     Game_Update();
     EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
-    EXPECT_EQ(CountCalls("Sound_Update"), 1);
+    EXPECT_EQ(Sound_GetVoicesInUse(), 0); // sound goes on all the same
 }
 
 TEST_F(GameTest, ScreensSwitchAndQuitThroughTheInterfaceShell)
@@ -163,11 +212,12 @@ TEST_F(GameTest, ScreensSwitchAndQuitThroughTheInterfaceShell)
 
 TEST_F(GameTest, DeinitFreesScreensThenTheSingletonsInOrder)
 {
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     Game_Deinit();
     EXPECT_FALSE(ScreenManager::Exists());
-    EXPECT_EQ(CallsAmong({"GameInterface::Deinit", "ParticleSystemManager::Deinit"}),
-              (std::vector<std::string>{"GameInterface::Deinit", "ParticleSystemManager::Deinit"}));
+    EXPECT_EQ(CallTrace_CheckOrder({"ScreenManager::Deinit", "Replay::Deinit", "GameInterface::Deinit",
+                                    "ParticleSystemManager::Deinit", "GameData::Deinit"}),
+              "");
     // The replay store and the profiles were written.
     EXPECT_TRUE(std::filesystem::is_regular_file("Game.dat"));
     EXPECT_EQ(std::filesystem::file_size("Replays/REPLAY09_09.DAT"), 37116u);
@@ -195,13 +245,14 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
     TestData_EnterSampleDataCopy();
     for (int run = 0; run < 2; run++)
     {
-        StandIn_ClearCalls();
+        CallTrace_Clear();
         Win32Test_PostSdlQuit();
         char commandLine[] = "-windowed";
         EXPECT_EQ(WinMain(NULL, NULL, commandLine, SW_SHOWDEFAULT), 0);
-        EXPECT_EQ(
-            CallsAmong({"Font::Create", "GameInterface::Init", "GameInterface::Deinit", "Font_Deinit"}),
-            (std::vector<std::string>{"Font::Create", "GameInterface::Init", "GameInterface::Deinit", "Font_Deinit"}))
+        EXPECT_EQ(CallTrace_CheckOrder({"Game_SetAppInfo", "CreateMutexA", "DebugInfo_Init", "Game_Init",
+                                        "GameData::Init", "ScreenManager::SetFirstScreen", "Game_Deinit",
+                                        "GameData::Deinit", "DebugInfo_Deinit", "Heap_Deinitialise", "ReleaseMutex"}),
+                  "")
             << "run " << run;
         EXPECT_FALSE(ScreenManager::Exists());
         resetAll();

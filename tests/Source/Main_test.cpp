@@ -1,29 +1,205 @@
-// The game program itself, started as a child process in a scratch copy of the sample data.
+// The game program itself, started as a child process in a scratch copy of the sample data, on an X server of
+// the test's own (Xvfb) so that no other window shares its name or takes its focus. Readiness is polled: the
+// game's window, or the box's, seen through xwininfo.
+#include "PlayerData.h"
+#include "Replay.h"
+#include "TranslationWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-bool HaveDisplay()
+const char* const ASSERT_CAPTION = "Assertion Failure, do you wish to debug?";
+
+std::string ReadFile(const std::string& path)
 {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
+// Runs a shell command; its exit status, and what it wrote to standard output.
+int RunCommand(const std::string& command, std::string* pOutput = NULL)
+{
+    FILE* pPipe = popen(command.c_str(), "r");
+    if (!pPipe)
+        return -1;
+    std::string output;
+    char chunk[512];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), pPipe)) > 0)
+        output.append(chunk, got);
+    int status = pclose(pPipe);
+    if (pOutput)
+        *pOutput = output;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveCommand(const char* name)
+{
+    return RunCommand(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
+}
+
+// Polls the condition every 20 ms until it holds or the seconds have passed.
+bool WaitUntil(const std::function<bool()>& condition, double seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A window of that name on the display, as xwininfo reports it.
+struct WindowInfo
+{
+    bool bFound = false;
+    int x = -1, y = -1, width = 0, height = 0;
+};
+
+int InfoField(const std::string& info, const char* pLabel)
+{
+    size_t at = info.find(pLabel);
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(pLabel));
+}
+
+WindowInfo FindWindow(const std::string& display, const std::string& name)
+{
+    WindowInfo window;
+    std::string info;
+    std::string which = name.empty() ? "-root" : "-name '" + name + "'";
+    if (RunCommand("xwininfo -display " + display + " " + which + " 2>/dev/null", &info) != 0)
+        return window;
+    window.bFound = true;
+    window.x = InfoField(info, "Absolute upper-left X:");
+    window.y = InfoField(info, "Absolute upper-left Y:");
+    window.width = InfoField(info, "Width:");
+    window.height = InfoField(info, "Height:");
+    return window;
+}
+
+// An X server of the test's own, of the given size; stopped with the test.
+class PrivateDisplay
+{
+  public:
+    bool Start(int width, int height)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return false;
+        std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        std::string readyArgument = std::to_string(ready[1]);
+        pid = fork();
+        if (pid == 0)
+        {
+            close(ready[0]);
+            FILE* pNull = std::freopen("/dev/null", "w", stderr);
+            (void)pNull;
+            execlp("Xvfb", "Xvfb", "-displayfd", readyArgument.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", (char*)NULL);
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes its display number and a new line once it takes clients (the line may come in parts; the
+        // pipe stays open while the server runs, since a write it cannot make ends the server).
+        readyFd = ready[0];
+        std::string number;
+        char c = 0;
+        while (pid > 0 && c != '\n')
+        {
+            ssize_t got = read(readyFd, &c, 1);
+            if (got == 1)
+                number += c;
+            else if (got == 0 || errno != EINTR)
+                return false;
+        }
+        name = ":" + std::to_string(std::atoi(number.c_str()));
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, NULL, 0);
+        }
+        if (readyFd >= 0)
+            close(readyFd);
+    }
+    const std::string& Name() const { return name; }
+
+  private:
+    pid_t pid = -1;
+    int readyFd = -1;
+    std::string name;
+};
+
+// The game started by a test; ended with the test if it still runs.
 struct Child
 {
     pid_t pid = -1;
     std::string stderrPath;
+    int status = 0;
+    bool bReaped = false;
+
+    // SIGTERM first, as a user would end it (it also answers an open box); SIGKILL when that does not do.
+    ~Child()
+    {
+        if (pid <= 0 || !Running())
+            return;
+        kill(pid, SIGTERM);
+        if (Wait(10) == -1 && Running())
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, NULL, 0);
+        }
+    }
+    bool Running()
+    {
+        if (bReaped)
+            return false;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            bReaped = true;
+        return !bReaped;
+    }
+    // The exit status once it has ended by itself within the seconds; -1 when it did not, or a signal ended it.
+    int Wait(double seconds)
+    {
+        if (!WaitUntil([this] { return !Running(); }, seconds))
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Stderr() const { return ReadFile(stderrPath); }
+};
+
+struct StartOptions
+{
+    std::vector<std::string> arguments;
+    const PrivateDisplay* pDisplay = NULL; // NULL: no display at all
+    bool bIgnoreInterrupt = false;         // SIGINT ignored from the start, as under nohup
 };
 
 class GameProgramTest : public ::testing::Test
@@ -31,8 +207,8 @@ class GameProgramTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display";
+        if (!HaveCommand("Xvfb") || !HaveCommand("xwininfo"))
+            GTEST_SKIP() << "Xvfb and xwininfo (x11-utils) are needed";
         const char* data = std::getenv("SOLVIE_SAMPLE_DATA");
         const char* bin = std::getenv("SOLVIE_BIN_DIR");
         ASSERT_NE(data, nullptr);
@@ -51,116 +227,224 @@ class GameProgramTest : public ::testing::Test
             fs::remove_all(dir);
     }
 
-    Child Start(const std::string& name, const char* argument = NULL)
+    // Environment variables are set in the child only (name, value).
+    void Start(Child* pChild, const std::string& name, const StartOptions& options,
+               const std::vector<std::pair<std::string, std::string>>& environment = {})
     {
-        Child child;
-        child.stderrPath = (dir / (name + ".stderr")).string();
+        pChild->stderrPath = (dir / (name + ".stderr")).string();
         std::string work = (dir / "data").string();
         std::string runtime = (dir / "run").string();
         std::string path = program.string();
-        child.pid = fork();
-        if (child.pid == 0)
+        std::vector<char*> argv = {&path[0]};
+        std::vector<std::string> arguments = options.arguments;
+        for (std::string& argument : arguments)
+            argv.push_back(&argument[0]);
+        argv.push_back(NULL);
+        std::string display = options.pDisplay ? options.pDisplay->Name() : "";
+        pChild->pid = fork();
+        if (pChild->pid == 0)
         {
             if (chdir(work.c_str()) != 0)
                 _exit(120);
             // The single-instance lock lives here: private to this test.
             setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             unsetenv("SDL_VIDEODRIVER"); // in-process tests of this program may have chosen the dummy one
-            FILE* pErr = std::freopen(child.stderrPath.c_str(), "w", stderr);
-            (void)pErr;
-            if (argument)
-                execl(path.c_str(), path.c_str(), argument, (char*)NULL);
+            unsetenv("WAYLAND_DISPLAY");
+            if (display.empty())
+                unsetenv("DISPLAY");
             else
-                execl(path.c_str(), path.c_str(), (char*)NULL);
+                setenv("DISPLAY", display.c_str(), 1);
+            for (const auto& variable : environment)
+                setenv(variable.first.c_str(), variable.second.c_str(), 1);
+            signal(SIGINT, options.bIgnoreInterrupt ? SIG_IGN : SIG_DFL);
+            FILE* pErr = std::freopen(pChild->stderrPath.c_str(), "w", stderr);
+            (void)pErr;
+            execv(path.c_str(), argv.data());
             _exit(121);
         }
-        return child;
     }
 
-    // Waits for the child; gives up (and kills it) after the given seconds so that a hang fails instead of
-    // blocking the run.
-    int Wait(const Child& child, int seconds, bool* pExited)
+    // Polls until the game's window stands as the check wants it, or the game ends.
+    WindowInfo WaitForWindow(Child* pChild, const PrivateDisplay& display, const char* pName,
+                             const std::function<bool(const WindowInfo&)>& check)
     {
-        int status = 0;
-        for (int i = 0; i < seconds * 20; i++)
-        {
-            pid_t r = waitpid(child.pid, &status, WNOHANG);
-            if (r == child.pid)
+        WindowInfo window;
+        WaitUntil(
+            [&]
             {
-                *pExited = WIFEXITED(status);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-            }
-            usleep(50000);
-        }
-        kill(child.pid, SIGKILL);
-        waitpid(child.pid, &status, 0);
-        *pExited = false;
-        return -1;
+                window = FindWindow(display.Name(), pName);
+                return (window.bFound && check(window)) || !pChild->Running();
+            },
+            30);
+        return window;
+    }
+    WindowInfo WaitForGameWindow(Child* pChild, const PrivateDisplay& display)
+    {
+        return WaitForWindow(pChild, display, "Frostella", [](const WindowInfo&) { return true; });
     }
 
-    bool Running(const Child& child)
+    // Ends the game as a user's SIGTERM does: status 0 and no box (every box writes its caption and text to
+    // standard error, so a clean run writes nothing there).
+    void TerminateCleanly(Child* pChild)
     {
-        int status = 0;
-        return waitpid(child.pid, &status, WNOHANG) == 0;
-    }
-
-    // Lets the game run frames for two seconds, then sends SIGTERM (SDL's quit): it must end with status 0 and
-    // no box (every box writes its caption and text to standard error, so a clean run writes nothing there).
-    void RunThenTerminate(const Child& game)
-    {
-        sleep(2);
-        ASSERT_TRUE(Running(game)) << ReadFile(game.stderrPath);
-        kill(game.pid, SIGTERM);
-        bool bExited = false;
-        EXPECT_EQ(Wait(game, 30, &bExited), 0);
-        EXPECT_TRUE(bExited);
-        EXPECT_EQ(ReadFile(game.stderrPath), "");
-    }
-
-    std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        ASSERT_TRUE(pChild->Running()) << pChild->Stderr();
+        kill(pChild->pid, SIGTERM);
+        EXPECT_EQ(pChild->Wait(30), 0);
+        EXPECT_EQ(pChild->Stderr(), "");
     }
 
     fs::path program;
     fs::path dir;
 };
+
 } // namespace
 
-TEST_F(GameProgramTest, RunsFramesAndEndsCleanlyOnTerminate)
+TEST_F(GameProgramTest, RunsInAWindowAndItsQuitLeavesTheProfilesAndEveryReplayFile)
 {
-    RunThenTerminate(Start("first", "-windowed"));
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start(1024, 768));
+    Child game;
+    Start(&game, "windowed", {{"-windowed"}, &display});
+    WindowInfo window = WaitForGameWindow(&game, display);
+    ASSERT_TRUE(window.bFound) << game.Stderr();
+    EXPECT_EQ(window.x, 0);
+    EXPECT_EQ(window.y, 0);
+    EXPECT_EQ(window.width, 640);
+    EXPECT_EQ(window.height, 480);
+    TerminateCleanly(&game);
+
+    const fs::path data = dir / "data";
+    std::string gameDat = ReadFile((data / "Game.dat").string());
+    ASSERT_GE(gameDat.size(), 8u);
+    int32_t profiles = 0;
+    std::memcpy(&profiles, gameDat.data(), 4);
+    EXPECT_EQ(profiles, 0) << "the sample data has no profiles";
+    EXPECT_EQ(gameDat.size(), 8u + (size_t)profiles * PLAYERDATA_SIZE);
+    for (int32 section = 0; section < REPLAY_SECTIONS; section++)
+        for (int32 slot = 0; slot < REPLAY_SLOTS; slot++)
+        {
+            const fs::path replay = data / Replay::GetFileName(section, slot);
+            ASSERT_TRUE(fs::is_regular_file(replay)) << replay;
+            EXPECT_EQ(fs::file_size(replay), (uintmax_t)REPLAY_FILE_SIZE) << replay;
+        }
 }
 
 TEST_F(GameProgramTest, RunsFullScreenByDefault)
 {
-    RunThenTerminate(Start("fullscreen"));
+    // A wide screen: the 640 x 480 picture is letterboxed in a window that covers it all.
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start(1280, 720));
+    const WindowInfo root = FindWindow(display.Name(), "");
+    ASSERT_TRUE(root.bFound);
+    Child game;
+    Start(&game, "fullscreen", {{}, &display});
+    WindowInfo window =
+        WaitForWindow(&game, display, "Frostella", [&](const WindowInfo& w) { return w.width == root.width; });
+    ASSERT_TRUE(window.bFound) << game.Stderr();
+    EXPECT_EQ(window.x, 0);
+    EXPECT_EQ(window.y, 0);
+    EXPECT_EQ(window.width, root.width);
+    EXPECT_EQ(window.height, root.height);
+    TerminateCleanly(&game);
+}
+
+TEST_F(GameProgramTest, RunsWithSoundOnTheDummyAndTheDiskDrivers)
+{
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start(1024, 768));
+    const std::string mix = (dir / "mix.raw").string();
+    for (const char* driver : {"dummy", "disk"})
+    {
+        SCOPED_TRACE(driver);
+        Child game;
+        Start(&game, driver, {{"-windowed"}, &display}, {{"SDL_AUDIODRIVER", driver}, {"SDL_DISKAUDIOFILE", mix}});
+        ASSERT_TRUE(WaitForGameWindow(&game, display).bFound) << game.Stderr();
+        if (std::string(driver) == "disk")
+        {
+            // The disk driver writes the mix as it runs.
+            EXPECT_TRUE(WaitUntil([&] { return fs::exists(mix) && fs::file_size(mix) > 0; }, 30));
+        }
+        TerminateCleanly(&game);
+    }
 }
 
 TEST_F(GameProgramTest, SecondInstanceExitsAtOnceAndAKilledOneLeavesNoLock)
 {
-    Child first = Start("first", "-windowed");
-    sleep(2);
-    ASSERT_TRUE(Running(first)) << ReadFile(first.stderrPath);
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start(1024, 768));
+    Child first;
+    Start(&first, "first", {{"-windowed"}, &display});
+    ASSERT_TRUE(WaitForGameWindow(&first, display).bFound) << first.Stderr();
 
-    Child second = Start("second", "-windowed");
-    bool bExited = false;
-    EXPECT_EQ(Wait(second, 30, &bExited), 0);
-    EXPECT_TRUE(bExited);
-    EXPECT_TRUE(Running(first));
-    EXPECT_EQ(ReadFile(second.stderrPath).find("TEXT_MBoxError"), std::string::npos);
+    Child second;
+    Start(&second, "second", {{"-windowed"}, &display});
+    EXPECT_EQ(second.Wait(30), 0);
+    EXPECT_EQ(second.Stderr(), "");
+    EXPECT_TRUE(first.Running());
 
     kill(first.pid, SIGKILL);
-    int status = 0;
-    waitpid(first.pid, &status, 0);
+    first.Wait(30);
+    ASSERT_FALSE(first.Running());
+    Child third;
+    Start(&third, "third", {{"-windowed"}, &display});
+    ASSERT_TRUE(WaitForGameWindow(&third, display).bFound) << third.Stderr();
+    TerminateCleanly(&third);
+}
 
-    Child third = Start("third", "-windowed");
-    sleep(2);
-    EXPECT_TRUE(Running(third)) << ReadFile(third.stderrPath);
-    kill(third.pid, SIGTERM);
-    EXPECT_EQ(Wait(third, 30, &bExited), 0);
-    EXPECT_TRUE(bExited);
+TEST_F(GameProgramTest, StartUpFailuresExitWith1AndTheBoxTextOnStandardError)
+{
+    const std::string noDevice = TranslationWriter_SampleText("TEXT_MBoxError") + "\n" +
+                                 TranslationWriter_SampleText("TEXT_DirectXError04") + "\n" +
+                                 TranslationWriter_SampleText("TEXT_DirectXError05") + "\n";
+    const std::string noGameData =
+        std::string(ASSERT_CAPTION) + "\nFailed Condition: (WARNING)\nCould not find section 'Level_Data'\n";
+    struct Case
+    {
+        const char* what;
+        bool bDisplay;
+        const char* removed; // a file taken out of the data
+        int signal;          // sent once the box is up; 0: the box answers at once (no display)
+        const std::string& text;
+    } cases[] = {
+        {"no display: no device, the box answers at once", false, NULL, 0, noDevice},
+        {"no gamedata.ini, the box answered by SIGTERM", true, "gamedata.ini", SIGTERM, noGameData},
+        {"no gamedata.ini, the box answered by SIGINT", true, "gamedata.ini", SIGINT, noGameData},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.removed)
+            fs::remove(dir / "data" / c.removed);
+        PrivateDisplay display;
+        if (c.bDisplay)
+        {
+            ASSERT_TRUE(display.Start(1024, 768));
+        }
+        Child game;
+        Start(&game, "failure", {{"-windowed"}, c.bDisplay ? &display : NULL});
+        if (c.signal)
+        {
+            ASSERT_TRUE(WaitForWindow(&game, display, ASSERT_CAPTION, [](const WindowInfo&) { return true; }).bFound)
+                << c.what << "\n"
+                << game.Stderr();
+            kill(game.pid, c.signal);
+        }
+        EXPECT_EQ(game.Wait(30), 1) << c.what;
+        EXPECT_NE(game.Stderr().find(c.text), std::string::npos) << c.what << "\n" << game.Stderr();
+    }
+}
+
+TEST_F(GameProgramTest, AnInterruptIgnoredFromTheStartLeavesAnOpenBoxOpen)
+{
+    fs::remove(dir / "data" / "gamedata.ini");
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start(1024, 768));
+    Child game;
+    Start(&game, "ignored", {{"-windowed"}, &display, true});
+    ASSERT_TRUE(WaitForWindow(&game, display, ASSERT_CAPTION, [](const WindowInfo&) { return true; }).bFound)
+        << game.Stderr();
+    kill(game.pid, SIGINT);
+    // Nothing is to happen: the box stays for a second.
+    EXPECT_FALSE(WaitUntil([&] { return !game.Running() || !FindWindow(display.Name(), ASSERT_CAPTION).bFound; }, 1));
+    kill(game.pid, SIGTERM);
+    EXPECT_EQ(game.Wait(30), 1);
 }

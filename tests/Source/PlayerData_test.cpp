@@ -180,7 +180,6 @@ TEST(PlayerData, RepairResetsEachFieldOutOfRangeToItsNewProfileValue)
         {"iceColourSet", [](PlayerData& p) -> int32_t& { return p.iceColourSet; }, 7, 0, 0, PLAYERFIELD_ICECOLOURSET},
         {"props[0][2][19]", [](PlayerData& p) -> int32_t& { return p.props[0][2][19]; }, 7, -1, -1, PLAYERFIELD_PROPS},
         {"props[1][4][0]", [](PlayerData& p) -> int32_t& { return p.props[1][4][0]; }, 39, -1, -1, PLAYERFIELD_PROPS},
-        {"props[2][0][5]", [](PlayerData& p) -> int32_t& { return p.props[2][0][5]; }, 39, -1, -1, PLAYERFIELD_PROPS},
         {"song[4]", [](PlayerData& p) -> int32_t& { return p.song[4]; }, 2, 0, 0, PLAYERFIELD_SONG},
         {"exhibitionSong", [](PlayerData& p) -> int32_t& { return p.exhibitionSong; }, 14, 0, 0,
          PLAYERFIELD_EXHIBITIONSONG},
@@ -208,7 +207,7 @@ TEST(PlayerData, RepairResetsEachFieldOutOfRangeToItsNewProfileValue)
     }
 }
 
-TEST(PlayerData, RepairLeavesOtherEntriesOfAnArrayAlone)
+TEST(PlayerData, RepairLeavesOtherEntriesOfAnArrayAndTheUnusedPropsBlockAlone)
 {
     PlayerData p;
     PlayerData_InitNew(&p, "Arr", 0);
@@ -216,9 +215,13 @@ TEST(PlayerData, RepairLeavesOtherEntriesOfAnArrayAlone)
     p.costume[2][0] = 9;
     p.props[1][3][4] = 39;
     p.props[1][3][5] = 40;
+    p.props[2][0][5] = 40;
+    p.props[2][4][19] = (int32_t)0x80000000;
     EXPECT_EQ((uint32_t)(PLAYERFIELD_COSTUME | PLAYERFIELD_PROPS), PlayerData_Repair(&p));
     EXPECT_EQ(3, p.costume[1][1]);
     EXPECT_EQ(0, p.costume[2][0]);
     EXPECT_EQ(39, p.props[1][3][4]);
     EXPECT_EQ(-1, p.props[1][3][5]);
+    EXPECT_EQ(40, p.props[2][0][5]);
+    EXPECT_EQ((int32_t)0x80000000, p.props[2][4][19]);
 }

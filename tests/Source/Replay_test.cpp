@@ -296,24 +296,35 @@ TEST_F(ReplayStore, WriterMadeReplayLoadsAndPlays)
     EXPECT_EQ((std::vector<uint8_t>{1, 1, 1, 0, 16, 16, 0, 0}), Play(8));
 }
 
-TEST_F(ReplayStore, ProfileInAReplayHeaderIsRepaired)
+TEST_F(ReplayStore, ProfileInAReplayHeaderIsRepairedAndItsUnusedFieldsWrittenBackAsRead)
 {
     GameDataWriterProfile profile;
     profile.name = "Odd";
     profile.skater = 7;
     profile.iceColourSet = 99;
     profile.props[1][2][3] = 1000;
-    profile.replaySection = 42;
+    profile.props[2][4][19] = 1000; // the block nothing reads
+    profile.replaySection = 42;     // a copy's section is never read
     profile.heardPrompts = 5;
-    scratch.Write("Replays/REPLAY08_00.DAT", GameDataWriter_Replay("Odd", profile, {{1, 1}}));
+    std::vector<uint8_t> file = GameDataWriter_Replay("Odd", profile, {{1, 1}});
+    scratch.Write("Replays/REPLAY08_00.DAT", file);
     Replay::LoadAll();
     const PlayerData& player = Replay::GetSlotHeader(8, 0)->player;
     EXPECT_EQ(0, player.skater);
     EXPECT_EQ(0, player.iceColourSet);
     EXPECT_EQ(-1, player.props[1][2][3]);
-    EXPECT_EQ(8, player.replaySection) << "the section of its file";
+    EXPECT_EQ(1000, player.props[2][4][19]);
+    EXPECT_EQ(42, player.replaySection);
     EXPECT_EQ(5u, player.heardPrompts);
     EXPECT_STREQ("Odd", Replay::GetSlotHeader(8, 0)->name);
+
+    Replay::GetSlotHeader(8, 0)->name[0] = 'E';
+    Replay::SaveAll();
+    GameDataWriterProfile repaired = profile;
+    repaired.skater = 0;
+    repaired.iceColourSet = 0;
+    repaired.props[1][2][3] = -1;
+    EXPECT_EQ(GameDataWriter_Replay("Edd", repaired, {{1, 1}}), scratch.Read("Replays/REPLAY08_00.DAT"));
 }
 
 TEST_F(ReplayStore, ReplayNameOf32CharactersIsTerminatedInMemoryAndKeptOnDisk)
@@ -369,23 +380,84 @@ TEST_F(ReplayStore, OldReplayFileEndsTheStartWithoutBeingWrittenOver)
     EXPECT_EQ(old, scratch.Read("Replays/REPLAY00_01.DAT"));
 }
 
-TEST_F(ReplayStore, ShortFileEmptiesItsSlotAndStaysOnDiskUntilSaved)
+namespace
 {
+// A replay with 3,000 distinct packets, so that a cut anywhere in them shows.
+std::vector<uint8_t> ReplayTest_LongReplay(const std::string& name)
+{
+    std::vector<GameDataWriterRun> runs;
+    for (uint32_t i = 0; i < 3000; i++)
+        runs.push_back({(uint8_t)(i % 255 + 1), i + 1});
+    return GameDataWriter_Replay(name, GameDataWriterProfile(), runs);
+}
+} // namespace
+
+TEST_F(ReplayStore, FileCutInsideItsPacketsKeepsTheWholePacketsItHoldsAndIsWrittenBackWhole)
+{
+    const std::vector<uint8_t> whole = ReplayTest_LongReplay("Cut");
+    // A copy cut off, with no packet, and inside a packet.
+    for (size_t cut : {(size_t)20000, (size_t)REPLAYHEADERSIZE, (size_t)REPLAYHEADERSIZE + 8 * 3 + 5})
+    {
+        std::vector<uint8_t> file(whole.begin(), whole.begin() + cut);
+        scratch.Write("Replays/REPLAY07_07.DAT", file);
+        Replay::Init();
+        const size_t held = (cut - REPLAYHEADERSIZE) / REPLAY_PACKET_SIZE;
+        EXPECT_STREQ("Cut", Replay::GetSlotHeader(7, 7)->name) << cut;
+        const ReplayPacket* pPackets = Replay::GetSlotPackets(7, 7);
+        for (size_t i = 0; i < MAX_REPLAY_PACKETS; i++)
+        {
+            const uint32_t count = i < held ? (uint32_t)i + 1 : 0;
+            ASSERT_EQ(count, pPackets[i].count) << cut << " packet " << i;
+        }
+        Replay::Deinit(); // the quit
+        std::vector<uint8_t> expected(whole.begin(), whole.begin() + REPLAYHEADERSIZE + held * REPLAY_PACKET_SIZE);
+        expected.resize(REPLAY_FILE_SIZE, 0);
+        EXPECT_EQ(expected, scratch.Read("Replays/REPLAY07_07.DAT")) << cut;
+    }
+}
+
+TEST_F(ReplayStore, FileShorterThanItsHeaderStaysAsItIsUntilItsSlotIsStoredIntoOrItsSectionCleared)
+{
+    std::vector<uint8_t> stub = ReplayTest_LongReplay("Stub");
+    stub.resize(REPLAYHEADERSIZE - 1);
+    scratch.Write("Replays/REPLAY07_07.DAT", stub);
+    scratch.Write("Replays/REPLAY03_03.DAT", std::vector<uint8_t>(stub.begin(), stub.begin() + 100));
+    // A file that cannot be read: a folder in its place.
+    std::filesystem::create_directories(scratch.Dir() + "/Replays/REPLAY03_04.DAT");
     Use(7, 7, "Before");
-    std::vector<uint8_t> half = GameDataWriter_Replay("Half", GameDataWriterProfile(), {{1, 1}});
-    half.resize(REPLAY_FILE_SIZE / 2);
-    scratch.Write("Replays/REPLAY07_07.DAT", half);
-    std::vector<uint8_t> headerOnly = GameDataWriter_Replay("Head", GameDataWriterProfile(), {{1, 1}});
-    headerOnly.resize(100);
-    scratch.Write("Replays/REPLAY07_08.DAT", headerOnly);
-    Use(7, 8, "Before");
     Replay::LoadAll();
     EXPECT_EQ(0, Replay::GetSlotHeader(7, 7)->name[0]);
-    EXPECT_EQ(0, Replay::GetSlotHeader(7, 8)->name[0]);
     EXPECT_EQ(REPLAY_VERSION, (int)Replay::GetSlotHeader(7, 7)->version);
-    EXPECT_EQ(half, scratch.Read("Replays/REPLAY07_07.DAT"));
+    EXPECT_EQ(0, Replay::GetSlotHeader(3, 4)->name[0]);
+
+    // Every save skips it: after a profile is removed, after a replay is stored in another slot.
+    scratch.Write("Game.dat", GameDataWriter_GameDat(0, {GameDataScratch_Profile("A", 0)}));
+    scratch.InitGameData();
+    GameData::RemovePlayer(0, -1);
+    EXPECT_EQ(stub, scratch.Read("Replays/REPLAY07_07.DAT"));
+    Replay::SetCurrentSection(7);
+    for (int32 slot = 0; slot < 7; slot++)
+        Use(7, slot, "Used");
+    Use(7, 8, "Used");
+    Replay::SetCurrentSection(5);
+    Record({1, 1, 2});
+    EXPECT_EQ(0, Replay::StoreTemporary());
     Replay::SaveAll();
-    EXPECT_EQ(37116u, scratch.Read("Replays/REPLAY07_07.DAT").size());
+    EXPECT_EQ(stub, scratch.Read("Replays/REPLAY07_07.DAT"));
+    EXPECT_EQ(100u, scratch.Read("Replays/REPLAY03_03.DAT").size());
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.Dir() + "/Replays/REPLAY03_04.DAT"));
+
+    // Storing into its slot, or clearing its section, writes it again.
+    Replay::SetCurrentSection(7);
+    EXPECT_EQ(7, Replay::StoreTemporary());
+    Replay::ClearSection(3);
+    Replay::Deinit();
+    std::vector<uint8_t> stored = scratch.Read("Replays/REPLAY07_07.DAT");
+    ASSERT_EQ((size_t)REPLAY_FILE_SIZE, stored.size());
+    // The stored recording: input 1 for two steps, then 2 for one.
+    EXPECT_EQ((std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0}),
+              std::vector<uint8_t>(stored.begin() + REPLAYHEADERSIZE, stored.begin() + REPLAYHEADERSIZE + 16));
+    EXPECT_EQ((size_t)REPLAY_FILE_SIZE, scratch.Read("Replays/REPLAY03_03.DAT").size());
 }
 
 TEST_F(ReplayStore, MissingFileLeavesItsSlotAsItWas)
@@ -477,15 +549,27 @@ TEST_F(ReplayStore, IntroIsLoadedWithoutRegardToCaseAndKeepsThePlaybackPosition)
     EXPECT_STREQ("Intro", Replay::GetTemporaryHeader()->name);
 }
 
-TEST_F(ReplayStore, ShortIntroEmptiesTheTemporaryReplay)
+TEST_F(ReplayStore, ShortIntroIsReadAsASlotIs)
 {
-    Record({1, 1});
-    std::vector<uint8_t> half = GameDataWriter_Replay("Intro", GameDataWriterProfile(), {{1, 1}});
-    half.resize(9000);
-    scratch.Write("Intro.dat", half);
-    Replay::LoadTemporary("Intro.dat");
-    EXPECT_EQ(0u, Replay::GetTemporaryPackets()[0].count);
-    EXPECT_EQ(0, Replay::GetTemporaryHeader()->name[0]);
+    const std::vector<uint8_t> whole = ReplayTest_LongReplay("Intro");
+    struct Case
+    {
+        size_t size;
+        const char* name;   // the temporary header's name afterwards
+        uint32_t lastCount; // the count of packet 580
+    } cases[] = {
+        {9000, "Intro", 581},          // 581 whole packets
+        {REPLAYHEADERSIZE - 1, "", 0}, // no whole header: emptied
+    };
+    for (const Case& c : cases)
+    {
+        Record({1, 1});
+        scratch.Write("Intro.dat", std::vector<uint8_t>(whole.begin(), whole.begin() + c.size));
+        Replay::LoadTemporary("Intro.dat");
+        EXPECT_STREQ(c.name, Replay::GetTemporaryHeader()->name) << c.size;
+        EXPECT_EQ(c.lastCount, Replay::GetTemporaryPackets()[580].count) << c.size;
+        EXPECT_EQ(0u, Replay::GetTemporaryPackets()[581].count) << c.size;
+    }
 }
 
 TEST_F(ReplayStore, ClearTemporaryEmptiesAndRewinds)

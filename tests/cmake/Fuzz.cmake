@@ -7,19 +7,29 @@ if(SOLVIE_FUZZ)
   endif()
   set(FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   set(FUZZ_ENGINE_SOURCES
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Animation.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Assert.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/BytePair.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/FileSys.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Heap.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/ImageFixup.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Matrix.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/QuatRotation.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/StdMath.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Str.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Translation.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/TyndoIni.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Vector.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/VNAnimScript.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/PC/File.cpp
-    ${PROJECT_SOURCE_DIR}/fuzz/DebugOptionsFallback.cpp)
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/PC/Image.cpp
+    ${PROJECT_SOURCE_DIR}/fuzz/DebugOptionsFallback.cpp
+    ${PROJECT_SOURCE_DIR}/fuzz/DisplaySettingsFallback.cpp)
   add_library(solvie_fuzz_data STATIC ${FUZZ_ENGINE_SOURCES})
   target_compile_options(solvie_fuzz_data PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZERS})
   target_include_directories(solvie_fuzz_data PUBLIC
-    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source ${PROJECT_SOURCE_DIR}/SolvieCommon/PC)
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/Source ${PROJECT_SOURCE_DIR}/SolvieCommon/PC
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/include)
   target_link_libraries(solvie_fuzz_data PUBLIC solvie_platform)
 
   file(GLOB FUZZ_TARGET_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)

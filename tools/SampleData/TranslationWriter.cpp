@@ -46,6 +46,14 @@ const std::vector<TranslationSampleString>& TranslationWriter_SampleStrings()
     return strings;
 }
 
+std::string TranslationWriter_SampleText(const std::string& tag)
+{
+    for (const TranslationSampleString& string : TranslationWriter_SampleStrings())
+        if (tag == string.tag)
+            return string.text;
+    return "";
+}
+
 std::string TranslationWriter_SampleEnglish()
 {
     TranslationWriter writer;

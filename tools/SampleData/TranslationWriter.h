@@ -32,5 +32,7 @@ struct TranslationSampleString
     const char* text;
 };
 const std::vector<TranslationSampleString>& TranslationWriter_SampleStrings();
+// The sample English text of a tag ("" when the sample has no such tag).
+std::string TranslationWriter_SampleText(const std::string& tag);
 // The sample "Translations.English.txt".
 std::string TranslationWriter_SampleEnglish();

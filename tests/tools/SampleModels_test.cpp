@@ -1,0 +1,164 @@
+// The sample models load and hold what the game looks up in them.
+#include "SampleModels.h"
+
+#include "GameDataWriter.h"
+#include "SampleData.h"
+#include "SkaterAnimation.h"
+#include "ModelScratch.h"
+#include "SkaterSkeleton.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+class SampleModelsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        for (const SampleModelFile& file : SampleModels_All())
+            scratch.WriteModel(file.name, file.model);
+        // The skaters' shared animation.
+        for (const SampleDataStep& step : SampleData_Steps())
+        {
+            if (std::string(step.name) == SKATER_ANIMATION_NAME ".anm")
+                step.write(scratch.Dir());
+        }
+        scratch.Start();
+    }
+    ModelScratch scratch;
+};
+
+bool UsesMaterial(Model* pModel, const char* pMaterial)
+{
+    for (int32 i = 0; i < pModel->GetNmbrOfSubObjects(); i++)
+        for (int32 s = 0; s < pModel->GetSubObject(i)->nmbrOfStrips; s++)
+            if (std::strcmp(pModel->GetSubObject(i)->pStrips[s].pMaterial->name, pMaterial) == 0)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F(SampleModelsTest, EveryModelLoadsWithTrianglesInEveryStrip)
+{
+    for (const SampleModelFile& file : SampleModels_All())
+    {
+        Model* pModel = Model::Create(file.name.c_str(), NULL);
+        ASSERT_NE(pModel, nullptr) << file.name;
+        for (int32 i = 0; i < pModel->GetNmbrOfSubObjects(); i++)
+        {
+            const ModelSubObject* pSub = pModel->GetSubObject(i);
+            for (int32 s = 0; s < pSub->nmbrOfStrips; s++)
+                EXPECT_GT(pSub->pStrips[s].pBuffers->nmbrOfIndices, 0) << file.name << " " << pSub->pName;
+        }
+        pModel->Destroy();
+    }
+}
+
+TEST_F(SampleModelsTest, SkatersHaveTheSkeletonAccessoriesAndBlades)
+{
+    for (int skater = 0; skater < SKATER_SKELETON_SKATERS; skater++)
+    {
+        for (bool bReflection : {false, true})
+        {
+            const std::string name =
+                bReflection ? SampleModels_ReflectionName(skater) : SampleModels_SkaterName(skater);
+            // As the game makes them: the shared animation, named in its own letter case.
+            Model* pModel = Model::Create(name.c_str(), "Act_01_Solvie");
+            ASSERT_NE(pModel, nullptr) << name;
+            ASSERT_NE(pModel->pAnimation, nullptr);
+            EXPECT_EQ(pModel->GetNmbrOfMatrices(), SKATER_SKELETON_NODES + 1);
+            // Each skater turns about her own joints.
+            float hips[3];
+            SkaterSkeleton_Pivot(skater, SKATER_NODE_HIPS, hips);
+            EXPECT_EQ(pModel->pAnimation->GetNodes()[SKATER_NODE_HIPS].pPivot->y, hips[1]);
+            // The body is skinned by the shaders: every node, within the palette the shaders hold.
+            const ModelSubObject* pBody = pModel->GetSubObject(pModel->GetSubObjectIndex("body"));
+            EXPECT_EQ(pBody->pMatrixBatch[0], SKATER_SKELETON_NODES);
+            EXPECT_LE(pBody->pMatrixBatch[0], MODEL_MAX_SHADER_PALETTE);
+            EXPECT_TRUE(
+                UsesMaterial(pModel, (std::string(SampleModels_SkaterMaterialBase(skater)) + "_s0x_c0x").c_str()));
+            const ModelSubObject* pBox = pModel->GetSubObject(-1);
+            EXPECT_EQ(pBox->boxMinimum.y, 0.0f) << name; // standing on the ice
+            for (const char* pAccessory : SAMPLE_SKATER_ACCESSORIES)
+                EXPECT_EQ(pModel->SubObjectExists(pAccessory, NULL), !bReflection) << name << " " << pAccessory;
+            for (const char* pBlade : SAMPLE_SKATER_BLADES)
+            {
+                int32 index = -1;
+                ASSERT_EQ(pModel->FindRefPoint(pBlade, &index), !bReflection) << name << " " << pBlade;
+                if (bReflection)
+                    continue;
+                Vector point;
+                pModel->GetRefPointPosition(index, &point);
+                EXPECT_EQ(point.y, 0.0f) << pBlade;
+            }
+            pModel->Destroy();
+        }
+    }
+}
+
+TEST_F(SampleModelsTest, BarriersHoldTheIcePlacementsAndCollisionGeometry)
+{
+    for (int level = 0; level < GAMEDATA_SAMPLE_LEVELS; level++)
+    {
+        const GameDataWriterLevel data = GameDataWriter_SampleLevel(level);
+        Model* pBarrier = Model::Create(data.filenameBarrier.c_str(), NULL);
+        ASSERT_NE(pBarrier, nullptr);
+        EXPECT_TRUE(UsesMaterial(pBarrier, "scene_02_ice"));
+        // The game reads as many placements as the level asks for, each a camera and an object point.
+        for (int n = 1; n <= data.objectPlacementGridCount; n++)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "R_PlacementCamera_%02d", n);
+            EXPECT_TRUE(pBarrier->FindRefPoint(name, NULL)) << name;
+            std::snprintf(name, sizeof(name), "R_PlacementObject_%02d", n);
+            EXPECT_TRUE(pBarrier->FindRefPoint(name, NULL)) << name;
+        }
+        // Collision takes the rigid sub-objects whose names do not begin with "o_": the ice and the boards.
+        int32 colliding = 0;
+        for (int32 i = 0; i < pBarrier->GetNmbrOfSubObjects(); i++)
+        {
+            const ModelSubObject* pSub = pBarrier->GetSubObject(i);
+            if (pSub->skinType == 0 && strncasecmp(pSub->pName, "o_", 2) != 0)
+                colliding++;
+        }
+        EXPECT_EQ(colliding, 2);
+        Model* pRink = Model::Create(data.filenameRink.c_str(), NULL);
+        Model* pSky = Model::Create(data.filenameSky.c_str(), NULL);
+        ASSERT_TRUE(pRink && pSky);
+        // The sky stays inside the levels' far plane wherever the camera is.
+        EXPECT_LT(pSky->GetSubObject(-1)->boxSize.x * 0.5f, data.planeFar);
+        pBarrier->Destroy();
+        pRink->Destroy();
+        pSky->Destroy();
+    }
+}
+
+TEST_F(SampleModelsTest, PropsHaveAFootprint)
+{
+    for (int id = 0; id < 40; id++)
+    {
+        Model* pProp = Model::Create(SampleModels_PropName(id).c_str(), NULL);
+        ASSERT_NE(pProp, nullptr);
+        EXPECT_GE((int)pProp->GetSubObject(-1)->boxSize.x, 1) << id;
+        EXPECT_GE((int)pProp->GetSubObject(-1)->boxSize.z, 1) << id;
+        pProp->Destroy();
+    }
+}
+
+TEST(SampleModels, EveryMaterialIsListedOnce)
+{
+    const std::vector<SampleModelMaterial> materials = SampleModels_Materials();
+    for (const SampleModelFile& file : SampleModels_All())
+        for (const MdlWriterSubObject& sub : file.model.subObjects)
+            for (const MdlWriterStrip& strip : sub.strips)
+            {
+                int count = 0;
+                for (const SampleModelMaterial& material : materials)
+                    count += material.name == strip.material ? 1 : 0;
+                EXPECT_EQ(count, 1) << strip.material;
+            }
+}
