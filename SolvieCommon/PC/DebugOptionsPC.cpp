@@ -4,7 +4,7 @@
 
 #include "Assert.h"
 #include "Debug.h"
-#include "StandIns.h"
+#include "Font.h"
 #include "Str.h"
 #include "System.h"
 

@@ -20,43 +20,6 @@ bool StandIn_AddReset(StandInResetFn reset);
 void StandIn_ResetAll();
 // ---- end call log ----
 
-// ---- stand-in: Font ----
-class Material;
-void Font_Init();
-void Font_Deinit();
-class Font
-{
-  public:
-    static Font* Create(const char* name, const char* charMap, float spacing, float aspectRatio, float spaceWidth);
-    void Destroy();
-    void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
-    void DrawText3d(const char* text, const Vector* pPos, float scaleX, float scaleY, int32 justify,
-                    const Vector* pOffsets, int32 nmbrOfOffsets, int32 firstOffset, const uint32* pColours,
-                    int32 nmbrOfColours, int32 firstColour);
-    float GetHeight();
-
-    char name[32];
-    Material* pFontMaterial; // the glyph texture's material; the stand-in makes none
-    char lastText[64];
-    uint32 lastColour;
-    int32 nmbrOfDraws;
-};
-// Test control: every text drawn by any stand-in font since the last reset, in order (a full log stops).
-#define STANDIN_MAX_TEXTS 256
-#define STANDIN_FONT_HEIGHT 16.0f
-struct StandInText
-{
-    char text[64];
-    float x, y;
-    int32 justify;
-    uint32 colour;
-    bool b3d;
-};
-int32 StandIn_GetTextCount();
-const StandInText* StandIn_GetText(int32 index);
-void StandIn_ClearTexts();
-// ---- end Font ----
-
 // ---- stand-in: Collision ----
 void Collision_InitDebug();
 void Collision_DeinitDebug();

@@ -4,6 +4,7 @@
 #include "Assert.h"
 #include "Camera.h"
 #include "Debug.h"
+#include "Font.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
 #include "DirectLight.h"

@@ -4,8 +4,8 @@
 #include "Blitter.h"
 #include "Camera.h"
 #include "Debug.h"
+#include "Font.h"
 #include "Material.h"
-#include "StandIns.h"
 #include "View.h"
 #include "Str.h"
 

@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "Camera.h"
 #include "Debug.h"
+#include "Font.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
 #include "Input.h"
@@ -181,12 +182,7 @@ void System_DrawFrame()
         return;
     }
 
-    DWORD fillMode = D3DFILL_SOLID;
-    if (gLoop.fillModeIndex == 3)
-        fillMode = D3DFILL_WIREFRAME;
-    else if (gLoop.fillModeIndex == 4)
-        fillMode = D3DFILL_POINT;
-    pd3dDevice->SetRenderState(D3DRS_FILLMODE, fillMode);
+    pd3dDevice->SetRenderState(D3DRS_FILLMODE, System_GetDebugFillMode());
 
     pd3dDevice->BeginScene();
 
@@ -208,6 +204,15 @@ void System_DrawFrame()
     DebugInfo_Draw();
 
     System_SwapDisplayBuffers();
+}
+
+DWORD System_GetDebugFillMode()
+{
+    if (gLoop.fillModeIndex == 3)
+        return D3DFILL_WIREFRAME;
+    if (gLoop.fillModeIndex == 4)
+        return D3DFILL_POINT;
+    return D3DFILL_SOLID;
 }
 
 void System_BeginMainLoop()

@@ -2,9 +2,9 @@
 
 #include "Assert.h"
 #include "Debug.h"
+#include "Font.h"
 #include "Input.h"
 #include "QuatRotation.h"
-#include "StandIns.h"
 #include "Str.h"
 
 #include <cmath>

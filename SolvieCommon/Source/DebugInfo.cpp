@@ -3,9 +3,9 @@
 #include "Assert.h"
 #include "Blitter.h"
 #include "Debug.h"
+#include "Font.h"
 #include "Material.h"
 #include "PtrListDL.h"
-#include "StandIns.h"
 #include "System.h"
 #include "View.h"
 

@@ -12,9 +12,8 @@
 #include "View.h"
 
 #include "Debug.h"
+#include "Font.h"
 #include "VNGrass_PC.h"
-
-#include "../PC/StandIns.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,10 @@
 #include "Camera.h"
 
 #include "Debug.h"
+#include "Font.h"
 #include "Input.h"
 #include "SystemTestEnv.h"
+#include "View.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
@@ -348,7 +350,8 @@ TEST_F(CameraTest, PendingTurnSettlesOnTheRestDirectionUnlessTheSticksMove)
 
 TEST_F(CameraTest, DebugTextListsPositionTargetDirectionAndMode)
 {
-    StandIn_ClearTexts();
+    pDefaultView->Use();
+    Font_TestClearTexts();
     const Vector position = {1.0f, 2.0f, 3.0f, 0.0f};
     const Vector target = {1.0f, 2.0f, 4.5f, 0.0f};
     camera.Reposition(CM_TARGET_FIXED, &position, &target);
@@ -366,12 +369,12 @@ TEST_F(CameraTest, DebugTextListsPositionTargetDirectionAndMode)
         {"dir: (0.000, 0.000, 1.000)", 25, 160},
         {"mode: target (fixed)", 25, 180},
     };
-    ASSERT_EQ(StandIn_GetTextCount(), 5);
+    ASSERT_EQ(Font_TestGetTextCount(), 5);
     for (int32 i = 0; i < 5; i++)
     {
-        EXPECT_STREQ(StandIn_GetText(i)->text, lines[i].text);
-        EXPECT_EQ(StandIn_GetText(i)->x, lines[i].x);
-        EXPECT_EQ(StandIn_GetText(i)->y, lines[i].y);
-        EXPECT_EQ(StandIn_GetText(i)->colour, 0x40808080u);
+        EXPECT_STREQ(Font_TestGetText(i)->text, lines[i].text);
+        EXPECT_EQ(Font_TestGetText(i)->x, lines[i].x);
+        EXPECT_EQ(Font_TestGetText(i)->y, lines[i].y);
+        EXPECT_EQ(Font_TestGetText(i)->colour, 0x40808080u);
     }
 }

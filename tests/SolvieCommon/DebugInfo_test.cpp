@@ -1,5 +1,6 @@
 #include "DebugInfo.h"
 
+#include "Font.h"
 #include "Material.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
@@ -31,7 +32,7 @@ class DebugInfoTest : public ::testing::Test
     std::vector<std::string> Drawn()
     {
         D3D8Test_ClearLogs();
-        StandIn_ClearTexts();
+        Font_TestClearTexts();
         DebugInfo_Draw();
         std::vector<std::string> drawn = SystemTest_Draws();
         for (const std::string& text : SystemTest_Texts())
@@ -63,8 +64,15 @@ const Kind kinds[] = {
     {"box", DEBUGINFO_BOXES, [](int32 life) { DebugInfo_AddBox(&origin, &corner, life, NULL); }, {"LINESTRIP 15"}},
     {"sphere", DEBUGINFO_SPHERES, [](int32 life) { DebugInfo_AddSphere(&origin, 1.0f, life, NULL); },
      std::vector<std::string>(20, "LINESTRIP 9")},
-    {"label", DEBUGINFO_LABELS, [](int32 life) { DebugInfo_AddLabel("here", 10.0f, 20.0f, life); }, {"here"}},
-    {"3D label", DEBUGINFO_LABELS3D, [](int32 life) { DebugInfo_AddLabel3d("there", &corner, 0.5f, life); }, {"there"}},
+    // Two triangles a glyph.
+    {"label",
+     DEBUGINFO_LABELS,
+     [](int32 life) { DebugInfo_AddLabel("here", 10.0f, 20.0f, life); },
+     {"TRIANGLELIST 8", "here"}},
+    {"3D label",
+     DEBUGINFO_LABELS3D,
+     [](int32 life) { DebugInfo_AddLabel3d("there", &corner, 0.5f, life); },
+     {"TRIANGLESTRIP 2", "TRIANGLESTRIP 2", "TRIANGLESTRIP 2", "TRIANGLESTRIP 2", "TRIANGLESTRIP 2", "there"}},
 };
 } // namespace
 
@@ -109,20 +117,20 @@ TEST_F(DebugInfoTest, EachKindDrawsInItsOwnWay)
 {
     for (const Kind& kind : kinds)
         kind.add(5);
-    // Lines, boxes and spheres untextured, then the particles with their material, then the labels.
+    // Lines, boxes and spheres, then the particles, then the labels: a quad a glyph, and a strip a glyph in 3D.
     std::vector<std::string> expected = {"LINELIST 1", "LINESTRIP 15"};
     expected.insert(expected.end(), 20, "LINESTRIP 9");
-    expected.insert(expected.end(), {"TRIANGLELIST 2", "here", "there"});
+    expected.insert(expected.end(), {"TRIANGLELIST 2", "TRIANGLELIST 8"});
+    expected.insert(expected.end(), 5, "TRIANGLESTRIP 2");
+    expected.insert(expected.end(), {"here", "there"});
     EXPECT_EQ(Drawn(), expected);
-    ASSERT_NE(Material_GetCurrent(0), nullptr);
-    EXPECT_STREQ(Material_GetCurrent(0)->name, "DebugParticle");
-    const StandInText* pLabel = StandIn_GetText(0);
+    const FontTestText* pLabel = Font_TestGetText(0);
     EXPECT_EQ(pLabel->x, 10.0f);
     EXPECT_EQ(pLabel->y, 20.0f);
     EXPECT_EQ(pLabel->justify, 4);
     EXPECT_EQ(pLabel->colour, 0x80606060u);
     EXPECT_FALSE(pLabel->b3d);
-    const StandInText* pLabel3d = StandIn_GetText(1);
+    const FontTestText* pLabel3d = Font_TestGetText(1);
     EXPECT_TRUE(pLabel3d->b3d);
     EXPECT_EQ(pLabel3d->justify, 5);
     EXPECT_EQ(pLabel3d->x, corner.x);

@@ -1,6 +1,7 @@
 #include "DebugOptions.h"
 
 #include "Debug.h"
+#include "Font.h"
 #include "Input.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
@@ -355,20 +356,19 @@ TEST_F(DebugMenuDrawTest, PanelAndCursorBarThenTheLinesInTheirColours)
     ASSERT_STREQ(DebugOptions_GetCurrentMenu()->title, "Drawn");
 
     pDefaultView->Use();
-    StandIn_ClearTexts();
+    Font_TestClearTexts();
     D3D8Test_ClearLogs();
     verticeListCursor = 100;
     DebugOptions_DrawMenu();
 
     // Twelve vertices at the buffer's cursor: the panel over the title and six lines, then the bar one unit
     // inside the cursor's line (the third item, the fourth line).
-    const float h = STANDIN_FONT_HEIGHT;
-    ASSERT_EQ(D3D8Test_GetDraws().size(), 1u);
-    const D3D8TestDraw& draw = D3D8Test_GetDraws()[0];
+    const float h = gpDebugFont->GetHeight();
+    ASSERT_FALSE(D3D8Test_GetDraws().empty());
+    const D3D8TestDraw& draw = D3D8Test_GetDraws()[0]; // the panel first, then the lines
     EXPECT_EQ(draw.type, D3DPT_TRIANGLELIST);
     EXPECT_EQ(draw.startVertex, 100u);
     EXPECT_EQ(draw.primitiveCount, 4u);
-    EXPECT_EQ(verticeListCursor, 112);
     const DX8Vertex* pVertices = (const DX8Vertex*)D3D8Test_GetVertexBufferData(pVerticeList) + 100;
     const Corner expected[12] = {
         {20, 64, 0x80000000u},
@@ -406,10 +406,10 @@ TEST_F(DebugMenuDrawTest, PanelAndCursorBarThenTheLinesInTheirColours)
         {"Point 320.00,256.00 (0.00,0.00)", 32, 64 + 5 * h, 0, 0x80707070u},
         {"Below", 32, 64 + 6 * h, 0, 0x80808020u},
     };
-    ASSERT_EQ(StandIn_GetTextCount(), 7);
+    ASSERT_EQ(Font_TestGetTextCount(), 7);
     for (int32 i = 0; i < 7; i++)
     {
-        const StandInText* pText = StandIn_GetText(i);
+        const FontTestText* pText = Font_TestGetText(i);
         EXPECT_EQ(pText->text, lines[i].text) << i;
         EXPECT_EQ(pText->x, lines[i].x) << i;
         EXPECT_EQ(pText->y, lines[i].y) << i;
@@ -420,24 +420,19 @@ TEST_F(DebugMenuDrawTest, PanelAndCursorBarThenTheLinesInTheirColours)
 
 TEST_F(DebugMenuDrawTest, FullBufferIsDiscardedAndTheTransformsComeBack)
 {
+    // The view's own projection before, and after the panel and the lines in the 2D one.
+    pDefaultView->SetProjection(1.0f, 2.0f, 300.0f);
     pDefaultView->Use();
-    D3DMATRIX view = {}, projection = {};
-    view._11 = 2.0f;
-    projection._22 = 3.0f;
-    pd3dDevice->SetTransform(D3DTS_VIEW, &view);
-    pd3dDevice->SetTransform(D3DTS_PROJECTION, &projection);
     D3D8Test_ClearLogs();
     verticeListCursor = DX8_MAX_VERTICES - 12;
     DebugOptions_DrawMenu();
     ASSERT_FALSE(D3D8Test_GetLocks().empty());
-    EXPECT_EQ(D3D8Test_GetLocks().back().flags, (DWORD)D3DLOCK_DISCARD);
-    EXPECT_EQ(D3D8Test_GetLocks().back().offset, 0u);
-    EXPECT_EQ(verticeListCursor, 12);
+    EXPECT_EQ(D3D8Test_GetLocks().front().flags, (DWORD)D3DLOCK_DISCARD);
+    EXPECT_EQ(D3D8Test_GetLocks().front().offset, 0u);
+    EXPECT_EQ(D3D8Test_GetDraws().front().startVertex, 0u);
     D3DMATRIX after;
-    pd3dDevice->GetTransform(D3DTS_VIEW, &after);
-    EXPECT_EQ(after._11, 2.0f);
     pd3dDevice->GetTransform(D3DTS_PROJECTION, &after);
-    EXPECT_EQ(after._22, 3.0f);
+    EXPECT_EQ(std::memcmp(&after, &pDefaultView->projection, sizeof(after)), 0);
 }
 
 TEST(DebugMenuDrawDeathTest, FailedLockIsFatal)

@@ -2,6 +2,7 @@
 
 #include "Blitter.h"
 #include "Debug.h"
+#include "Font.h"
 #include "FatalChecks.h"
 #include "Image.h"
 #include "ImageWriter.h"

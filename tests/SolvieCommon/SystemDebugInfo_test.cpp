@@ -1,5 +1,6 @@
 #include "Camera.h"
 #include "FakeGame.h"
+#include "Font.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
 
@@ -29,7 +30,7 @@ class DebugOverlayTest : public ::testing::Test
     // The texts of one debug-mode frame, without the frame-rate text.
     std::vector<std::string> FrameTexts()
     {
-        StandIn_ClearTexts();
+        Font_TestClearTexts();
         SystemTest_AdvanceTicks(1);
         System_RunFrame();
         std::vector<std::string> texts;
@@ -60,7 +61,7 @@ TEST_F(DebugOverlayTest, DebugModeFrameShowsStateFrameAndBothCameras)
                   {15, 120}, {25, 140}, {25, 160}, {25, 180}, {25, 200}};
     for (int32 i = 0; i < 10; i++)
     {
-        const StandInText* pText = StandIn_GetText(i);
+        const FontTestText* pText = Font_TestGetText(i);
         EXPECT_EQ(pText->x, places[i].x) << i;
         EXPECT_EQ(pText->y, places[i].y) << i;
         EXPECT_EQ(pText->justify, 0) << i;
@@ -90,16 +91,17 @@ TEST_F(DebugOverlayTest, GameStateLineFollowsThePauseAndTheStepsLeft)
         gLoop.stepsLeft = c.stepsLeft;
         pDefaultView->Use();
         gLoop.pOverlayView = pDefaultView;
-        StandIn_ClearTexts();
+        Font_TestClearTexts();
         System_DrawDebugInfo();
-        ASSERT_GT(StandIn_GetTextCount(), 1);
-        EXPECT_STREQ(StandIn_GetText(1)->text, c.line);
+        ASSERT_GT(Font_TestGetTextCount(), 1);
+        EXPECT_STREQ(Font_TestGetText(1)->text, c.line);
     }
 }
 
 TEST_F(DebugOverlayTest, WithShowDebugInfoOffDebugModeDrawsNoOverlay)
 {
     gLoop.bShowDebugInfo = 0;
+    System_SetShowFPS(false);
     D3D8Test_ClearLogs();
     EXPECT_EQ(FrameTexts(), std::vector<std::string>{});
     EXPECT_EQ(SystemTest_Draws(), std::vector<std::string>{}); // the sample game draws nothing either

@@ -5,6 +5,7 @@
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "CallTrace.h"
 #include "Debug.h"
+#include "Font.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
 #include "Material.h"
@@ -349,6 +350,7 @@ TEST_F(SystemLoopTest, PresentGoesToTheMainWindowAndTheSharedBufferIsDiscardedEv
         bool bFailPresent;
         bool bFailLock; // after a failed Present the lock may fail too
     } cases[] = {{false, false}, {true, false}, {true, true}};
+    System_SetShowFPS(false); // the frame-rate text would lock the buffer first
     for (const Case& c : cases)
     {
         D3D8Test_FailPresent(c.bFailPresent);
@@ -379,6 +381,7 @@ TEST_F(SystemLoopTest, PresentGoesToTheMainWindowAndTheSharedBufferIsDiscardedEv
 
 TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
 {
+    System_SetShowFPS(false); // as the game has it: the frame-rate text would leave its font's material current
     CallTrace_Clear();
     D3D8TestCounters before = D3D8Test_GetCounters();
     pd3dDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -418,17 +421,21 @@ TEST_F(SystemLoopTest, FillModeFollowsTheDebugOption)
 
 TEST_F(SystemLoopTest, FrameRateTextIsDrawnEveryFrameAndMeasuredEveryTenth)
 {
-    Font* pFont = gpDebugFont;
-    ASSERT_NE(pFont, nullptr);
+    ASSERT_NE(gpDebugFont, nullptr);
+    Font_TestClearTexts();
     for (int i = 0; i < 10; i++)
         Frame(1); // 16 ms a frame
-    EXPECT_EQ(pFont->nmbrOfDraws, 10);
-    EXPECT_STREQ(pFont->lastText, "FPS=62.50");
-    EXPECT_EQ(pFont->lastColour, 0x80707070u);
+    ASSERT_EQ(Font_TestGetTextCount(), 10);
+    const FontTestText* pLast = Font_TestGetText(9);
+    EXPECT_STREQ(pLast->text, "FPS=62.50");
+    EXPECT_EQ(pLast->pFont, gpDebugFont);
+    EXPECT_EQ(pLast->colour, 0x80707070u);
+    EXPECT_EQ(std::vector<float>({pLast->x, pLast->y}), (std::vector<float>{0, 0}));
+    EXPECT_EQ(pLast->justify, 0);
 
     System_SetShowFPS(false);
     Frame(1);
-    EXPECT_EQ(pFont->nmbrOfDraws, 10);
+    EXPECT_EQ(Font_TestGetTextCount(), 10);
 }
 
 TEST_F(SystemLoopTest, StopFrameSwitchesToPausedDebugStepMode)
@@ -608,8 +615,16 @@ TEST(SystemLoopDeathTest, FrameFailuresAreFatalChecks)
         void (*setup)();
         const char* message;
     } cases[] = {
-        {"the buffer lock fails after a good Present", [] { D3D8Test_FailVertexBufferLock(true); },
+        // Without the frame-rate text, whose own lock would fail first.
+        {"the buffer lock fails after a good Present",
+         []
+         {
+             System_SetShowFPS(false);
+             D3D8Test_FailVertexBufferLock(true);
+         },
          "System_SwapDisplayBuffers: failed to lock pVerticeList"},
+        {"the frame-rate text's lock fails", [] { D3D8Test_FailVertexBufferLock(true); },
+         "result == D3D_OK\\)\nFont::DrawText: failed to lock pVerticeList"},
         {"the buffer cannot be made again after a reset",
          []
          {

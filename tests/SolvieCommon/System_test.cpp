@@ -8,6 +8,7 @@
 #include "Animation.h"
 #include "Camera.h"
 #include "Debug.h"
+#include "Font.h"
 #include "DebugInfo.h"
 #include "DebugOptions.h"
 #include "File.h"
@@ -185,7 +186,9 @@ TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
     // The engine menu lists its options as the start-up steps made them, then its submenus.
     EXPECT_EQ(SystemTest_MenuLines(pEngine),
               (std::vector<std::string>{"Debug Mode", "Language", "RenderState FillMode", "Exit Game",
-                                        "[Rendering / Materials / Textures]", "[Debug Mode Menu]"}));
+                                        "[Rendering / Materials / Textures]", "[Debug Mode Menu]", "[Font Options]"}));
+    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_FindMenu(pEngine, "Font Options")),
+              (std::vector<std::string>{"Show font wrapping area", "CrossHair: "}));
     EXPECT_EQ(SystemTest_MenuLines(DebugOptions_FindMenu(pEngine, "Debug Mode Menu")),
               (std::vector<std::string>{"Show Debug Info", "Game Paused In Debug Mode", "Num Frames To Single Step"}));
     EXPECT_STREQ(DebugOptions_GetRootMenu()->title, "Main Menu - Vandrel Release 89");

@@ -2,6 +2,7 @@
 
 #include "CallTrace.h"
 #include "FakeGame.h"
+#include "Font.h"
 #include "SampleDataFolder.h"
 #include "DebugOptions.h"
 #include "Input.h"
@@ -33,6 +34,8 @@ void SystemTest_ResetAll()
     System_ResetState();
     FakeGame_Reset();
     CallTrace_Clear();
+    Font_TestRecordTexts(true);
+    Font_TestClearTexts();
 }
 
 void SystemTest_Start(const char* commandLine)
@@ -96,8 +99,8 @@ std::vector<std::string> SystemTest_MenuLines(DebugMenu* pMenu)
 std::vector<std::string> SystemTest_Texts()
 {
     std::vector<std::string> texts;
-    for (int32 i = 0; i < StandIn_GetTextCount(); i++)
-        texts.push_back(StandIn_GetText(i)->text);
+    for (int32 i = 0; i < Font_TestGetTextCount(); i++)
+        texts.push_back(Font_TestGetText(i)->text);
     return texts;
 }
 

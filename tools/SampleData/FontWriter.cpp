@@ -1,5 +1,8 @@
 #include "FontWriter.h"
 
+#include "ImageWriter.h"
+#include "SampleData.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -85,3 +88,47 @@ PrebuiltPixelFont FontWriter_PixelFont(const PixelFontStyle& style, int32_t text
     font.wfn.height = (float)height;
     return font;
 }
+
+std::vector<uint8_t> FontWriter_PictureTga(const PixelFontPicture& picture)
+{
+    TgaWriterImage image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pixelDepth = 32;
+    image.pixels = picture.pixels;
+    return TgaWriter_Write(image);
+}
+
+PixelFontStyle FontWriter_DebugFontStyle()
+{
+    PixelFontStyle style;
+    style.scale = 2;
+    style.ink = ImageWriter_Rgba(255, 255, 255);
+    style.shadow = ImageWriter_Rgba(48, 48, 48);
+    style.background = ImageWriter_Rgba(0, 0, 0);
+    return style;
+}
+
+PixelFontStyle FontWriter_EditFontStyle()
+{
+    PixelFontStyle style;
+    style.scale = 3;
+    style.ink = ImageWriter_Rgba(150, 210, 255);
+    style.shadow = ImageWriter_Rgba(20, 40, 110);
+    style.background = ImageWriter_Rgba(0, 0, 0);
+    return style;
+}
+
+static void FontWriter_WriteSampleFonts(const std::string& dataDir)
+{
+    const std::vector<uint8_t> picture =
+        FontWriter_PictureTga(PixelFont_Row(PixelFont_CharMap(), FontWriter_DebugFontStyle(), 2));
+    SampleData_WriteFile(dataDir, FONTWRITER_DEBUG_FONT ".tga", picture.data(), picture.size());
+
+    PrebuiltPixelFont font = FontWriter_PixelFont(FontWriter_EditFontStyle(), 256, 256, 1.0f, 9.0f);
+    const std::vector<uint8_t> wfn = FontWriter_Wfn(font.wfn);
+    SampleData_WriteFile(dataDir, FONTWRITER_EDIT_FONT ".wfn", wfn.data(), wfn.size());
+    const std::vector<uint8_t> texture = FontWriter_PictureTga(font.texture);
+    SampleData_WriteFile(dataDir, FONTWRITER_EDIT_FONT ".tga", texture.data(), texture.size());
+}
+SAMPLE_DATA_STEP("fonts", FontWriter_WriteSampleFonts);

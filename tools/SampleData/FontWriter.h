@@ -44,3 +44,13 @@ struct PrebuiltPixelFont
 };
 PrebuiltPixelFont FontWriter_PixelFont(const PixelFontStyle& style, int32_t textureWidth, int32_t textureHeight,
                                        float spacing, float spaceWidth);
+
+// A picture as a 32-bit TGA file.
+std::vector<uint8_t> FontWriter_PictureTga(const PixelFontPicture& picture);
+
+// The sample fonts: "DebugFont1" built by the engine from its picture of "!" to "~" (white on black, two picture
+// pixels a font pixel), and "gi_font_eff" prebuilt (light blue with a dark blue shadow, three pixels a font pixel).
+#define FONTWRITER_DEBUG_FONT "DebugFont1"
+#define FONTWRITER_EDIT_FONT "gi_font_eff"
+PixelFontStyle FontWriter_DebugFontStyle();
+PixelFontStyle FontWriter_EditFontStyle();
