@@ -3,12 +3,11 @@
 #include "DebugOptions.h"
 
 #include "Assert.h"
+#include "Blitter.h"
 #include "Debug.h"
 #include "Font.h"
 #include "Str.h"
 #include "System.h"
-
-#include <cstring>
 
 #define DEBUGMENU_TOP 64.0f
 #define DEBUGMENU_PANEL_LEFT 20.0f
@@ -42,20 +41,11 @@ static void DebugOptions_PutQuad(DX8Vertex* pVertices, float left, float top, fl
 // The panel over every line and the bar over the cursor's line, in the 2D screen.
 static void DebugOptions_DrawPanel(int32 nmbrOfItems, int32 cursor, float lineHeight)
 {
-    const UINT nmbrOfVertices = 12;
-    DWORD flags = D3DLOCK_NOOVERWRITE;
-    if (verticeListCursor + (int32)nmbrOfVertices >= DX8_MAX_VERTICES)
-    {
-        verticeListCursor = 0;
-        flags = D3DLOCK_DISCARD;
-    }
-    BYTE* pData = NULL;
-    HRESULT result =
-        pVerticeList->Lock(verticeListCursor * sizeof(DX8Vertex), nmbrOfVertices * sizeof(DX8Vertex), &pData, flags);
-    ASSERT(result == D3D_OK, "DebugOptions_DrawDebugOptions: failed to lock pVerticeList");
-    if (result != D3D_OK)
+    const int32 nmbrOfVertices = 12;
+    DX8Vertex* pVertices = Blitter_LockVertices(nmbrOfVertices, "result == D3D_OK",
+                                                "DebugOptions_DrawDebugOptions: failed to lock pVerticeList");
+    if (!pVertices)
         return;
-    DX8Vertex* pVertices = (DX8Vertex*)pData;
     DebugOptions_PutQuad(pVertices, DEBUGMENU_PANEL_LEFT, DEBUGMENU_TOP, DEBUGMENU_PANEL_RIGHT,
                          DEBUGMENU_TOP + (float)(nmbrOfItems + 1) * lineHeight, DEBUGMENU_PANEL_COLOUR);
     float barTop = DEBUGMENU_TOP + (float)(cursor + 1) * lineHeight;
@@ -63,20 +53,13 @@ static void DebugOptions_DrawPanel(int32 nmbrOfItems, int32 cursor, float lineHe
                          barTop + lineHeight - 1.0f, DEBUGMENU_BAR_COLOUR);
     pVerticeList->Unlock();
 
-    D3DMATRIX savedView, savedProjection, identity;
-    std::memset(&identity, 0, sizeof(identity));
-    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
-    pd3dDevice->GetTransform(D3DTS_VIEW, &savedView);
-    pd3dDevice->GetTransform(D3DTS_PROJECTION, &savedProjection);
-    pd3dDevice->SetTransform(D3DTS_WORLD, &identity);
-    pd3dDevice->SetTransform(D3DTS_VIEW, &identity);
-    System_Set2DProjection(0.0f, DisplaySettings.screenWidth, DisplaySettings.screenHeight, 0.0f, 0.0f, -1.0f);
+    Blitter2D saved;
+    Blitter_Begin2D(&saved);
     pd3dDevice->SetStreamSource(0, pVerticeList, sizeof(DX8Vertex));
     pd3dDevice->SetVertexShader(DX8_VERTEX_FVF);
-    pd3dDevice->DrawPrimitive(D3DPT_TRIANGLELIST, (UINT)verticeListCursor, nmbrOfVertices / 3);
-    verticeListCursor += (int32)nmbrOfVertices;
-    pd3dDevice->SetTransform(D3DTS_VIEW, &savedView);
-    pd3dDevice->SetTransform(D3DTS_PROJECTION, &savedProjection);
+    pd3dDevice->DrawPrimitive(D3DPT_TRIANGLELIST, (UINT)verticeListCursor, (UINT)nmbrOfVertices / 3);
+    verticeListCursor += nmbrOfVertices;
+    Blitter_End2D(&saved);
 }
 
 // The text of an option's line.
