@@ -17,7 +17,8 @@ void System_DrawDebugInfo()
 {
     if (!gLoop.bShowDebugInfo)
         return;
-    View* pView = View_GetCurrent();
+    // The view the game's draw left current.
+    View* pView = gLoop.pOverlayView ? gLoop.pOverlayView : View_GetCurrent();
     const float* pCameraPosition = pView->camera.m[3];
     const Vector cameraPosition = {pCameraPosition[0], pCameraPosition[1], pCameraPosition[2], 0.0f};
 

@@ -21,6 +21,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_strin
 # Under a display, SDL's message-bus library keeps a block for the life of the process.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/tests.d/lsan-suppressions.txt}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:Image*:Texture*:Material*:FSound*:SoundTest*:Input*:Model*:MdlWriter*:SampleModels*:Animation*:QuatBlend*:VNAnimScript*:SkaterAnimation*:Debug*:Camera*:Grass*'
+filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:Image*:Texture*:Material*:FSound*:SoundTest*:Input*:Model*:MdlWriter*:SampleModels*:Animation*:QuatBlend*:VNAnimScript*:SkaterAnimation*:Debug*:Camera*:Grass*:Font*:PixelFont*'
 "$build/bin/engine_tests" --gtest_filter="$filter" --gtest_brief=1
 "$build/bin/game_tests" --gtest_filter='GameData*:PlayerData*:Replay*' --gtest_brief=1
