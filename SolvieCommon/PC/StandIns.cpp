@@ -72,13 +72,6 @@ void Collision_DrawDebugRays()
 }
 // ---- end Collision ----
 
-// ---- stand-in: Video ----
-void Video_Init()
-{
-    StandIn_Record("Video_Init");
-}
-// ---- end Video ----
-
 // ---- stand-in: ParticleSystemManager ----
 void ParticleSystemManager::Init(int32 maxSystems, int32 maxParticles)
 {

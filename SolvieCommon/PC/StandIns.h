@@ -5,7 +5,6 @@
 
 #include "PtrListDL.h"
 #include "Types.h"
-#include "Vector.h"
 
 // ---- stand-in: call log ----
 #define STANDIN_MAX_CALLS 4096
@@ -25,10 +24,6 @@ void Collision_InitDebug();
 void Collision_DeinitDebug();
 void Collision_DrawDebugRays();
 // ---- end Collision ----
-
-// ---- stand-in: Video ----
-void Video_Init();
-// ---- end Video ----
 
 // ---- stand-in: ParticleSystemManager ----
 class ParticleSystemManager
