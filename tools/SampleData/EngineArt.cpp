@@ -3,6 +3,7 @@
 #include "ImageWriter.h"
 #include "MaterialWriter.h"
 #include "SampleData.h"
+#include "SampleModels.h"
 
 #include <iterator>
 
@@ -36,7 +37,9 @@ SAMPLE_DATA_STEP("engine pictures", SampleData_WriteEngineArt);
 
 static void SampleData_WriteMaterials(const std::string& dataDir)
 {
-    const std::vector<MaterialWriterSection> sections(std::begin(engineArtMaterials), std::end(engineArtMaterials));
+    std::vector<MaterialWriterSection> sections(std::begin(engineArtMaterials), std::end(engineArtMaterials));
+    for (const MaterialWriterSection& section : SampleModels_MaterialSections())
+        sections.push_back(section);
     SampleData_WriteText(dataDir, "global.mad", MaterialWriter_Text(sections));
 }
 SAMPLE_DATA_STEP("global.mad", SampleData_WriteMaterials);
