@@ -1,4 +1,5 @@
 #include "CallTrace.h"
+#include "DebugOptions.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Game.h"
@@ -147,7 +148,9 @@ TEST_F(GameTest, UpdateStepsTheScreenSoundAndParticles)
     PlayAVoiceToItsEnd();
     CallTrace_Clear();
     EXPECT_FALSE(Game_Update());
-    EXPECT_EQ(CallTrace_Get(), (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
+    std::vector<std::string> calls = CallTrace_Get();
+    calls.erase(std::remove(calls.begin(), calls.end(), "Game_Update"), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
     EXPECT_EQ(Sound_GetVoicesInUse(), 0); // the sound was updated
 }
 

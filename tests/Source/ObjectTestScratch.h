@@ -7,6 +7,7 @@
 
 #include "AnimWriter.h"
 #include "Animation.h"
+#include "DebugOptions.h"
 #include "GameInterface.h"
 #include "ImageWriter.h"
 #include "IniWriter.h"

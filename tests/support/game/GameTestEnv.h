@@ -4,9 +4,11 @@
 #pragma once
 
 #include "Animation.h"
+#include "DebugOptions.h"
 #include "DirectLight.h"
 #include "File.h"
 #include "FileSys.h"
+#include "Font.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Material.h"
@@ -47,6 +49,7 @@ inline HWND GameTestEnv_Start(const char* className, int width, int height, DWOR
     RegisterClassA(&wc);
     DisplaySettings.hWnd = CreateWindowExA(0, className, "", style, 0, 0, width, height, NULL, NULL, NULL, NULL);
     TestData_EnterSampleDataCopy();
+    DebugOptions_Init(); // the translation puts its "Language" option there
     FileSys_Init();
     System_BuildFileIndex();
     FileSys_SetLoadHook(System_LoadLooseFile);
@@ -64,6 +67,7 @@ inline void GameTestEnv_Stop()
     Sound_Deinit();
     FSoundTest_Reset();
     Translation_Deinit();
+    DebugOptions_Deinit();
     System_FreeFileIndex();
     Win32Test_Reset();
     System_ResetState();
@@ -86,7 +90,6 @@ inline bool GameTestEnv_StartModules(GameTestDevice* pDevice, bool bNullDevice)
                                                       D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pd3dDevice) != D3D_OK)
         return false;
     gDevice.vertexProcessingMode = 2;
-    DebugOptions_Init();
     System_CreateVertexBuffer();
     System_SetDefaultRenderStates();
     Font_Init();
@@ -116,7 +119,6 @@ inline void GameTestEnv_StopModules(GameTestDevice* pDevice)
     DirectLight_Deinit();
     Font_Deinit();
     System_ReleaseVertexBuffer();
-    DebugOptions_Deinit();
     pd3dDevice->Release();
     pd3dDevice = NULL;
     pDevice->pD3D->Release();
