@@ -1,5 +1,6 @@
-// The character effects: the ice marks each blade leaves (a ring of points drawn as one triangle strip) and the
-// spray of ice the blades throw up (a pool of small particles of the module's own).
+// The character effects: the glitter trail of the edit box and the main menu; the ice marks each blade leaves (a
+// ring of points drawn as one triangle strip) and the spray of ice the blades throw up (a pool of small particles
+// of the module's own).
 #pragma once
 
 #include "Blitter.h"
@@ -8,6 +9,17 @@
 #include "Vector.h"
 
 class Material;
+class ParticleSystem;
+
+// ---- Glitter trail ----
+
+// The edit box's and the main menu's burst of glitter at a position.
+struct GlitterTrail
+{
+    ParticleSystem* emitter;
+    uint8 active;
+    float position[3];
+};
 
 // ---- Ice marks ----
 
