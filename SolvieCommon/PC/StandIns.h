@@ -178,6 +178,7 @@ void Material_InitModule();
 void Material_DeinitModule();
 void Material_Update();
 void Material_ResetCurrent(int32 id);
+#define MATERIAL_FLAG_NO_COLLIDE 0x40
 // Shared by name (the first 31 characters, without regard to case) and counted; every material takes the
 // defaults of a missing "global.mad" section. Tests set the fields they need after Create.
 class Material
