@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "GameData.h"
 #include "Input.h"
+#include "Material.h"
 #include "Replay.h"
 #include "ScreenManager.h"
 #include "StandIns.h"

@@ -3,6 +3,7 @@
 #include "AnimWriter.h"
 #include "ArchiveWriter.h"
 #include "BytePairPacker.h"
+#include "ImageWriter.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 #include "TranslationWriter.h"
@@ -81,5 +82,34 @@ int main(int argc, char** argv)
     was.insert(was.begin(), 1);
     SampleData_WriteFile(dir, "VNAnimScript_fuzz/seed0", was.data(), was.size());
     SampleData_WriteText(dir, "VNAnimScript_fuzz/seed1", "\x02" + AnimScriptWriter_Bad(script));
+
+    // Pictures: true colour of both depths and row orders, colour-mapped with both entry sizes, an ID field.
+    TgaWriterImage picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixels = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0x80FFFFFFu, 0x00000000u, 0x12345678u};
+    picture.id = "seed";
+    int nmbrOfPictures = 0;
+    for (int depth : {24, 32})
+        for (bool bTopFirst : {false, true})
+        {
+            picture.pixelDepth = depth;
+            picture.bTopFirst = bTopFirst;
+            const std::vector<uint8_t> tga = TgaWriter_Write(picture);
+            SampleData_WriteFile(dir, "Image_fuzz/seed" + std::to_string(nmbrOfPictures++), tga.data(), tga.size());
+        }
+    TgaWriterImage mapped;
+    mapped.width = 2;
+    mapped.height = 2;
+    mapped.pixelDepth = 8;
+    mapped.imageType = 1;
+    mapped.palette = {0xFF0000FFu, 0xFF00FF00u, 0x80FF0000u};
+    mapped.indices = {0, 1, 2, 0};
+    for (int entrySize : {24, 32})
+    {
+        mapped.colourMapEntrySize = entrySize;
+        const std::vector<uint8_t> tga = TgaWriter_Write(mapped);
+        SampleData_WriteFile(dir, "Image_fuzz/seed" + std::to_string(nmbrOfPictures++), tga.data(), tga.size());
+    }
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "Assert.h"
 #include "Heap.h"
+#include "LightList.h"
+#include "Material.h"
 #include "StandIns.h"
 #include "System.h"
 

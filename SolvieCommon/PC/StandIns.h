@@ -96,6 +96,7 @@ void StandIn_SetCameraModifierHeld(bool bHeld);
 // ---- end Camera ----
 
 // ---- stand-in: Font ----
+class Material;
 void Font_Init();
 void Font_Deinit();
 class Font
@@ -106,100 +107,18 @@ class Font
     void DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour);
 
     char name[32];
+    Material* pFontMaterial; // the glyph texture's material; the stand-in makes none
     char lastText[64];
     uint32 lastColour;
     int32 nmbrOfDraws;
 };
 // ---- end Font ----
 
-// ---- stand-in: DirectLight ----
-void DirectLight_Init();
-void DirectLight_Deinit();
-// ---- end DirectLight ----
-
-// ---- stand-in: LightList ----
-struct Vector;
-class LightList;
-// What LightList::AddLight takes.
-struct PointLightParams
-{
-    float r, g, b, a;
-    float range;
-    uint8 enabled;
-};
-class PointLight
-{
-  public:
-    float x, y, z;
-    float invRangeSquared;
-    float r, g, b;
-    float invRange;
-    float range;
-    float rangeSquared;
-    uint8 enabled;
-    LightList* pOwner;
-};
-// A pool of point lights that a caller fills and bakes into a model's vertex colours; the lights in use are the
-// pool's used records.
-class LightList
-{
-  public:
-    PtrListDL<PointLight> lights;
-    uint32 settings[8];
-
-    static LightList* Create(int32 maxLights, const void* pSettings);
-    static void Destroy(LightList* pList);
-    static PointLight* AddLight(LightList* pList, const Vector* pPosition, const PointLightParams* pLightParams);
-};
-// ---- end LightList ----
-
-// ---- stand-in: View ----
-class View
-{
-  public:
-    void Use();
-    void SetViewport(int32 x0, int32 y0, int32 x1, int32 y1);
-
-    int32 viewport[4];
-};
-void View_Init();
-void View_Deinit();
-View* View_GetDefault();
-View* View_GetCurrent();
-// ---- end View ----
-
-// ---- stand-in: Texture ----
-void Texture_Init();
-void Texture_Deinit();
-// ---- end Texture ----
-
-// ---- stand-in: Material ----
-void Material_InitModule();
-void Material_DeinitModule();
-void Material_Update();
-void Material_ResetCurrent(int32 id);
-#define MATERIAL_FLAG_NO_COLLIDE 0x40
-// Shared by name (the first 31 characters, without regard to case) and counted; every material takes the
-// defaults of a missing "global.mad" section. Tests set the fields they need after Create.
-class Material
-{
-  public:
-    static Material* Find(const char* pName);
-    static Material* Create(const char* pName);
-    void Destroy();
-
-    char name[32];
-    int32 id;
-    int32 type;
-    int32 blend;
-    uint32 flags;
-    int32 referenceCount;
-    Material* pOverlay;
-};
-// ---- end Material ----
 
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
+// There are no grass types yet: every name answers -1.
+int32 Grass_FindType(const char* name);
 // ---- end Grass ----
 
 // ---- stand-in: Collision ----

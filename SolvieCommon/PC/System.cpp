@@ -2,17 +2,21 @@
 
 #include "Animation.h"
 #include "Assert.h"
+#include "DirectLight.h"
 #include "Heap.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Input.h"
+#include "Material.h"
 #include "Model.h"
+#include "Texture.h"
 #include "StandIns.h"
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
-#include "VNSound_FMod.h"
+#include "View.h"
 #include "VNAnimScript.h"
+#include "VNSound_FMod.h"
 
 #include <shellapi.h>
 

@@ -4,6 +4,7 @@
 #include "StandIns.h"
 #include "Str.h"
 #include "Translation.h"
+#include "View.h"
 
 #include <d3dx8.h>
 
@@ -227,7 +228,7 @@ void System_ToggleFullscreen()
         const RECT& r = gSystem.windowRect;
         SetWindowPos(gSystem.hWnd, HWND_NOTOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_FRAMECHANGED);
         ShowWindow(gSystem.hWnd, SW_RESTORE);
-        if (View* pDefaultView = View_GetDefault())
+        if (pDefaultView)
             pDefaultView->SetViewport(0, 0, DisplaySettings.displayWidth - 1, DisplaySettings.displayHeight - 1);
     }
 

@@ -2,9 +2,11 @@
 
 #include "Assert.h"
 #include "Input.h"
+#include "Material.h"
 #include "Model.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "View.h"
 #include "VNSound_FMod.h"
 
 #include <mmsystem.h>
@@ -84,7 +86,7 @@ bool System_UpdateDebugStep()
     {
         if (gLoop.stepsLeft > 0)
             gLoop.stepsLeft--;
-        View_GetDefault()->Use();
+        pDefaultView->Use();
         Input_SetKeyboardPad(DisplaySettings.bStepKeyboardPad != 0);
         if (System_UpdateStep())
             return true;
@@ -120,7 +122,7 @@ bool System_UpdateDebugStep()
 
 void System_UpdatePaused()
 {
-    View_GetDefault()->Use();
+    pDefaultView->Use();
     DebugOptions_UpdateMenu();
     // Time spent in the menu is not caught up.
     gLoop.lastTick = System_GetTick();
@@ -140,7 +142,7 @@ void System_SwapDisplayBuffers()
 
     if (DisplaySettings.bShowFPS && gpDebugFont)
     {
-        View_GetDefault()->Use();
+        pDefaultView->Use();
         gpDebugFont->DrawText(Str_Printf("FPS=%2.2f", gLoop.fps), 0.0f, 0.0f, 1.0f, 1.0f, 0, FPS_COLOUR);
     }
 
@@ -182,14 +184,13 @@ void System_DrawFrame()
 
     pd3dDevice->BeginScene();
 
-    View* pDefaultView = View_GetDefault();
     ASSERT(pDefaultView, "View not initialised");
     pDefaultView->Use();
 
     Game_Draw();
 
-    View* pCurrentView = View_GetCurrent();
-    ASSERT(pCurrentView, "Cant use view outside of Game_Draw");
+    // The debug overlay draws through the view the game left current.
+    gLoop.pOverlayView = View_GetCurrent();
 
     Material_ResetCurrent(-1);
     Collision_DrawDebugRays();

@@ -3,6 +3,8 @@
 
 #include "System.h"
 
+class View;
+
 // Translation ids of the start-up failure texts.
 #define TEXT_ID_MBOXERROR 3
 #define TEXT_ID_DIRECTXERROR01 4
@@ -55,6 +57,7 @@ struct LoopState
     int32 fpsCounter = 0;
     uint32 lastFpsTime = 0;
     float fps = 0.0f;
+    View* pOverlayView = NULL; // the view current after the game's draw, for the debug overlay
 };
 extern LoopState gLoop;
 

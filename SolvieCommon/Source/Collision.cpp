@@ -2,6 +2,7 @@
 
 #include "Assert.h"
 #include "Heap.h"
+#include "Material.h"
 #include "Matrix.h"
 #include "Model.h"
 #include "PtrListDL.h"

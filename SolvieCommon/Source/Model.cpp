@@ -4,6 +4,7 @@
 #include "Assert.h"
 #include "FileSys.h"
 #include "Heap.h"
+#include "Material.h"
 #include "PtrList.h"
 #include "StandIns.h"
 #include "Str.h"

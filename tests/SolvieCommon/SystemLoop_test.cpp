@@ -3,6 +3,8 @@
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
+#include "Material.h"
+#include "View.h"
 
 #include "Input.h"
 
@@ -135,7 +137,8 @@ TEST_F(SystemLoopTest, TimedUpdateWaitsForTheNextTickAndReadsInputBetweenSteps)
     EXPECT_EQ(gLoop.h1, 1u);
     EXPECT_EQ(gTypedAtStep, (std::vector<int32>{'A', 0, 0}));
     EXPECT_EQ(gLoop.updateCount, 3);
-    EXPECT_EQ(SystemTest_CallsAmong({"DebugInfo_Update", "Material_Update", "Game_Update"}).size(), 9u);
+    EXPECT_EQ(SystemTest_CallsAmong({"DebugInfo_Update", "Game_Update"}).size(), 6u);
+    EXPECT_EQ(gMaterialTick, 3); // the material clock moves once a step
 }
 
 TEST_F(SystemLoopTest, QuitDuringTheSecondOfThreeStepsSkipsTheThirdAndTheDraw)
@@ -313,17 +316,22 @@ TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
 {
     StandIn_ClearCalls();
     D3D8TestCounters before = D3D8Test_GetCounters();
+    pd3dDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     Frame(1);
     const D3D8TestCounters& after = D3D8Test_GetCounters();
     EXPECT_EQ(after.beginScene, before.beginScene + 1);
     EXPECT_EQ(after.endScene, before.endScene + 1);
     EXPECT_EQ(after.present, before.present + 1);
     EXPECT_EQ(after.clear, before.clear); // the game clears, not the engine
-    EXPECT_EQ(
-        SystemTest_CallsAmong({"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "System_DrawDebugInfo",
-                               "DebugInfo_Draw"}),
-        (std::vector<std::string>{"Game_Draw", "Material_ResetCurrent", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
-    EXPECT_EQ(View_GetCurrent(), View_GetDefault());
+    EXPECT_EQ(SystemTest_CallsAmong({"Game_Draw", "Collision_DrawDebugRays", "System_DrawDebugInfo", "DebugInfo_Draw"}),
+              (std::vector<std::string>{"Game_Draw", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
+    // The material state was reset after the game's draw: untextured, no current material.
+    DWORD colourOp = 0;
+    pd3dDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+    EXPECT_EQ(colourOp, (DWORD)D3DTOP_DISABLE);
+    EXPECT_EQ(Material_GetCurrent(0), nullptr);
+    EXPECT_EQ(View_GetCurrent(), pDefaultView);
+    EXPECT_EQ(gLoop.pOverlayView, pDefaultView);
 }
 
 TEST_F(SystemLoopTest, FillModeFollowsTheDebugOption)

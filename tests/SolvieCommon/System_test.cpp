@@ -11,6 +11,9 @@
 #include "Heap.h"
 #include "Input.h"
 #include "Translation.h"
+#include "DirectLight.h"
+#include "Texture.h"
+#include "View.h"
 #include "TranslationWriter.h"
 #include "VNAnimScript.h"
 #include "VNSound_FMod.h"
@@ -109,6 +112,10 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
     EXPECT_NE(pd3dDevice, nullptr);
     EXPECT_NE(pVerticeList, nullptr);
+    // The light comes up before the view, which takes it as its light.
+    ASSERT_NE(pDefaultView, nullptr);
+    EXPECT_EQ(pDefaultView->pLight, DirectLight_GetDefault());
+    EXPECT_EQ(Texture::Find("DebugParticle"), nullptr); // the texture module is up, and nothing is loaded yet
     EXPECT_EQ(gLoop.updateCount, 0);
     EXPECT_TRUE(Sound_IsInitialised());
     EXPECT_EQ(Input_GetPortStatus(INPUT_PORT_KEYBOARD), 0);
@@ -131,6 +138,7 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     EXPECT_FALSE(Sound_IsInitialised());
     EXPECT_EQ(pd3dDevice, nullptr);
     EXPECT_EQ(pVerticeList, nullptr);
+    EXPECT_EQ(pDefaultView, nullptr);
     EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
 }
 
@@ -282,7 +290,7 @@ TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
     SystemTest_Start("-windowed"); // the engine's own default allows leaving full screen
     HWND hWnd = gSystem.hWnd;
     SetWindowPos(hWnd, HWND_TOP, 30, 40, 640, 480, 0);
-    View_GetDefault()->SetViewport(1, 2, 3, 4);
+    pDefaultView->SetViewport(1, 2, 3, 4);
 
     System_WindowProc(hWnd, WM_SYSKEYUP, VK_RETURN, 0);
     ASSERT_TRUE(gSystem.bFullscreen);
@@ -298,11 +306,15 @@ TEST_F(SystemTest, LeavingFullScreenPutsTheWindowBackWhereItWas)
     GetWindowRect(hWnd, &r);
     EXPECT_EQ(r.left, 30);
     EXPECT_EQ(r.top, 40);
-    const int32* viewport = View_GetDefault()->viewport;
-    EXPECT_EQ(viewport[0], 0);
-    EXPECT_EQ(viewport[1], 0);
-    EXPECT_EQ(viewport[2], 639);
-    EXPECT_EQ(viewport[3], 479);
+    const float* viewport = pDefaultView->viewport;
+    EXPECT_EQ(viewport[0], 0.0f);
+    EXPECT_EQ(viewport[1], 0.0f);
+    EXPECT_EQ(viewport[2], 639.0f);
+    EXPECT_EQ(viewport[3], 479.0f);
+    D3DVIEWPORT8 deviceViewport = {};
+    pd3dDevice->GetViewport(&deviceViewport);
+    EXPECT_EQ(deviceViewport.Width, 640u);
+    EXPECT_EQ(deviceViewport.Height, 480u);
     EXPECT_NE(pVerticeList, nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include <D3D8Test.h>
 #include <FSoundTest.h>
 #include <Win32Test.h>
+#include "../Platform/PlatformTest.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ class GameTest : public ::testing::Test
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
         Win32Test_Reset();
+        D3D8Test_Reset();
+        D3D8Test_UseNullDevice(true);
         StandIn_ResetAll();
         System_ResetState();
         WNDCLASSA wc = {};
@@ -55,6 +58,11 @@ class GameTest : public ::testing::Test
         wc.lpszClassName = "GameTest";
         RegisterClassA(&wc);
         DisplaySettings.hWnd = CreateWindowExA(0, "GameTest", "", WS_POPUP, 0, 0, 64, 64, NULL, NULL, NULL, NULL);
+        // The device start-up made, which the game's first calls already draw on.
+        pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS pp = PlatformTest_WindowedParameters(DisplaySettings.hWnd);
+        pD3D->CreateDevice(0, D3DDEVTYPE_HAL, DisplaySettings.hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                           &pd3dDevice);
         cursorCount = Win32Test_GetCursorShowCount();
         // What start-up gives the game: the sample data's files and its translation.
         TestData_EnterSampleDataCopy();
@@ -77,7 +85,11 @@ class GameTest : public ::testing::Test
         FSoundTest_Reset();
         Translation_Deinit();
         System_FreeFileIndex();
+        pd3dDevice->Release();
+        pd3dDevice = NULL;
+        pD3D->Release();
         Win32Test_Reset();
+        D3D8Test_Reset();
         System_ResetState();
     }
     int cursorCount = 0;
@@ -92,6 +104,7 @@ class GameTest : public ::testing::Test
             FSoundTest_Mix(mix.data(), 44100);
         ASSERT_EQ(Sound_GetVoicesInUse(), 1);
     }
+    IDirect3D8* pD3D = NULL;
 };
 
 const char* const screenOrder[] = {"Ingame",        "Introduction", "NameEntry",  "MainMenu",
@@ -125,6 +138,10 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     EXPECT_EQ(DisplaySettings.screenWidth, 640.0f);
     EXPECT_EQ(DisplaySettings.screenHeight, 480.0f);
     EXPECT_FALSE(Input_GetKeyboardPad());
+    // The untextured default state is on the device.
+    DWORD colourOp = 0;
+    pd3dDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+    EXPECT_EQ(colourOp, (DWORD)D3DTOP_DISABLE);
     EXPECT_EQ(
         CallTrace_CheckOrder({"Material_ResetCurrent", "Video_Init", "GameData::Init", "ParticleSystemManager::Init",
                               "Replay::Init", "ScreenManager::Init", "ScreenManager::AddScreen", "GameInterface::Init",

@@ -22,6 +22,7 @@ if(SOLVIE_FUZZ)
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/Vector.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source/VNAnimScript.cpp
     ${PROJECT_SOURCE_DIR}/SolvieCommon/PC/File.cpp
+    ${PROJECT_SOURCE_DIR}/SolvieCommon/PC/Image.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/DebugOptionsFallback.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/DisplaySettingsFallback.cpp)
   add_library(solvie_fuzz_data STATIC ${FUZZ_ENGINE_SOURCES})

@@ -3,6 +3,7 @@
 #include "System.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
+#include "View.h"
 
 static const char* pFakeAppTitle = NULL;
 static int32 fakeQuitAtUpdate = 0;

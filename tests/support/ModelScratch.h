@@ -5,6 +5,9 @@
 
 #include "AnimWriter.h"
 #include "Animation.h"
+#include "LightList.h"
+#include "Material.h"
+#include "Texture.h"
 #include "MdlWriter.h"
 #include "Model.h"
 #include "ScratchFolder.h"
@@ -71,6 +74,7 @@ class ModelScratch : public ScratchFolder
                   D3D_OK);
         gDevice.vertexProcessingMode = vertexProcessingMode;
         DebugOptions_Init();
+        Texture_Init();
         Material_InitModule();
         Model_InitModule();
         Animation_Init();
@@ -86,6 +90,7 @@ class ModelScratch : public ScratchFolder
         Model_DeinitModule();
         Animation_Deinit();
         Material_DeinitModule();
+        Texture_Deinit();
         DebugOptions_Deinit();
         pd3dDevice->Release();
         pd3dDevice = NULL;
