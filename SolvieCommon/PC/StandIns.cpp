@@ -170,11 +170,33 @@ void DebugOptions_CreateToggle(DebugMenu* pMenu, const char* description, void (
     DebugOptions_Add(pMenu, DEBUGOPTION_TOGGLE, description, callback, pData, pData2);
 }
 
-void DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
-                             const char** strings, void* pData2)
+DebugOption* DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
+                                     const char** strings, void* pData2)
 {
     StandIn_Record("DebugOptions_CreateList");
-    DebugOptions_Add(pMenu, DEBUGOPTION_LIST, description, callback, pIndex, pData2)->strings = strings;
+    DebugOption* pOption = DebugOptions_Add(pMenu, DEBUGOPTION_LIST, description, callback, pIndex, pData2);
+    pOption->strings = strings;
+    return pOption;
+}
+
+void DebugOptions_Remove(DebugMenu* pMenu, DebugOption* pOption)
+{
+    StandIn_Record("DebugOptions_Remove");
+    if (!pMenu)
+        pMenu = DebugOptions_GetEngineMenu();
+    // Options made while the menu was not started were kept nowhere.
+    if (!pMenu)
+        return;
+    for (int32 i = 0; i < pMenu->nmbrOfItems; i++)
+    {
+        if (&pMenu->items[i] != pOption)
+            continue;
+        std::memmove(&pMenu->items[i], &pMenu->items[i + 1],
+                     (size_t)(pMenu->nmbrOfItems - i - 1) * sizeof(DebugOption));
+        pMenu->nmbrOfItems--;
+        return;
+    }
+    ASSERT(false, "item not found");
 }
 
 DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description)
@@ -326,7 +348,6 @@ static void Font_StandInReset()
 static const bool Font_StandInResetAdded = StandIn_AddReset(Font_StandInReset);
 // ---- end Font ----
 
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile)
 {
@@ -341,21 +362,6 @@ int32 Grass_FindType(const char* name)
     return -1;
 }
 // ---- end Grass ----
-
-// ---- stand-in: Collision ----
-void Collision_InitDebug()
-{
-    StandIn_Record("Collision_InitDebug");
-}
-void Collision_DeinitDebug()
-{
-    StandIn_Record("Collision_DeinitDebug");
-}
-void Collision_DrawDebugRays()
-{
-    StandIn_Record("Collision_DrawDebugRays");
-}
-// ---- end Collision ----
 
 // ---- stand-in: Video ----
 void Video_Init()

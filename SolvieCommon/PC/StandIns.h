@@ -62,8 +62,10 @@ void DebugOptions_Create(DebugMenu* pMenu, const char* description, void (*callb
                          void* pData2);
 void DebugOptions_CreateToggle(DebugMenu* pMenu, const char* description, void (*callback)(void*), uint8* pData,
                                void* pData2);
-void DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
-                             const char** strings, void* pData2);
+DebugOption* DebugOptions_CreateList(DebugMenu* pMenu, const char* description, void (*callback)(void*), int32* pIndex,
+                                     const char** strings, void* pData2);
+// Gives an option of the menu back; one not in it is the fatal check "item not found".
+void DebugOptions_Remove(DebugMenu* pMenu, DebugOption* pOption);
 // The option of that description in the menu or its submenus, or NULL.
 DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description);
 // ---- end DebugOptions ----
@@ -114,18 +116,11 @@ class Font
 };
 // ---- end Font ----
 
-
 // ---- stand-in: Grass ----
 void Grass_Init(const char* typesFile);
 // There are no grass types yet: every name answers -1.
 int32 Grass_FindType(const char* name);
 // ---- end Grass ----
-
-// ---- stand-in: Collision ----
-void Collision_InitDebug();
-void Collision_DeinitDebug();
-void Collision_DrawDebugRays();
-// ---- end Collision ----
 
 // ---- stand-in: Video ----
 void Video_Init();

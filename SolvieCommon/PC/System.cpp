@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Assert.h"
+#include "Collision.h"
 #include "DirectLight.h"
 #include "Heap.h"
 #include "File.h"

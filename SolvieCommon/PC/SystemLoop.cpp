@@ -1,6 +1,7 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "Collision.h"
 #include "Input.h"
 #include "Material.h"
 #include "Model.h"

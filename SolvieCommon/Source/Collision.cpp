@@ -1,6 +1,7 @@
 #include "Collision.h"
 
 #include "Assert.h"
+#include "Blitter.h"
 #include "Heap.h"
 #include "Material.h"
 #include "Matrix.h"
@@ -8,6 +9,7 @@
 #include "PtrListDL.h"
 #include "StandIns.h"
 #include "Str.h"
+#include "View.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,8 +67,18 @@ static CollisionResult result;
 static bool bHit = false;
 
 // Debug rays.
-static Vector debugRays[COLLISION_MAX_DEBUG_RAYS][2];
+enum
+{
+    COLLISION_DRAW_OFF,
+    COLLISION_DRAW_ON,
+    COLLISION_DRAW_SCATTER,
+    COLLISION_DRAW_WIDE_SCATTER
+};
+static const char* rayDrawModeNames[] = {"Off", "On", "Scatter", "Wide Scatter", NULL};
+static Blitter_Line3D debugRays[COLLISION_MAX_DEBUG_RAYS];
 static int32 nmbrOfDebugRays = 0;
+static int32 rayDrawMode = COLLISION_DRAW_OFF;
+static DebugOption* pRayDrawModeOption = NULL;
 
 // ---- heap ----
 
@@ -647,9 +659,56 @@ static void Collision_RecordRay(const Vector* pStart, const Vector* pEnd)
 {
     if (nmbrOfDebugRays >= COLLISION_MAX_DEBUG_RAYS)
         return;
-    debugRays[nmbrOfDebugRays][0] = *pStart;
-    debugRays[nmbrOfDebugRays][1] = *pEnd;
+    debugRays[nmbrOfDebugRays].start = *pStart;
+    debugRays[nmbrOfDebugRays].end = *pEnd;
     nmbrOfDebugRays++;
+}
+
+void Collision_InitDebug()
+{
+    nmbrOfDebugRays = 0;
+    rayDrawMode = COLLISION_DRAW_OFF;
+    for (Blitter_Line3D& ray : debugRays)
+    {
+        ray.startColour = {1.0f, 1.0f, 1.0f, 1.0f};
+        ray.endColour = {1.0f, 0.2f, 0.2f, 1.0f};
+    }
+    pRayDrawModeOption =
+        DebugOptions_CreateList(NULL, "Ray Collide DrawMode", NULL, &rayDrawMode, rayDrawModeNames, NULL);
+}
+
+void Collision_DeinitDebug()
+{
+    if (pRayDrawModeOption)
+        DebugOptions_Remove(NULL, pRayDrawModeOption);
+    pRayDrawModeOption = NULL;
+}
+
+void Collision_DrawDebugRays()
+{
+    // No ray cast since the last frame is nothing to draw (a line draw of none is a fatal check).
+    if (rayDrawMode != COLLISION_DRAW_OFF && nmbrOfDebugRays > 0)
+    {
+        View* pView = View_GetCurrent();
+        if (pView)
+        {
+            pView->SetWorldMatrix(NULL);
+            Material_ResetCurrent(-1);
+            if (rayDrawMode == COLLISION_DRAW_SCATTER || rayDrawMode == COLLISION_DRAW_WIDE_SCATTER)
+            {
+                const float step = rayDrawMode == COLLISION_DRAW_SCATTER ? 0.1f : 1.0f;
+                for (int32 i = 0; i < nmbrOfDebugRays; i++)
+                {
+                    const float offset = step * (float)i;
+                    debugRays[i].end.x += offset;
+                    debugRays[i].end.y += offset;
+                    debugRays[i].end.z += offset;
+                }
+            }
+            debugRays[0].Draw(nmbrOfDebugRays);
+        }
+    }
+    nmbrOfDebugRays = 0;
 }
 
 bool Collision_RayCollide(const Vector* pStart, const Vector* pEnd, CollisionResult* pResult, int32 mode,

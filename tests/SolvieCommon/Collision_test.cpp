@@ -1,9 +1,12 @@
 #include "Collision.h"
 
+#include "Blitter.h"
 #include "FatalChecks.h"
 #include "MdlShapes.h"
 #include "MdlWriter.h"
 #include "ModelScratch.h"
+#include "RenderTestEnv.h"
+#include "System.h"
 
 #include <gtest/gtest.h>
 
@@ -737,4 +740,98 @@ TEST_F(CollisionTest, MisuseIsFatal)
     };
     ExpectFatalChecks(cases);
     pModel->Destroy();
+}
+
+namespace
+{
+class CollisionDebugTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(env.Start());
+        DebugOptions_Init();
+        Collision_InitDebug();
+        InitWorld();
+        D3D8Test_ClearLogs();
+    }
+    void TearDown() override
+    {
+        Collision_Deinit();
+        Collision_DeinitDebug();
+        DebugOptions_Deinit();
+    }
+    static DebugOption* Option() { return DebugOptions_Find(DebugOptions_GetEngineMenu(), "Ray Collide DrawMode"); }
+
+    RenderTestEnv env;
+};
+} // namespace
+
+TEST_F(CollisionDebugTest, TheDrawModeIsAListOptionOfFourModes)
+{
+    DebugOption* pOption = Option();
+    ASSERT_NE(pOption, nullptr);
+    EXPECT_EQ(pOption->type, DEBUGOPTION_LIST);
+    const char* expected[] = {"Off", "On", "Scatter", "Wide Scatter", NULL};
+    for (int i = 0; i < 5; i++)
+        EXPECT_STREQ(pOption->strings[i], expected[i]) << i;
+    EXPECT_EQ(*(int32*)pOption->pData, 0);
+    Collision_DeinitDebug();
+    EXPECT_EQ(Option(), nullptr);
+    Collision_InitDebug();
+}
+
+TEST_F(CollisionDebugTest, RaysCastSinceTheLastFrameAreDrawnAsTheModeSaysThenForgotten)
+{
+    const struct
+    {
+        const char* what;
+        int32 mode;
+        int32 rays;
+        float scatter; // added to ray i's end, times i; < 0: nothing drawn
+    } cases[] = {
+        {"off", 0, 3, -1.0f},
+        {"on", 1, 3, 0.0f},
+        {"scatter", 2, 3, 0.1f},
+        {"wide scatter", 3, 3, 1.0f},
+        {"on without rays", 1, 0, -1.0f},
+        {"at most 256 kept", 1, 300, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        *(int32*)Option()->pData = c.mode;
+        for (int32 i = 0; i < c.rays; i++)
+        {
+            const Vector start = V((float)i, 5.0f, 1.0f), end = V((float)i, -5.0f, 2.0f);
+            Collision_RayCollide(&start, &end, NULL, COLLISION_RAY_STATIC, 0);
+        }
+        const int32 kept = c.rays < COLLISION_MAX_DEBUG_RAYS ? c.rays : COLLISION_MAX_DEBUG_RAYS;
+        EXPECT_EQ(Collision_GetNmbrOfDebugRays(), kept) << c.what;
+        D3D8Test_ClearLogs();
+        Collision_DrawDebugRays();
+        EXPECT_EQ(Collision_GetNmbrOfDebugRays(), 0) << c.what;
+        const std::vector<D3D8TestDraw>& draws = D3D8Test_GetDraws();
+        if (c.scatter < 0.0f)
+        {
+            EXPECT_TRUE(draws.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u) << c.what;
+        EXPECT_EQ(draws[0].type, D3DPT_LINELIST) << c.what;
+        EXPECT_EQ(draws[0].primitiveCount, (UINT)kept) << c.what;
+        const DX8Vertex* pVertices =
+            (const DX8Vertex*)D3D8Test_GetVertexBufferData(pVerticeList) + draws[0].startVertex;
+        for (int32 i = 0; i < kept; i++)
+        {
+            const DX8Vertex& start = pVertices[2 * i];
+            const DX8Vertex& end = pVertices[2 * i + 1];
+            EXPECT_EQ(start.x, (float)i) << c.what;
+            EXPECT_EQ(start.colour, 0xFFFFFFFFu) << c.what;
+            EXPECT_EQ(end.colour, 0xFFFF3333u) << c.what;
+            const float offset = c.scatter * (float)i;
+            EXPECT_EQ(end.x, (float)i + offset) << c.what << " " << i;
+            EXPECT_EQ(end.y, -5.0f + offset) << c.what << " " << i;
+            EXPECT_EQ(end.z, 2.0f + offset) << c.what << " " << i;
+        }
+    }
 }

@@ -1,3 +1,4 @@
+#include "CallTrace.h"
 #include "FakeGame.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
@@ -314,7 +315,7 @@ TEST_F(SystemLoopTest, PresentGoesToTheMainWindowAndTheSharedBufferIsDiscardedEv
 
 TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
 {
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     D3D8TestCounters before = D3D8Test_GetCounters();
     pd3dDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     Frame(1);
@@ -323,7 +324,7 @@ TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
     EXPECT_EQ(after.endScene, before.endScene + 1);
     EXPECT_EQ(after.present, before.present + 1);
     EXPECT_EQ(after.clear, before.clear); // the game clears, not the engine
-    EXPECT_EQ(SystemTest_CallsAmong({"Game_Draw", "Collision_DrawDebugRays", "System_DrawDebugInfo", "DebugInfo_Draw"}),
+    EXPECT_EQ(CallTrace_Among({"Game_Draw", "Collision_DrawDebugRays", "System_DrawDebugInfo", "DebugInfo_Draw"}),
               (std::vector<std::string>{"Game_Draw", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
     // The material state was reset after the game's draw: untextured, no current material.
     DWORD colourOp = 0;

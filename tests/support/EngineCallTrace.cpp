@@ -29,6 +29,11 @@ CALLTRACE_WRAP(void, _Z10Sound_Initv, "Sound_Init", (), ())
 CALLTRACE_WRAP(Font*, _ZN4Font6CreateEPKcS1_fff, "Font::Create",
                (const char* a, const char* b, float c, float d, float e), (a, b, c, d, e))
 CALLTRACE_WRAP(void, _Z14DebugInfo_Initv, "DebugInfo_Init", (), ())
+// The drawn frame's overlays.
+CALLTRACE_WRAP(void, _Z9Game_Drawv, "Game_Draw", (), ())
+CALLTRACE_WRAP(void, _Z23Collision_DrawDebugRaysv, "Collision_DrawDebugRays", (), ())
+CALLTRACE_WRAP(void, _Z20System_DrawDebugInfov, "System_DrawDebugInfo", (), ())
+CALLTRACE_WRAP(void, _Z14DebugInfo_Drawv, "DebugInfo_Draw", (), ())
 
 CALLTRACE_WRAP(void, _Z16DebugInfo_Deinitv, "DebugInfo_Deinit", (), ())
 CALLTRACE_WRAP(void, _Z12Sound_Deinitv, "Sound_Deinit", (), ())
