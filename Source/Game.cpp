@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "GameData.h"
 #include "Input.h"
+#include "ParticleSystemManager.h"
 #include "Material.h"
 #include "Replay.h"
 #include "ScreenManager.h"
@@ -44,7 +45,7 @@ void Game_Init()
     Input_SetKeyboardPad(false);
     Video_Init();
     GameData::Init("gamedata.ini");
-    ParticleSystemManager::Init(GAME_MAX_PARTICLE_SYSTEMS, GAME_MAX_PARTICLES);
+    gParticleSystemManager.Init(GAME_MAX_PARTICLE_SYSTEMS, GAME_MAX_PARTICLES);
     Replay::Init();
     ScreenManager::Init();
 
@@ -68,7 +69,7 @@ bool Game_Update()
     Sound_Update();
     // Particles stand still under the pause overlay and while a screen change waits.
     if (GameInterface::GetPauseResult() != 1 && GameInterface::GetNextScreen() == NULL)
-        ParticleSystemManager::Update();
+        gParticleSystemManager.Update();
     return ScreenManager::GetQuit();
 }
 
@@ -87,6 +88,6 @@ void Game_Deinit()
     ScreenManager::Deinit();
     Replay::Deinit();
     GameInterface::Deinit();
-    ParticleSystemManager::Deinit();
+    gParticleSystemManager.Deinit();
     GameData::Deinit();
 }

@@ -24,7 +24,7 @@ uint32 Blitter_Colour(const Vector* pColour)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-static void Blitter_SetStream()
+void Blitter_SetStream()
 {
     pd3dDevice->SetStreamSource(0, pVerticeList, sizeof(DX8Vertex));
     pd3dDevice->SetVertexShader(DX8_VERTEX_FVF);
@@ -32,7 +32,7 @@ static void Blitter_SetStream()
 
 // n vertices after the cursor when they fit, else at the start of a discarded buffer. NULL (after the check has
 // been reported) when the lock fails.
-static DX8Vertex* Blitter_Lock(int32 n, const char* message)
+DX8Vertex* Blitter_Lock(int32 n, const char* message)
 {
     BYTE* pData = NULL;
     HRESULT result;
@@ -53,7 +53,7 @@ static DX8Vertex* Blitter_Lock(int32 n, const char* message)
 }
 
 // Draws the n vertices just written at the cursor and moves the cursor past them.
-static void Blitter_DrawAtCursor(D3DPRIMITIVETYPE type, int32 n, UINT nmbrOfPrimitives)
+void Blitter_DrawAtCursor(D3DPRIMITIVETYPE type, int32 n, UINT nmbrOfPrimitives)
 {
     pd3dDevice->DrawPrimitive(type, (UINT)verticeListCursor, nmbrOfPrimitives);
     verticeListCursor += n;

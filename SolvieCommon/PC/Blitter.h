@@ -8,10 +8,21 @@
 #include "Types.h"
 #include "Vector.h"
 
+#include <d3d8.h>
+
+struct DX8Vertex;
 struct Matrix;
 
 // A colour of four floats in 0..1 as the device's 32-bit ARGB word.
 uint32 Blitter_Colour(const Vector* pColour);
+
+// What every immediate draw through the shared vertex buffer does, for the other modules that append to it: the
+// buffer as stream 0 in its vertex format; n vertices locked after the cursor when they fit, else at the start of
+// a discarded buffer (NULL after the fatal check with the message when the lock fails); and the draw of the n
+// vertices just written at the cursor, which then moves past them.
+void Blitter_SetStream();
+DX8Vertex* Blitter_Lock(int32 n, const char* message);
+void Blitter_DrawAtCursor(D3DPRIMITIVETYPE type, int32 n, UINT nmbrOfPrimitives);
 
 class BlitterBox
 {

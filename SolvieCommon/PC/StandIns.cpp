@@ -245,6 +245,58 @@ void System_DrawDebugInfo()
 {
     StandIn_Record("System_DrawDebugInfo");
 }
+
+static int32 debugShapeCounts[DEBUGINFO_NMBR_OF_POOLS];
+static StandInDebugShape lastDebugShapes[DEBUGINFO_NMBR_OF_POOLS];
+
+static void DebugInfo_RecordShape(int32 pool, const Vector* pA, const Vector* pB, float radius, int32 life,
+                                  const Vector* pColour)
+{
+    StandInDebugShape& shape = lastDebugShapes[pool];
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    shape.a[0] = pA->x;
+    shape.a[1] = pA->y;
+    shape.a[2] = pA->z;
+    for (int32 k = 0; k < 3; k++)
+        shape.b[k] = pB ? (&pB->x)[k] : 0.0f;
+    shape.radius = radius;
+    for (int32 k = 0; k < 4; k++)
+        shape.colour[k] = pColour ? (&pColour->x)[k] : white[k];
+    shape.life = life;
+    debugShapeCounts[pool]++;
+}
+
+void DebugInfo_AddBox(const Vector* pVector1, const Vector* pVector2, int32 life, const Vector* pColour)
+{
+    StandIn_Record("DebugInfo_AddBox");
+    ASSERT(pVector1 && pVector2, "NULL pointer passed");
+    if (pVector1 && pVector2)
+        DebugInfo_RecordShape(DEBUGINFO_BOXES, pVector1, pVector2, 0.0f, life, pColour);
+}
+
+void DebugInfo_AddSphere(const Vector* pPos, float radius, int32 life, const Vector* pColour)
+{
+    StandIn_Record("DebugInfo_AddSphere");
+    ASSERT(pPos, "NULL pointer passed");
+    if (pPos)
+        DebugInfo_RecordShape(DEBUGINFO_SPHERES, pPos, NULL, radius, life, pColour);
+}
+
+int32 DebugInfo_GetCount(int32 pool)
+{
+    return pool >= 0 && pool < DEBUGINFO_NMBR_OF_POOLS ? debugShapeCounts[pool] : 0;
+}
+
+const StandInDebugShape* StandIn_GetLastDebugShape(int32 pool)
+{
+    return pool >= 0 && pool < DEBUGINFO_NMBR_OF_POOLS && debugShapeCounts[pool] > 0 ? &lastDebugShapes[pool] : NULL;
+}
+
+static void DebugInfo_StandInReset()
+{
+    std::memset(debugShapeCounts, 0, sizeof(debugShapeCounts));
+}
+static const bool DebugInfo_StandInResetAdded = StandIn_AddReset(DebugInfo_StandInReset);
 // ---- end DebugInfo ----
 
 // ---- stand-in: Camera ----
@@ -330,20 +382,45 @@ void Font::Destroy()
     fontUsed[this - fonts] = false;
 }
 
+static StandInText standInTexts[STANDIN_MAX_TEXTS];
+static int32 nmbrOfStandInTexts = 0;
+
 void Font::DrawText(const char* text, float x, float y, float scaleX, float scaleY, int32 justify, uint32 colour)
 {
-    (void)x;
-    (void)y;
     (void)scaleX;
     (void)scaleY;
-    (void)justify;
     std::snprintf(lastText, sizeof(lastText), "%s", text);
     lastColour = colour;
     nmbrOfDraws++;
+    if (nmbrOfStandInTexts >= STANDIN_MAX_TEXTS)
+        return;
+    StandInText* pText = &standInTexts[nmbrOfStandInTexts++];
+    std::snprintf(pText->text, sizeof(pText->text), "%s", text);
+    pText->x = x;
+    pText->y = y;
+    pText->justify = justify;
+    pText->colour = colour;
 }
+
+int32 StandIn_GetTextCount()
+{
+    return nmbrOfStandInTexts;
+}
+
+const StandInText* StandIn_GetText(int32 index)
+{
+    return index >= 0 && index < nmbrOfStandInTexts ? &standInTexts[index] : NULL;
+}
+
+void StandIn_ClearTexts()
+{
+    nmbrOfStandInTexts = 0;
+}
+
 static void Font_StandInReset()
 {
     std::memset(fontUsed, 0, sizeof(fontUsed));
+    nmbrOfStandInTexts = 0;
 }
 static const bool Font_StandInResetAdded = StandIn_AddReset(Font_StandInReset);
 // ---- end Font ----
@@ -369,21 +446,3 @@ void Video_Init()
     StandIn_Record("Video_Init");
 }
 // ---- end Video ----
-
-// ---- stand-in: ParticleSystemManager ----
-void ParticleSystemManager::Init(int32 maxSystems, int32 maxParticles)
-{
-    (void)maxSystems;
-    (void)maxParticles;
-    StandIn_Record("ParticleSystemManager::Init");
-}
-
-void ParticleSystemManager::Update()
-{
-    StandIn_Record("ParticleSystemManager::Update");
-}
-void ParticleSystemManager::Deinit()
-{
-    StandIn_Record("ParticleSystemManager::Deinit");
-}
-// ---- end ParticleSystemManager ----

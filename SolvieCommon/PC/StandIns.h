@@ -76,6 +76,31 @@ void DebugInfo_Update();
 void DebugInfo_Draw();
 void DebugInfo_Deinit();
 void System_DrawDebugInfo();
+enum
+{
+    DEBUGINFO_LINES,
+    DEBUGINFO_PARTICLES,
+    DEBUGINFO_BOXES,
+    DEBUGINFO_SPHERES,
+    DEBUGINFO_LABELS,
+    DEBUGINFO_LABELS3D,
+    DEBUGINFO_NMBR_OF_POOLS
+};
+struct Vector;
+// Boxes and spheres are recorded, not drawn. A NULL colour is white.
+void DebugInfo_AddBox(const Vector* pVector1, const Vector* pVector2, int32 life, const Vector* pColour);
+void DebugInfo_AddSphere(const Vector* pPos, float radius, int32 life, const Vector* pColour);
+// The shapes of a kind added since the last reset.
+int32 DebugInfo_GetCount(int32 pool);
+// Test control: the last box (corner, opposite corner) or sphere (centre, radius) added, and its colour.
+struct StandInDebugShape
+{
+    float a[3], b[3];
+    float radius;
+    float colour[4];
+    int32 life;
+};
+const StandInDebugShape* StandIn_GetLastDebugShape(int32 pool);
 // ---- end DebugInfo ----
 
 // ---- stand-in: Camera ----
@@ -114,6 +139,18 @@ class Font
     uint32 lastColour;
     int32 nmbrOfDraws;
 };
+// Test control: every text drawn by any stand-in font since the last reset, in order (a full log stops).
+#define STANDIN_MAX_TEXTS 256
+struct StandInText
+{
+    char text[96];
+    float x, y;
+    int32 justify;
+    uint32 colour;
+};
+int32 StandIn_GetTextCount();
+const StandInText* StandIn_GetText(int32 index);
+void StandIn_ClearTexts();
 // ---- end Font ----
 
 // ---- stand-in: Grass ----
@@ -125,13 +162,3 @@ int32 Grass_FindType(const char* name);
 // ---- stand-in: Video ----
 void Video_Init();
 // ---- end Video ----
-
-// ---- stand-in: ParticleSystemManager ----
-class ParticleSystemManager
-{
-  public:
-    static void Init(int32 maxSystems, int32 maxParticles);
-    static void Update();
-    static void Deinit();
-};
-// ---- end ParticleSystemManager ----

@@ -71,6 +71,7 @@ class GameTest : public ::testing::Test
         FileSys_SetLoadHook(System_LoadLooseFile);
         FileSys_SetExistsHook(System_LooseFileExists);
         System_InitLanguage();
+        DebugOptions_Init();
         FSoundTest_Reset();
         FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
         Sound_Init();
@@ -84,6 +85,7 @@ class GameTest : public ::testing::Test
         Sound_Deinit();
         FSoundTest_Reset();
         Translation_Deinit();
+        DebugOptions_Deinit();
         System_FreeFileIndex();
         pd3dDevice->Release();
         pd3dDevice = NULL;
@@ -170,27 +172,29 @@ TEST_F(GameTest, UpdateStepsTheScreenSoundAndParticles)
 {
     PlayAVoiceToItsEnd();
     StandIn_ClearCalls();
+    CallTrace_Clear();
     EXPECT_FALSE(Game_Update());
-    EXPECT_EQ(CallsAmong({"GameInterface::Update", "ParticleSystemManager::Update"}),
-              (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
+    EXPECT_EQ(CountCalls("GameInterface::Update"), 1);
+    EXPECT_EQ(CallTrace_Among({"ScreenManager::Update", "ParticleSystemManager::Update"}),
+              (std::vector<std::string>{"ScreenManager::Update", "ParticleSystemManager::Update"}));
     EXPECT_EQ(Sound_GetVoicesInUse(), 0); // the sound was updated
 }
 
 TEST_F(GameTest, ParticlesStandStillUnderThePauseOverlayAndWhileAChangeWaits)
 {
     GameInterface::SetPauseResult(1);
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     Game_Update();
-    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
+    EXPECT_EQ(CallTrace_Among({"ParticleSystemManager::Update"}).size(), 0u);
     GameInterface::SetPauseResult(2);
     Game_Update();
-    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 1);
+    EXPECT_EQ(CallTrace_Among({"ParticleSystemManager::Update"}).size(), 1u);
 
     ScreenManager::Get()->pActiveScreen->Update = UpdateRequestingAChange;
     PlayAVoiceToItsEnd();
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     Game_Update();
-    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
+    EXPECT_EQ(CallTrace_Among({"ParticleSystemManager::Update"}).size(), 0u);
     EXPECT_EQ(Sound_GetVoicesInUse(), 0); // sound goes on all the same
 }
 
