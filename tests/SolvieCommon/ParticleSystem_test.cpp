@@ -1,6 +1,7 @@
 #include "ParticleSystem.h"
 
 #include "FatalChecks.h"
+#include "Image.h"
 #include "Material.h"
 #include "ParticleSystemManager.h"
 #include "RenderTestEnv.h"
@@ -695,4 +696,75 @@ TEST_F(ParticleTest, SeveralDrawingsGoThroughTheirOwnMatrices)
     EXPECT_EQ(manager.stats.nmbrOfVirtualParticles, 2);
     EXPECT_EQ(manager.stats.nmbrOfParticles, 1);
     pSystem->Destroy();
+}
+
+TEST(ParticlePicture, AdditiveParticlesAddTheirAlphaScaledColourToThePicture)
+{
+    RenderTestEnv env;
+    if (!env.Start(true))
+        GTEST_SKIP() << "no display";
+    // As the game runs: a 640 x 480 screen and no culling.
+    System_SetScreenSize(640, 480);
+    cullingDisabled = 1;
+    System_SetDefaultRenderStates();
+    DebugOptions_Init();
+    gParticleSystemOptions = {0, 1, 0, 0};
+    Image image;
+    image.Init(2, 2, NULL);
+    std::memset(image.pImageData, 0xFF, 16);
+    Material* pGlow = Material::Create("glow", &image);
+    image.Deinit();
+    pGlow->blend = MATERIAL_BLEND_ADDITIVE;
+    pGlow->flags |= MATERIAL_FLAG_NO_Z_WRITE;
+    ParticleSystemManager manager;
+    manager.Init(2, 24);
+    StandardParticleType type;
+    type.Init("glow", pGlow, 10.0f, 2.0f, 2.0f, 1);
+    type.flags = PARTICLE_TYPE_ALWAYS_ACTIVE;
+    const Vector position = {0.0f, 0.0f, 10.0f, 0.0f};
+    ParticleSystem* pSystem = ParticleSystem::Create(&type, &position, BOX, 1.0f, 1, &manager);
+    // Half-strength red left of the middle, half-strength green right of it; 2 units wide each side, they
+    // overlap from x = -1 to 1.
+    const float colours[2][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    for (int i = 0; i < 2; i++)
+    {
+        Particle* p = pSystem->CreateParticle();
+        p->x = i == 0 ? -1.0f : 1.0f;
+        p->red = colours[i][0];
+        p->green = colours[i][1];
+        p->blue = colours[i][2];
+        p->alpha = 0.5f;
+        p->cosine = 1.0f;
+    }
+    const Vector eye = {0, 0, 0, 0}, target = {0, 0, 1, 0};
+    pDefaultView->SetLookAt(&eye, &target);
+    pDefaultView->Use();
+
+    pd3dDevice->BeginScene();
+    View_Clear(0, 0, 64, 0xFF);
+    manager.Draw();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("particles_additive");
+
+    // A quarter turn of view: one unit at 10 ahead is 32 pixels across and 42.7 up.
+    const struct
+    {
+        const char* what;
+        int x, y;
+        int red, green, blue;
+    } samples[] = {
+        {"red alone", 256, 240, 127, 0, 64},      {"both", 320, 240, 127, 127, 64},
+        {"green alone", 384, 240, 0, 127, 64},    {"background left", 200, 240, 0, 0, 64},
+        {"background above", 320, 150, 0, 0, 64},
+    };
+    for (const auto& s : samples)
+    {
+        const DWORD pixel = D3D8Test_ReadPixel(s.x, s.y);
+        EXPECT_NEAR((int)((pixel >> 16) & 255), s.red, 2) << s.what;
+        EXPECT_NEAR((int)((pixel >> 8) & 255), s.green, 2) << s.what;
+        EXPECT_NEAR((int)(pixel & 255), s.blue, 2) << s.what;
+    }
+    manager.Deinit();
+    pGlow->Destroy();
+    DebugOptions_Deinit();
 }
