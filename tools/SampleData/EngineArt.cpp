@@ -2,6 +2,7 @@
 // short label, every side below 16 or a multiple of 16.
 #include "ImageWriter.h"
 #include "MaterialWriter.h"
+#include "ParticleArt.h"
 #include "SampleData.h"
 
 #include <iterator>
@@ -36,7 +37,9 @@ SAMPLE_DATA_STEP("engine pictures", SampleData_WriteEngineArt);
 
 static void SampleData_WriteMaterials(const std::string& dataDir)
 {
-    const std::vector<MaterialWriterSection> sections(std::begin(engineArtMaterials), std::end(engineArtMaterials));
+    std::vector<MaterialWriterSection> sections(std::begin(engineArtMaterials), std::end(engineArtMaterials));
+    const std::vector<MaterialWriterSection> particles = ParticleArt_Materials();
+    sections.insert(sections.end(), particles.begin(), particles.end());
     SampleData_WriteText(dataDir, "global.mad", MaterialWriter_Text(sections));
 }
 SAMPLE_DATA_STEP("global.mad", SampleData_WriteMaterials);
