@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the engine and game tests with AddressSanitizer and UBSan in build-asan and runs the data-file suites
 # (pictures, textures and materials among them), the record pool, the sound library and module, input, the models,
-# animations and animation scripts and the game-data, profile and replay suites under them. Exits non-zero when the
-# build or any test fails.
+# animations and animation scripts, collision and the particle systems, and the game-data, profile and replay
+# suites under them. Exits non-zero when the build or any test fails.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$top/build-asan"
@@ -21,6 +21,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:strict_strin
 # Under a display, SDL's message-bus library keeps a block for the life of the process.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/tests.d/lsan-suppressions.txt}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:Image*:Texture*:Material*:FSound*:SoundTest*:Input*:Model*:MdlWriter*:SampleModels*:Animation*:QuatBlend*:VNAnimScript*:SkaterAnimation*'
+filter='FileSys*:File*:BytePair*:TyndoIni*:Translation*:SystemLanguage*:PtrListDL*:Image*:Texture*:Material*:FSound*:SoundTest*:Input*:Model*:MdlWriter*:SampleModels*:Animation*:QuatBlend*:VNAnimScript*:SkaterAnimation*:Collision*:Particle*'
 "$build/bin/engine_tests" --gtest_filter="$filter" --gtest_brief=1
 "$build/bin/game_tests" --gtest_filter='GameData*:PlayerData*:Replay*' --gtest_brief=1
