@@ -116,12 +116,7 @@ void DrawFrames(benchmark::State& state, bool bPictures)
         View_Clear(0, 0, 32, 255);
         pDefaultView->Use();
         gParticleSystemManager.Draw();
-        pd3dDevice->EndScene();
-        pd3dDevice->Present(NULL, NULL, NULL, NULL);
-        BYTE* pData = NULL;
-        pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
-        pVerticeList->Unlock();
-        verticeListCursor = 0;
+        RenderTest_EndFrame();
     }
     Report(state, start);
     state.counters["particles"] = (double)gParticleSystemManager.stats.nmbrOfParticles;

@@ -41,6 +41,10 @@ class RenderTestEnv
 // that variable nothing is written.
 void RenderTest_SavePicture(const char* name);
 
+// Ends a frame as the frame loop does: the scene ends, the picture is presented and the shared vertex buffer is
+// discarded, its cursor back at 0.
+void RenderTest_EndFrame();
+
 // What the device holds now: a render state, and a texture-stage state of stage 0.
 DWORD RenderTest_RenderState(D3DRENDERSTATETYPE state);
 DWORD RenderTest_StageState(D3DTEXTURESTAGESTATETYPE state);
