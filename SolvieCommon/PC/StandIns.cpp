@@ -217,6 +217,28 @@ DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description)
     }
     return NULL;
 }
+DebugMenu* DebugOptions_GetRootMenu()
+{
+    return DebugOptions_GetEngineMenu();
+}
+
+DebugMenu* DebugOptions_FindMenu(DebugMenu* pMenu, const char* pTitle)
+{
+    if (!pMenu)
+        return NULL;
+    for (int32 i = 0; i < pMenu->nmbrOfItems; i++)
+    {
+        DebugMenu* pSubMenu = pMenu->items[i].pSubMenu;
+        if (!pSubMenu)
+            continue;
+        if (std::strcmp(pSubMenu->title, pTitle) == 0)
+            return pSubMenu;
+        if (DebugMenu* pFound = DebugOptions_FindMenu(pSubMenu, pTitle))
+            return pFound;
+    }
+    return NULL;
+}
+
 static void DebugOptions_StandInReset()
 {
     nmbrOfDebugMenus = 0;

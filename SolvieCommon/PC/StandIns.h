@@ -68,6 +68,10 @@ DebugOption* DebugOptions_CreateList(DebugMenu* pMenu, const char* description, 
 void DebugOptions_Remove(DebugMenu* pMenu, DebugOption* pOption);
 // The option of that description in the menu or its submenus, or NULL.
 DebugOption* DebugOptions_Find(DebugMenu* pMenu, const char* description);
+// The stand-in has one top menu: it serves as the root too.
+DebugMenu* DebugOptions_GetRootMenu();
+// The submenu of that title in the menu or below it, or NULL.
+DebugMenu* DebugOptions_FindMenu(DebugMenu* pMenu, const char* pTitle);
 // ---- end DebugOptions ----
 
 // ---- stand-in: DebugInfo ----

@@ -32,13 +32,14 @@ struct ParticleSystemStats
 class ParticleSystemManager
 {
   public:
-    ParticleSystemGroup* pGroups; // newest first
+    // Empty until Init, so that a manager never initialised ends with the pools' own check.
+    ParticleSystemGroup* pGroups = NULL; // newest first
     PtrListDL<ParticleChunk> chunks;
     PtrListDL<ParticleSystem> particleSystems;
-    uint8 bDrawDebugInfo;
-    ParticleSystemStats stats;
-    ParticleType* pSelectedType; // NULL: every type
-    int32 maxParticles;
+    uint8 bDrawDebugInfo = 0;
+    ParticleSystemStats stats = {};
+    ParticleType* pSelectedType = NULL; // NULL: every type
+    int32 maxParticles = 0;
 
     // Chunks for maxParticles particles ((maxParticles + 23) / 24) and maxSystems systems.
     void Init(int32 maxSystems, int32 maxParticles);

@@ -761,7 +761,7 @@ class CollisionDebugTest : public ::testing::Test
         Collision_DeinitDebug();
         DebugOptions_Deinit();
     }
-    static DebugOption* Option() { return DebugOptions_Find(DebugOptions_GetEngineMenu(), "Ray Collide DrawMode"); }
+    static DebugOption* Option() { return DebugOptions_Find(DebugOptions_GetRootMenu(), "Ray Collide DrawMode"); }
 
     RenderTestEnv env;
 };

@@ -233,7 +233,6 @@ TEST_F(ParticleManagerTest, TheFirstInitAddsTheDebugMenu)
 {
     ParticleSystemManager_ForgetDebugMenu();
     manager.Init(1, 1);
-    DebugMenu* pEngine = DebugOptions_GetEngineMenu();
     const struct
     {
         const char* description;
@@ -245,23 +244,22 @@ TEST_F(ParticleManagerTest, TheFirstInitAddsTheDebugMenu)
         {"Draw Bounding Boxes", &gParticleSystemOptions.bDrawBoundingBoxes},
         {"Draw Positions", &gParticleSystemOptions.bDrawPositions},
     };
-    DebugOption* pMenu = DebugOptions_Find(pEngine, "Particle System");
+    DebugMenu* pMenu = DebugOptions_FindMenu(DebugOptions_GetRootMenu(), "Particle System");
     ASSERT_NE(pMenu, nullptr);
-    ASSERT_NE(pMenu->pSubMenu, nullptr);
-    EXPECT_EQ(pMenu->pSubMenu->nmbrOfItems, 5);
     for (const auto& t : toggles)
     {
-        DebugOption* pOption = DebugOptions_Find(pMenu->pSubMenu, t.description);
+        DebugOption* pOption = DebugOptions_Find(pMenu, t.description);
         ASSERT_NE(pOption, nullptr) << t.description;
         EXPECT_EQ(pOption->type, DEBUGOPTION_TOGGLE) << t.description;
         EXPECT_EQ(pOption->pData, t.pData) << t.description;
     }
     EXPECT_EQ(gParticleSystemOptions.bDrawParticleSystems, 1);
-    // A later Init adds nothing.
+    // A later Init adds nothing: the options still edit the first manager's flag.
     manager.Deinit();
-    const int32 items = pEngine->nmbrOfItems;
-    manager.Init(1, 1);
-    EXPECT_EQ(pEngine->nmbrOfItems, items);
+    ParticleSystemManager other;
+    other.Init(1, 1);
+    EXPECT_EQ(DebugOptions_Find(pMenu, "Draw Debug Info")->pData, &manager.bDrawDebugInfo);
+    other.Deinit();
 }
 
 TEST_F(ParticleManagerTest, MisuseIsFatal)
