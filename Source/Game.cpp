@@ -10,6 +10,7 @@
 #include "StandIns.h"
 #include "Translation.h"
 #include "VNSound_FMod.h"
+#include "Video.h"
 
 #include "../SolvieCommon/PC/StandIns.h"
 

@@ -1,5 +1,8 @@
-// Byte-pair decode throughput, reported also as a ratio to memcpy of the same decoded bytes.
+// Byte-pair decode throughput on member-like data, per kind (text, INI, mesh): into a separate buffer and in
+// place as the file system decodes, each reported also as a ratio to memcpy of the same decoded bytes and to
+// the one-byte-at-a-time reference loop.
 #include "BytePair.h"
+#include "BytePairCorpus.h"
 #include "BytePairPacker.h"
 
 #include <benchmark/benchmark.h>
@@ -8,81 +11,136 @@
 #include <cstring>
 #include <vector>
 
-static std::vector<uint8_t> BytePairBench_Data(size_t size)
+#define BYTEPAIR_BENCH_SIZE (1 << 20)
+
+struct BytePairBenchMember
 {
-    std::vector<uint8_t> data(size);
-    const char* pWords = "[Level_Data]\r\nlevelNames = rink_01, rink_02, rink_03\r\nspeed = 1.5, 2.0\r\n";
-    size_t length = std::strlen(pWords);
-    uint32_t seed = 12345;
-    for (size_t i = 0; i < size; i++)
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> packed;
+};
+
+static const BytePairBenchMember& BytePairBench_Member(int kind)
+{
+    static BytePairBenchMember members[BYTEPAIR_CORPUS_KINDS];
+    BytePairBenchMember& member = members[kind];
+    if (member.data.empty())
     {
-        seed = seed * 214013u + 2531011u;
-        data[i] = (seed >> 24) < 16 ? (uint8_t)(seed >> 16) : (uint8_t)pWords[i % length];
+        member.data = BytePairCorpus_Make(kind, BYTEPAIR_BENCH_SIZE);
+        member.packed = BytePairPacker_Pack(member.data);
     }
-    return data;
+    return member;
 }
 
-// Bytes per second of memcpy over `size` bytes, measured here so the ratio uses the same machine state.
-static double BytePairBench_MemcpyRate(const std::vector<uint8_t>& source, std::vector<uint8_t>& dest)
+// A whole member decoded packet by packet with the reference loop.
+static bool BytePairBench_DecodeExact(const std::vector<uint8_t>& packed, uint8_t* pOut, int32 size)
 {
-    const int rounds = 200;
+    int32 in = 0, out = 0;
+    for (;;)
+    {
+        int32 packetLength, decodedLength, form;
+        bool bLast;
+        if (!BytePair_ReadHeader(packed.data() + in, (int32)packed.size() - in, &packetLength, &decodedLength, &form,
+                                 &bLast) ||
+            !BytePair_DecodePacketExact(packed.data() + in, (int32)packed.size() - in, pOut + out, size - out))
+            return false;
+        in += packetLength;
+        out += decodedLength;
+        if (bLast)
+            return true;
+    }
+}
+
+// Decoded bytes per second of `decode`, timed over a few rounds here so that the ratios use the same machine
+// state as the figure they are set against.
+template <typename Decode> static double BytePairBench_Rate(size_t size, Decode decode)
+{
+    const int rounds = 5;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; i++)
     {
-        std::memcpy(dest.data(), source.data(), source.size());
+        decode();
         benchmark::ClobberMemory();
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (double)source.size() * rounds / seconds;
+    return (double)size * rounds / seconds;
+}
+
+// Runs `decode` for the benchmark's iterations, checks that `out` then holds the member's data, and reports the
+// decoded bytes per second; with bRatios also the ratios to memcpy and to the reference loop.
+template <typename Decode>
+static void BytePairBench_Run(benchmark::State& state, const BytePairBenchMember& member,
+                              const std::vector<uint8_t>& out, Decode decode, bool bRatios)
+{
+    state.SetLabel(BytePairCorpus_Name((int)state.range(0)));
+    for (auto _ : state)
+    {
+        bool ok = decode();
+        benchmark::DoNotOptimize(ok);
+        benchmark::ClobberMemory();
+    }
+    if (out != member.data)
+        state.SkipWithError("decode mismatch");
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)member.data.size());
+    if (!bRatios)
+        return;
+    double rate = BytePairBench_Rate(out.size(), decode);
+    std::vector<uint8_t> scratch(member.data.size());
+    double memcpyRate = BytePairBench_Rate(scratch.size(), [&]
+                                           { std::memcpy(scratch.data(), member.data.data(), member.data.size()); });
+    double exactRate = BytePairBench_Rate(
+        scratch.size(), [&] { BytePairBench_DecodeExact(member.packed, scratch.data(), (int32)scratch.size()); });
+    state.counters["packed_share"] = (double)member.packed.size() / (double)member.data.size();
+    state.counters["ratio_to_memcpy"] = rate / memcpyRate;
+    state.counters["ratio_to_reference"] = rate / exactRate;
 }
 
 static void BM_BytePairDecode(benchmark::State& state)
 {
-    int form = (int)state.range(0);
-    std::vector<uint8_t> data = BytePairBench_Data(1 << 20);
-    std::vector<uint8_t> packed = BytePairPacker_Pack(data, form);
-    std::vector<uint8_t> out(data.size());
-    for (auto _ : state)
-    {
-        bool ok = BytePair_Decode(packed.data(), (int32)packed.size(), out.data(), (int32)out.size());
-        benchmark::DoNotOptimize(ok);
-        benchmark::ClobberMemory();
-    }
-    if (out != data)
-        state.SkipWithError("decode mismatch");
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
-    double decodeSeconds = 0;
-    {
-        const int rounds = 5;
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; i++)
-            BytePair_Decode(packed.data(), (int32)packed.size(), out.data(), (int32)out.size());
-        decodeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
-    }
-    double decodeRate = (double)data.size() / decodeSeconds;
-    state.counters["ratio_to_memcpy"] = decodeRate / BytePairBench_MemcpyRate(data, out);
-    state.counters["packed_share"] = (double)packed.size() / (double)data.size();
+    const BytePairBenchMember& member = BytePairBench_Member((int)state.range(0));
+    std::vector<uint8_t> out(member.data.size());
+    BytePairBench_Run(
+        state, member, out,
+        [&]
+        { return BytePair_Decode(member.packed.data(), (int32)member.packed.size(), out.data(), (int32)out.size()); },
+        true);
 }
-BENCHMARK(BM_BytePairDecode)->Arg(-1)->Arg(1)->Arg(2)->Arg(3)->ArgName("form")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytePairDecode)->DenseRange(0, BYTEPAIR_CORPUS_KINDS - 1)->ArgName("kind")->Unit(benchmark::kMillisecond);
 
+// As the file system does it: the packed bytes copied into the start of a buffer of the decoded size (the copy
+// is part of the time).
 static void BM_BytePairDecodeInPlace(benchmark::State& state)
 {
-    std::vector<uint8_t> data = BytePairBench_Data(1 << 20);
-    std::vector<uint8_t> packed = BytePairPacker_Pack(data);
-    std::vector<uint8_t> buffer(data.size());
-    for (auto _ : state)
+    const BytePairBenchMember& member = BytePairBench_Member((int)state.range(0));
+    std::vector<uint8_t> buffer(member.data.size());
+    auto decode = [&]
     {
-        std::memcpy(buffer.data(), packed.data(), packed.size());
-        bool ok = BytePair_Decode(buffer.data(), (int32)packed.size(), buffer.data(), (int32)buffer.size());
-        benchmark::DoNotOptimize(ok);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
+        std::memcpy(buffer.data(), member.packed.data(), member.packed.size());
+        return BytePair_Decode(buffer.data(), (int32)member.packed.size(), buffer.data(), (int32)buffer.size());
+    };
+    BytePairBench_Run(state, member, buffer, decode, true);
 }
-BENCHMARK(BM_BytePairDecodeInPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytePairDecodeInPlace)
+    ->DenseRange(0, BYTEPAIR_CORPUS_KINDS - 1)
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond);
+
+// The one-byte-at-a-time loop the ratios are taken against.
+static void BM_BytePairDecodeReference(benchmark::State& state)
+{
+    const BytePairBenchMember& member = BytePairBench_Member((int)state.range(0));
+    std::vector<uint8_t> out(member.data.size());
+    BytePairBench_Run(
+        state, member, out, [&] { return BytePairBench_DecodeExact(member.packed, out.data(), (int32)out.size()); },
+        false);
+}
+BENCHMARK(BM_BytePairDecodeReference)
+    ->DenseRange(0, BYTEPAIR_CORPUS_KINDS - 1)
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond);
 
 static void BM_Memcpy(benchmark::State& state)
 {
-    std::vector<uint8_t> data = BytePairBench_Data(1 << 20);
+    std::vector<uint8_t> data = BytePairCorpus_Make(BYTEPAIR_CORPUS_TEXT, BYTEPAIR_BENCH_SIZE);
     std::vector<uint8_t> out(data.size());
     for (auto _ : state)
     {

@@ -2,35 +2,15 @@
 #include "File.h"
 #include "FuzzSupport.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
-
-static std::string Fuzz_ArchivePath()
-{
-    static std::string path;
-    if (path.empty())
-    {
-        char pattern[] = "/tmp/solvie_fuzz_archive_XXXXXX";
-        const char* pDir = mkdtemp(pattern);
-        path = std::string(pDir ? pDir : "/tmp") + "/Data_PC.vfa";
-    }
-    return path;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
 {
     Fuzz_ServeFile("", NULL, 0);
     FileSys_SetLoadHook(NULL);
     FileSys_SetExistsHook(NULL);
-    std::string path = Fuzz_ArchivePath();
-    FILE* pFile = std::fopen(path.c_str(), "wb");
-    if (!pFile)
-        return 0;
-    if (size > 0)
-        std::fwrite(pData, 1, size, pFile);
-    std::fclose(pFile);
+    std::string path = Fuzz_EnterScratchFolder() + "/Data_PC.vfa";
+    Fuzz_WriteFile(path, pData, size);
 
     FileSysArchive* pArchive = FileSys_GetDataArchive();
     FileSys_OpenArchive(pArchive, path.c_str());

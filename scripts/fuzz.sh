@@ -20,12 +20,17 @@ corpus="$build/corpus"
 mkdir -p "$corpus" "$build/crashes" "$build/logs"
 "$build/bin/MakeFuzzSeeds" "$corpus"
 
-export SDL_AUDIODRIVER=dummy SOLVIE_MESSAGEBOX=stderr
+export SDL_AUDIODRIVER=dummy
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$corpus/$target"
-  "$build/bin/$target" -max_total_time="$seconds" -max_len=16384 -print_final_stats=1 \
+  # Whole replay files and "Game.dat" with ten profiles are larger than the other inputs.
+  case "$target" in
+    Replay_fuzz|GameDat_fuzz) max_len=44000 ;;
+    *) max_len=16384 ;;
+  esac
+  "$build/bin/$target" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
     -artifact_prefix="$build/crashes/$target-" "$corpus/$target" >"$build/logs/$target.log" 2>&1 &
   pids+=($!)
 done

@@ -341,6 +341,85 @@ UINT PixelSize(D3DFORMAT format)
     return format == D3DFMT_A8R8G8B8 ? 4 : 2;
 }
 
+// A pixel format of the back buffer as a lock hands it out, and how a packed row of 0xAARRGGBB pixels goes into it
+// and back. Fewer bits keep a channel's top bits; more are made by repeating them, so a value survives the round
+// trip. The unused bits of an X format are 0 in a lock and read as full alpha.
+struct D3D8LockFormat
+{
+    D3DFORMAT format;
+    UINT bytes;
+    void (*pack)(const DWORD* pFrom, BYTE* pTo, int w);
+    void (*unpack)(const BYTE* pFrom, DWORD* pTo, int w);
+};
+
+// A, R, G, B: the channels' bits, from the top (0 for none).
+template <int A, int R, int G, int B> void Pack16(const DWORD* pFrom, BYTE* pTo, int w)
+{
+    for (int x = 0; x < w; x++, pTo += 2)
+    {
+        const DWORD c = pFrom[x];
+        const DWORD value = (A ? ((c >> (32 - A)) << (R + G + B)) : 0) | ((((c >> 16) & 0xFF) >> (8 - R)) << (G + B)) |
+                            ((((c >> 8) & 0xFF) >> (8 - G)) << B) | ((c & 0xFF) >> (8 - B));
+        pTo[0] = (BYTE)value;
+        pTo[1] = (BYTE)(value >> 8);
+    }
+}
+
+// A channel of n bits widened to 8 by repeating its bits.
+inline DWORD Widen(DWORD value, int n)
+{
+    DWORD wide = value << (8 - n);
+    for (int filled = n; filled < 8; filled += n)
+        wide |= wide >> filled;
+    return wide & 0xFF;
+}
+
+template <int A, int R, int G, int B> void Unpack16(const BYTE* pFrom, DWORD* pTo, int w)
+{
+    for (int x = 0; x < w; x++, pFrom += 2)
+    {
+        const DWORD value = pFrom[0] | ((DWORD)pFrom[1] << 8);
+        const DWORD a = A ? Widen(value >> (R + G + B), A) : 0xFF;
+        pTo[x] = (a << 24) | (Widen((value >> (G + B)) & ((1u << R) - 1), R) << 16) |
+                 (Widen((value >> B) & ((1u << G) - 1), G) << 8) | Widen(value & ((1u << B) - 1), B);
+    }
+}
+
+void Pack24(const DWORD* pFrom, BYTE* pTo, int w)
+{
+    for (int x = 0; x < w; x++, pTo += 3)
+    {
+        pTo[0] = (BYTE)pFrom[x];
+        pTo[1] = (BYTE)(pFrom[x] >> 8);
+        pTo[2] = (BYTE)(pFrom[x] >> 16);
+    }
+}
+
+void Unpack24(const BYTE* pFrom, DWORD* pTo, int w)
+{
+    for (int x = 0; x < w; x++, pFrom += 3)
+        pTo[x] = 0xFF000000u | ((DWORD)pFrom[2] << 16) | ((DWORD)pFrom[1] << 8) | pFrom[0];
+}
+
+// The 32-bit formats are handed out as they are kept.
+const D3D8LockFormat LOCK_FORMATS[] = {
+    {D3DFMT_X8R8G8B8, 4, nullptr, nullptr},
+    {D3DFMT_A8R8G8B8, 4, nullptr, nullptr},
+    {D3DFMT_R8G8B8, 3, Pack24, Unpack24},
+    {D3DFMT_R5G6B5, 2, Pack16<0, 5, 6, 5>, Unpack16<0, 5, 6, 5>},
+    {D3DFMT_X1R5G5B5, 2, Pack16<0, 5, 5, 5>, Unpack16<0, 5, 5, 5>},
+    {D3DFMT_A1R5G5B5, 2, Pack16<1, 5, 5, 5>, Unpack16<1, 5, 5, 5>},
+    {D3DFMT_X4R4G4B4, 2, Pack16<0, 4, 4, 4>, Unpack16<0, 4, 4, 4>},
+};
+
+const D3D8LockFormat* LockFormatOf(D3DFORMAT format)
+{
+    for (const D3D8LockFormat& lockFormat : LOCK_FORMATS)
+        if (lockFormat.format == format)
+            return &lockFormat;
+    return nullptr;
+}
+
 // Levels of a full chain: halving the larger side down to 1.
 UINT ChainLength(UINT width, UINT height)
 {
@@ -1124,11 +1203,12 @@ HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* pDesc)
     if (!pDesc)
         return D3DERR_INVALIDCALL;
     D3D8Device* pDevice = Self(this)->pDevice;
+    const D3D8LockFormat* pFormat = LockFormatOf(pDevice->pp.BackBufferFormat);
     *pDesc = {pDevice->pp.BackBufferFormat,
               D3DRTYPE_SURFACE,
               D3DUSAGE_RENDERTARGET,
               D3DPOOL_DEFAULT,
-              (UINT)(pDevice->width * pDevice->height * 4),
+              (UINT)(pDevice->width * pDevice->height * (pFormat ? pFormat->bytes : 4)),
               D3DMULTISAMPLE_NONE,
               (UINT)pDevice->width,
               (UINT)pDevice->height};
@@ -1139,11 +1219,8 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRe
 {
     D3D8Surface* pSurface = Self(this);
     D3D8Device* pDevice = pSurface->pDevice;
-    // Only a lockable back buffer of 32 bits a pixel can be locked (the picture is kept at 32 bits whatever the
-    // format, so a 16-bit one has no bytes of its own to hand out).
-    const D3DFORMAT format = pDevice->pp.BackBufferFormat;
-    if (!pLockedRect || pSurface->bLocked || !(pDevice->pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) ||
-        (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8))
+    const D3D8LockFormat* pFormat = LockFormatOf(pDevice->pp.BackBufferFormat);
+    if (!pLockedRect || pSurface->bLocked || !(pDevice->pp.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) || !pFormat)
         return D3DERR_INVALIDCALL;
     RECT r = {0, 0, pDevice->width, pDevice->height};
     if (pRect)
@@ -1153,12 +1230,34 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRe
             return D3DERR_INVALIDCALL;
         r = *pRect;
     }
-    if (!pDevice->bNull)
-        D3D8Gl_ReadBackBuffer(pDevice, pDevice->pixels);
+    // Only the rectangle is read, into buffers that grow to the largest lock and stay.
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    pDevice->lockPixels.resize((size_t)w * h);
+    DWORD* pPixels = pDevice->lockPixels.data();
+    if (pDevice->bNull)
+        for (int y = 0; y < h; y++)
+            std::copy_n(pDevice->pixels.data() + (size_t)(r.top + y) * pDevice->width + r.left, w,
+                        pPixels + (size_t)y * w);
+    else
+        D3D8Gl_ReadRect(pDevice, r, pPixels);
+    if (pFormat->bytes == 4)
+    {
+        pLockedRect->Pitch = w * 4;
+        pLockedRect->pBits = pPixels;
+    }
+    else
+    {
+        // Rows of whole 32-bit words, as a surface has.
+        const int pitch = (w * pFormat->bytes + 3) & ~3;
+        pDevice->lockBits.resize((size_t)pitch * h);
+        for (int y = 0; y < h; y++)
+            pFormat->pack(pPixels + (size_t)y * w, pDevice->lockBits.data() + (size_t)y * pitch, w);
+        pLockedRect->Pitch = pitch;
+        pLockedRect->pBits = pDevice->lockBits.data();
+    }
     pSurface->bLocked = true;
     pSurface->lockFlags = Flags;
-    pLockedRect->Pitch = pDevice->width * 4;
-    pLockedRect->pBits = pDevice->pixels.data() + (size_t)r.top * pDevice->width + r.left;
+    pSurface->lockRect = r;
     return D3D_OK;
 }
 
@@ -1168,8 +1267,31 @@ HRESULT IDirect3DSurface8::UnlockRect()
     if (!pSurface->bLocked)
         return D3DERR_INVALIDCALL;
     pSurface->bLocked = false;
-    if (!pSurface->pDevice->bNull && !(pSurface->lockFlags & D3DLOCK_READONLY))
-        D3D8Gl_WriteBackBuffer(pSurface->pDevice, pSurface->pDevice->pixels);
+    D3D8Device* pDevice = pSurface->pDevice;
+    const D3D8LockFormat* pFormat = LockFormatOf(pDevice->pp.BackBufferFormat);
+    // A reset in between has changed the back buffer: what was locked is gone with it.
+    const RECT& r = pSurface->lockRect;
+    if ((pSurface->lockFlags & D3DLOCK_READONLY) || !pFormat || r.right > pDevice->width || r.bottom > pDevice->height)
+        return D3D_OK;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (pDevice->lockPixels.size() < (size_t)w * h)
+        return D3D_OK;
+    DWORD* pPixels = pDevice->lockPixels.data();
+    if (pFormat->bytes != 4)
+    {
+        const int pitch = (w * pFormat->bytes + 3) & ~3;
+        for (int y = 0; y < h; y++)
+            pFormat->unpack(pDevice->lockBits.data() + (size_t)y * pitch, pPixels + (size_t)y * w, w);
+    }
+    else if (pFormat->format == D3DFMT_X8R8G8B8)
+        for (size_t i = 0; i < (size_t)w * h; i++)
+            pPixels[i] |= 0xFF000000u;
+    if (pDevice->bNull)
+        for (int y = 0; y < h; y++)
+            std::copy_n(pPixels + (size_t)y * w, w,
+                        pDevice->pixels.data() + (size_t)(r.top + y) * pDevice->width + r.left);
+    else
+        D3D8Gl_WriteRect(pDevice, r, pPixels);
     return D3D_OK;
 }
 

@@ -115,6 +115,39 @@ void ShowBlack(D3D8Device* pDevice)
     pDevice->dirty |= D3D8_DIRTY_BLEND | D3D8_DIRTY_DEPTH;
 }
 
+// Turns h packed rows of w pixels upside down in place: GL keeps pictures bottom row first, Direct3D top first.
+void SwapRows(DWORD* pPixels, int w, int h)
+{
+    for (int y = 0; y < h / 2; y++)
+        std::swap_ranges(pPixels + (size_t)y * w, pPixels + (size_t)(y + 1) * w, pPixels + (size_t)(h - 1 - y) * w);
+}
+
+// Pixels written straight into the window's framebuffer, untouched by the device's state (no blending, tests,
+// fog, texturing or program), which is put back afterwards.
+void DrawPixelsInWindow(int x, int y, int w, int h, const DWORD* pPixels)
+{
+    GLint program = 0, activeTexture = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    glUseProgram(0);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    for (int unit = 0; unit < D3D8_MAX_TEXTURESTAGES; unit++)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    static const GLenum tests[] = {GL_BLEND,        GL_ALPHA_TEST, GL_DEPTH_TEST,     GL_STENCIL_TEST,
+                                   GL_SCISSOR_TEST, GL_FOG,        GL_COLOR_LOGIC_OP, GL_DITHER};
+    for (GLenum test : tests)
+        glDisable(test);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glWindowPos2i(x, y);
+    glDrawPixels(w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
+    glPopAttrib();
+    glActiveTexture((GLenum)activeTexture);
+    glUseProgram((GLuint)program);
+}
+
 void SetSwapInterval(const D3D8Device* pDevice)
 {
     const bool bSync =
@@ -723,6 +756,11 @@ bool D3D8Gl_Create(D3D8Device* pDevice)
     Win32_SetFullscreen(pDevice->hWnd, !pDevice->pp.Windowed);
     MakeBackBuffer(pDevice);
     SetSwapInterval(pDevice);
+    // The first pixels written into the window cost a program build (tens of milliseconds): paid here, not at the
+    // first frame of a movie. ShowBlack clears the pixel away.
+    const DWORD black = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    DrawPixelsInWindow(0, 0, 1, 1, &black);
     ShowBlack(pDevice);
     return true;
 }
@@ -889,36 +927,33 @@ RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCap
     return target;
 }
 
-void D3D8Gl_ReadBackBuffer(D3D8Device* pDevice, std::vector<DWORD>& pixels)
+void D3D8Gl_ReadRect(D3D8Device* pDevice, const RECT& rect, DWORD* pPixels)
 {
-    const int w = pDevice->width, h = pDevice->height;
-    pixels.assign((size_t)w * h, 0);
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (!MakeCurrent(pDevice))
+    {
+        std::fill(pPixels, pPixels + (size_t)w * h, 0);
         return;
-    std::vector<DWORD> rows((size_t)w * h);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
-    D3D8_FlipRows(rows.data(), pixels.data(), w, h);
+    glReadPixels(rect.left, pDevice->height - rect.bottom, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
+    SwapRows(pPixels, w, h);
 }
 
-void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixels)
+void D3D8Gl_WriteRect(D3D8Device* pDevice, const RECT& rect, DWORD* pPixels)
 {
-    const int w = pDevice->width, h = pDevice->height;
-    if (!MakeCurrent(pDevice) || pixels.size() != (size_t)w * h)
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (!MakeCurrent(pDevice))
         return;
-    std::vector<DWORD> rows((size_t)w * h);
-    D3D8_FlipRows(pixels.data(), rows.data(), w, h);
+    SwapRows(pPixels, w, h);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTextureSubImage2D(pDevice->gl.colourTexture, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    // Drawn into the window, the pixels go there as they are (a blit from the back buffer's texture would cost a
+    // shader compile at the first lock); else into the texture behind the back buffer's framebuffer.
     if (pDevice->gl.bDirect)
-    {
-        // Drawn into the window: the pixels go there through the back buffer's framebuffer.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, pDevice->gl.framebuffer);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        pDevice->dirty |= D3D8_DIRTY_BLEND;
-    }
+        DrawPixelsInWindow(rect.left, pDevice->height - rect.bottom, w, h, pPixels);
+    else
+        glTextureSubImage2D(pDevice->gl.colourTexture, 0, rect.left, pDevice->height - rect.bottom, w, h, GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, pPixels);
 }
 
 DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y)

@@ -50,6 +50,7 @@ class D3D8Surface : public IDirect3DSurface8, public D3D8Counted
     D3D8Device* pDevice = nullptr;
     bool bLocked = false;
     DWORD lockFlags = 0;
+    RECT lockRect = {0, 0, 0, 0};
 };
 
 // One level of a texture: its pixels in memory, rows top first, pitch bytes apart.
@@ -161,10 +162,14 @@ class D3D8Device : public IDirect3DDevice8, public D3D8Counted
     size_t layout = 0;
     uint32_t dirty = D3D8_DIRTY_ALL;
 
-    // The back buffer: its size and, on the null device (and while locked), a CPU copy, rows top first.
+    // The back buffer: its size and, on the null device, a CPU copy, rows top first.
     int width = 0;
     int height = 0;
     std::vector<DWORD> pixels;
+    // A lock of the back buffer: the locked rectangle's pixels as 0xAARRGGBB (rows top first, packed) and, for
+    // formats of other sizes, in the back buffer's format as handed out. Both are kept from lock to lock.
+    std::vector<DWORD> lockPixels;
+    std::vector<BYTE> lockBits;
     D3D8Gl gl;
 };
 
@@ -194,9 +199,10 @@ void D3D8Gl_HalfPixel(const D3DVIEWPORT8& viewport, float shift[2]);
 // Shows the back buffer in the window; returns where it went (client coordinates, top left origin).
 RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCapture, int* pCaptureWidth,
                     int* pCaptureHeight);
-// The whole back buffer as 0xAARRGGBB, rows top first; and back again after a lock.
-void D3D8Gl_ReadBackBuffer(D3D8Device* pDevice, std::vector<DWORD>& pixels);
-void D3D8Gl_WriteBackBuffer(D3D8Device* pDevice, const std::vector<DWORD>& pixels);
+// A rectangle of the back buffer as 0xAARRGGBB, packed rows top first; and back again after a lock (the rows are
+// left in another order: they are the lock's scratch). Only the rectangle moves.
+void D3D8Gl_ReadRect(D3D8Device* pDevice, const RECT& rect, DWORD* pPixels);
+void D3D8Gl_WriteRect(D3D8Device* pDevice, const RECT& rect, DWORD* pPixels);
 DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y);
 // A texture's GL side: made with all its levels, one level handed over after a lock, let go.
 void D3D8Gl_CreateTexture(D3D8Device* pDevice, D3D8Texture* pTexture);

@@ -461,10 +461,3 @@ int32 Grass_FindType(const char* name)
     return -1;
 }
 // ---- end Grass ----
-
-// ---- stand-in: Video ----
-void Video_Init()
-{
-    StandIn_Record("Video_Init");
-}
-// ---- end Video ----

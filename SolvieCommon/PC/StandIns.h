@@ -162,7 +162,3 @@ void Grass_Init(const char* typesFile);
 // There are no grass types yet: every name answers -1.
 int32 Grass_FindType(const char* name);
 // ---- end Grass ----
-
-// ---- stand-in: Video ----
-void Video_Init();
-// ---- end Video ----

@@ -13,7 +13,7 @@ bool Assert_HasFailed();
 // Test control: marks a failure as reported, as while the first report's box is open.
 void Assert_TestMarkReported();
 
-#define ASSERT(cond, message)                                                                                         \
+#define ASSERT(cond, message)                                                                                          \
     do                                                                                                                 \
     {                                                                                                                  \
         if (!(cond))                                                                                                   \
@@ -21,7 +21,7 @@ void Assert_TestMarkReported();
     } while (0)
 
 // Warnings take the same road as fatal checks.
-#define WARNING(cond, message)                                                                                        \
+#define WARNING(cond, message)                                                                                         \
     do                                                                                                                 \
     {                                                                                                                  \
         if (!(cond))                                                                                                   \

@@ -23,8 +23,14 @@ enum BytePairForm
 };
 
 // Decodes the one packet at pSrc (srcSize bytes readable there) into pDest (destSize bytes writable). A
-// decoded length above 2,048 is a fatal check; any other fault gives false.
+// decoded length above 2,048 is a fatal check; any other fault gives false. Writes stay within the packet's
+// decoded length and, when the output lies in the same buffer before the packet's end (in place), below every
+// coded byte not yet read.
 bool BytePair_DecodePacket(const uint8* pSrc, int32 srcSize, uint8* pDest, int32 destSize);
+
+// The reference for BytePair_DecodePacket: the same answer and bytes, one byte at a time through a stack of
+// pending codes. Also used where the output overlaps the packet in a way a member decode never makes.
+bool BytePair_DecodePacketExact(const uint8* pSrc, int32 srcSize, uint8* pDest, int32 destSize);
 
 // Decodes a whole member of srcSize packed bytes into exactly destSize bytes: the packets' decoded lengths
 // must add up to destSize and the last packet must be marked. pSrc may equal pDest (in place; the buffer then

@@ -20,7 +20,10 @@ void Heap_Deinitialise()
     heapInitialised = false;
 }
 
-bool Heap_IsInitialised() { return heapInitialised; }
+bool Heap_IsInitialised()
+{
+    return heapInitialised;
+}
 
 void* Heap_MemAlloc(size_t sz)
 {

@@ -358,17 +358,75 @@ TEST_F(D3D8Null, BackBufferLocksOnlyWhenLockable)
     pDevice->Release();
     pDevice = NULL;
 
-    // A 16-bit desktop gives a 16-bit windowed back buffer, which this layer cannot hand out.
-    D3D8Test_SetDesktopFormat(D3DFMT_R5G6B5);
+    // A locked rectangle must lie inside the back buffer.
     pp = Windowed(hWnd);
-    pp.BackBufferFormat = D3DFMT_R5G6B5;
     ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice), D3D_OK);
     ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
-    D3DSURFACE_DESC desc;
-    pSurface->GetDesc(&desc);
-    EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
-    EXPECT_EQ(pSurface->LockRect(&locked, NULL, 0), D3DERR_INVALIDCALL);
+    const RECT outside[] = {{-1, 0, 10, 10}, {0, 0, 641, 10}, {630, 470, 640, 481}, {5, 5, 5, 6}, {0, 9, 10, 8}};
+    for (const RECT& r : outside)
+        EXPECT_EQ(pSurface->LockRect(&locked, &r, 0), D3DERR_INVALIDCALL) << r.left << "," << r.top;
+    const RECT whole = {0, 0, 640, 480};
+    EXPECT_EQ(pSurface->LockRect(&locked, &whole, 0), D3D_OK);
+    EXPECT_EQ(pSurface->LockRect(&locked, &whole, 0), D3DERR_INVALIDCALL); // locked already
+    EXPECT_EQ(pSurface->UnlockRect(), D3D_OK);
+    EXPECT_EQ(pSurface->UnlockRect(), D3DERR_INVALIDCALL);
     pSurface->Release();
+}
+
+TEST_F(D3D8Null, BackBufferLockHandsOutTheFormatsPixelsAndWritesBackOnlyTheRectangle)
+{
+    // The back buffer cleared to one colour; a lock of a rectangle reads it in the format, one pixel is written
+    // with another colour, and the unlock brings the rectangle back (in the format's precision).
+    const DWORD cleared = 0xFF204060; // and 0xFFE0301C written
+    const struct
+    {
+        D3DFORMAT format;
+        UINT bytes;
+        DWORD clearedValue, writtenValue; // as the format holds them
+        DWORD clearedBack, writtenBack;   // read back after the unlock
+    } cases[] = {
+        {D3DFMT_X8R8G8B8, 4, 0xFF204060, 0x00E0301C, 0xFF204060, 0xFFE0301C},
+        {D3DFMT_R8G8B8, 3, 0x204060, 0xE0301C, 0xFF204060, 0xFFE0301C},
+        {D3DFMT_R5G6B5, 2, 0x220C, 0xE183, 0xFF214163, 0xFFE73018},
+        {D3DFMT_X1R5G5B5, 2, 0x110C, 0x70C3, 0xFF214263, 0xFFE73118},
+        {D3DFMT_X4R4G4B4, 2, 0x0246, 0x0E31, 0xFF224466, 0xFFEE3311},
+    };
+    const RECT r = {10, 20, 31, 25};
+    for (const auto& c : cases)
+    {
+        D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
+        pp.BackBufferFormat = c.format;
+        ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &pDevice),
+                  D3D_OK);
+        pDevice->Clear(0, NULL, D3DCLEAR_TARGET, cleared, 1.0f, 0);
+        IDirect3DSurface8* pSurface = NULL;
+        ASSERT_EQ(pDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface), D3D_OK);
+        D3DSURFACE_DESC desc;
+        pSurface->GetDesc(&desc);
+        EXPECT_EQ(desc.Format, c.format);
+        EXPECT_EQ(desc.Size, 640u * 480u * c.bytes);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(pSurface->LockRect(&locked, &r, D3DLOCK_NOSYSLOCK), D3D_OK) << c.format;
+        EXPECT_GE(locked.Pitch, (INT)(21 * c.bytes));
+        EXPECT_EQ(locked.Pitch % 4, 0);
+        BYTE* pBits = (BYTE*)locked.pBits;
+        auto at = [&](int x, int y) { return pBits + (size_t)y * locked.Pitch + (size_t)x * c.bytes; };
+        DWORD value = 0;
+        std::memcpy(&value, at(20, 4), c.bytes); // the rectangle's last pixel
+        EXPECT_EQ(value, c.clearedValue) << c.format;
+        std::memcpy(at(3, 2), &c.writtenValue, c.bytes);
+        pSurface->UnlockRect();
+        EXPECT_EQ(D3D8Test_ReadPixel(13, 22), c.writtenBack) << c.format;
+        EXPECT_EQ(D3D8Test_ReadPixel(10, 20), c.clearedBack) << c.format;
+        EXPECT_EQ(D3D8Test_ReadPixel(30, 24), c.clearedBack) << c.format;
+        // Outside the rectangle nothing went through the format.
+        const int outside[][2] = {{9, 20}, {31, 20}, {10, 19}, {30, 25}, {0, 0}};
+        for (const auto& point : outside)
+            EXPECT_EQ(D3D8Test_ReadPixel(point[0], point[1]), cleared) << c.format;
+        pSurface->Release();
+        pDevice->Release();
+        pDevice = NULL;
+    }
 }
 
 TEST_F(D3D8Null, DeviceOutlivesItsWindowWithoutDrawing)

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,13 +66,37 @@ TEST_F(Kernel, MutexNameIsTakenUntilItsHandleCloses)
     EXPECT_EQ(ChildTries(name), ERROR_SUCCESS);
 }
 
+namespace
+{
+// A child that holds the mutex until it is killed; killed and reaped when the test ends in any way, and
+// killed by the system should the test program itself die first.
+struct HoldingChild
+{
+    pid_t pid = -1;
+    ~HoldingChild() { Kill(); }
+    int Kill()
+    {
+        int status = 0;
+        if (pid > 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        pid = -1;
+        return status;
+    }
+};
+} // namespace
+
 TEST_F(Kernel, MutexHeldByAKilledProcessIsFreeAgain)
 {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    if (pid == 0)
+    HoldingChild child;
+    child.pid = fork();
+    if (child.pid == 0)
     {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         HANDLE h = CreateMutexA(NULL, TRUE, name.c_str());
         char answer = (h && GetLastError() == ERROR_SUCCESS) ? 'y' : 'n';
         if (write(ready[1], &answer, 1) != 1)
@@ -79,22 +104,20 @@ TEST_F(Kernel, MutexHeldByAKilledProcessIsFreeAgain)
         for (;;)
             pause();
     }
+    close(ready[1]);
     char answer = 0;
-    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    ssize_t got = read(ready[0], &answer, 1);
+    close(ready[0]);
+    ASSERT_EQ(got, 1);
     EXPECT_EQ(answer, 'y');
     HANDLE held = CreateMutexA(NULL, TRUE, name.c_str());
     EXPECT_NE(held, (HANDLE)NULL);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
     CloseHandle(held);
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(WIFSIGNALED(child.Kill()));
     HANDLE mine = CreateMutexA(NULL, TRUE, name.c_str());
     EXPECT_NE(mine, (HANDLE)NULL);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_SUCCESS);
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST_F(Kernel, MutexLockFileIsPrivateAndNamedSafely)

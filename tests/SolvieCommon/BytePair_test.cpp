@@ -1,9 +1,11 @@
 #include "BytePair.h"
 
+#include "BytePairCorpus.h"
 #include "BytePairPacker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,6 +240,10 @@ TEST(BytePair, MalformedMembersGiveFalse)
         {"decodes past its length", BytePairPacker_Packet(BYTEPAIR_PACK_PLAIN, {}, {'a', 'b', 'c'}, 2, true), 2},
         {"pair decodes past its length", BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 'a', 'b'}}, {1, 1}, 3, true),
          3},
+        {"pair decodes past its length, plain bytes after it",
+         BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 'a', 'b'}}, BytePairTest_Join({{1}, Bytes(16, 'x')}), 17,
+                               true),
+         17},
         {"total below the destination", abc, 4},
         {"total above the destination", abc, 2},
         {"stored copy past its packet",
@@ -299,6 +305,152 @@ TEST(BytePair, OversizedPacketIsTheDecodersFatalCheck)
     EXPECT_EXIT(BytePairTest_Decode(member, (size_t)size, &out), ::testing::ExitedWithCode(1), pCheck);
     Bytes buffer((size_t)size, 0);
     std::memcpy(buffer.data(), member.data(), member.size());
-    EXPECT_EXIT(BytePair_Decode(buffer.data(), (int32)member.size(), buffer.data(), size),
-                ::testing::ExitedWithCode(1), pCheck);
+    EXPECT_EXIT(BytePair_Decode(buffer.data(), (int32)member.size(), buffer.data(), size), ::testing::ExitedWithCode(1),
+                pCheck);
+}
+
+TEST(BytePair, InPlaceDecodeOfPoorlyPackingPacketsKeepsTheUnreadInput)
+{
+    // Each packet decodes to at most a few bytes more than it takes, so that in place its output runs up
+    // against its own unread bytes: blocks copied near them would destroy them.
+    const struct
+    {
+        const char* what;
+        int nmbrOfPairs;
+        int form;
+    } tables[] = {
+        {"few pairs, bitmap", 8, BYTEPAIR_PACK_BITMAP},
+        {"few pairs, run-length", 20, BYTEPAIR_PACK_RUNLENGTH},
+        {"many pairs, bitmap", 120, BYTEPAIR_PACK_BITMAP},
+        {"many pairs, run-length", 200, BYTEPAIR_PACK_RUNLENGTH},
+    };
+    for (const auto& table : tables)
+    {
+        for (int spare : {0, 1, 15, 16, 17, 40})
+        {
+            SCOPED_TRACE(std::string(table.what) + ", spare " + std::to_string(spare));
+            Bytes data;
+            Bytes packed = BytePairPacker_TightMember(4, table.nmbrOfPairs, spare, table.form, 11 + spare, &data);
+            ASSERT_EQ(packed.size() + 4 * (size_t)spare, data.size());
+            Bytes buffer(data.size(), 0);
+            std::memcpy(buffer.data(), packed.data(), packed.size());
+            int32 before = BytePair_GetNmbrOfTempBlocks();
+            ASSERT_TRUE(BytePair_Decode(buffer.data(), (int32)packed.size(), buffer.data(), (int32)buffer.size()));
+            EXPECT_EQ(buffer, data);
+            EXPECT_EQ(BytePair_GetNmbrOfTempBlocks(), before);
+            Bytes out;
+            ASSERT_TRUE(BytePairTest_Decode(packed, data.size(), &out));
+            EXPECT_EQ(out, data);
+        }
+    }
+}
+
+// One packet decoded by BytePair_DecodePacket and by the reference loop: apart (with guard bytes on both sides
+// of the output, which neither may touch) and in place as a member decode lays it out (the packet ending
+// where its output does). Both must give the same answer, and when it is true the same bytes.
+static void BytePairTest_ExpectAsReference(const Bytes& packet)
+{
+    int32 packetLength, decodedLength, form;
+    bool bLast;
+    if (!BytePair_ReadHeader(packet.data(), (int32)packet.size(), &packetLength, &decodedLength, &form, &bLast) ||
+        decodedLength > BYTEPAIR_PACKET_SIZE)
+        return;
+    const size_t guard = 32;
+    Bytes fast(guard + (size_t)decodedLength + guard, 0xEE), exact(fast);
+    bool bFast = BytePair_DecodePacket(packet.data(), (int32)packet.size(), fast.data() + guard, decodedLength);
+    bool bExact = BytePair_DecodePacketExact(packet.data(), (int32)packet.size(), exact.data() + guard, decodedLength);
+    ASSERT_EQ(bFast, bExact);
+    EXPECT_EQ(Bytes(fast.begin(), fast.begin() + guard), Bytes(guard, 0xEE));
+    EXPECT_EQ(Bytes(fast.end() - guard, fast.end()), Bytes(guard, 0xEE));
+    if (bFast)
+    {
+        EXPECT_EQ(fast, exact);
+    }
+
+    if (packetLength > decodedLength)
+        return;
+    Bytes inPlace((size_t)decodedLength, 0);
+    std::memcpy(inPlace.data() + decodedLength - packetLength, packet.data(), (size_t)packetLength);
+    Bytes inPlaceExact(inPlace);
+    const uint8* pFrom = inPlace.data() + decodedLength - packetLength;
+    bFast = BytePair_DecodePacket(pFrom, packetLength, inPlace.data(), decodedLength);
+    pFrom = inPlaceExact.data() + decodedLength - packetLength;
+    bExact = BytePair_DecodePacketExact(pFrom, packetLength, inPlaceExact.data(), decodedLength);
+    ASSERT_EQ(bFast, bExact);
+    if (bFast)
+    {
+        EXPECT_EQ(inPlace, inPlaceExact);
+    }
+}
+
+// The packets of a member, each cut out with its own bytes.
+static std::vector<Bytes> BytePairTest_Packets(const Bytes& member)
+{
+    std::vector<Bytes> packets;
+    size_t at = 0;
+    for (;;)
+    {
+        int32 packetLength, decodedLength, form;
+        bool bLast;
+        if (!BytePair_ReadHeader(member.data() + at, (int32)(member.size() - at), &packetLength, &decodedLength, &form,
+                                 &bLast))
+            return packets;
+        packets.emplace_back(member.begin() + (long)at, member.begin() + (long)at + packetLength);
+        at += (size_t)packetLength;
+        if (bLast)
+            return packets;
+    }
+}
+
+TEST(BytePair, DecodesAsTheReferenceLoopOnDamagedPackets)
+{
+    std::vector<Bytes> packets;
+    for (int kind = 0; kind < BYTEPAIR_CORPUS_KINDS; kind++)
+    {
+        for (int form : {BYTEPAIR_PACK_BEST, BYTEPAIR_PACK_BITMAP, BYTEPAIR_PACK_RUNLENGTH, BYTEPAIR_PACK_PLAIN})
+        {
+            for (const Bytes& packet : BytePairTest_Packets(BytePairPacker_Pack(BytePairCorpus_Make(kind, 4096), form)))
+                packets.push_back(packet);
+        }
+    }
+    Bytes data;
+    for (const Bytes& packet :
+         BytePairTest_Packets(BytePairPacker_TightMember(2, 12, 3, BYTEPAIR_PACK_BITMAP, 5, &data)))
+        packets.push_back(packet);
+    // Pairs holding themselves, directly or through another, used or not.
+    packets.push_back(BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 1, 'a'}, {2, 'b', 'c'}}, {2, 2, 'x'}, 5, true));
+    packets.push_back(BytePairPacker_Packet(BYTEPAIR_PACK_BITMAP, {{1, 2, 'a'}, {2, 1, 'c'}}, {'x', 1}, 40, true));
+    packets.push_back(BytePairPacker_Packet(BYTEPAIR_PACK_RUNLENGTH, {{7, 'a', 7}}, {'x', 'y', 7}, 2048, true));
+
+    // Damage: the header's lengths moved, and bytes of the table or the coded bytes changed, at places and to
+    // values drawn from a fixed generator.
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t below)
+    {
+        seed = seed * 214013u + 2531011u;
+        return (seed >> 8) % below;
+    };
+    for (const Bytes& original : packets)
+    {
+        BytePairTest_ExpectAsReference(original);
+        int32 packetLength, decodedLength, form;
+        bool bLast;
+        ASSERT_TRUE(
+            BytePair_ReadHeader(original.data(), (int32)original.size(), &packetLength, &decodedLength, &form, &bLast));
+        for (int32 change : {-17, -16, -1, 1, 16})
+        {
+            int32 decoded = std::min(std::max(decodedLength + change, 0), BYTEPAIR_PACKET_SIZE);
+            BytePairTest_ExpectAsReference(
+                BytePairTest_WithHeader(original, BytePairPacker_Header(packetLength, decoded, form, bLast)));
+            Bytes cut(original.begin(), original.end() - std::min<long>(16, (long)original.size() - 4));
+            BytePairTest_ExpectAsReference(BytePairTest_WithHeader(
+                cut, BytePairPacker_Header((uint32_t)cut.size(), (uint32_t)decoded, form, bLast)));
+        }
+        for (int i = 0; i < 24 && original.size() > 4; i++)
+        {
+            Bytes damaged(original);
+            damaged[4 + next((uint32_t)damaged.size() - 4)] = (uint8_t)next(256);
+            BytePairTest_ExpectAsReference(damaged);
+        }
+    }
 }

@@ -14,7 +14,12 @@ TEST(HeapDeathTest, ChecksEndTheProcessWithStatus1)
         {[] { Heap_MemFreeAligned(nullptr); }, "Heap_MemFreeAligned\\(\\) : attempting to free NULL pointer"},
         {[] { Heap_MemAlloc((size_t)1 << 62); }, "\\(pMem != NULL\\)\nOut of memory allocating"},
         {[] { Heap_MemAllocAligned((size_t)1 << 62, 64); }, "\\(pMem != NULL\\)\nOut of memory allocating"},
-        {[] { Heap_Initialise(5500); Heap_Initialise(5500); }, "Called Heap_Initialise twice"},
+        {[]
+         {
+             Heap_Initialise(5500);
+             Heap_Initialise(5500);
+         },
+         "Called Heap_Initialise twice"},
         {[] { Heap_Deinitialise(); }, "Called Heap_Deinitialise on uninitialised heap"},
     };
     for (const Case& c : cases)

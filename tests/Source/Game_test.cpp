@@ -14,8 +14,10 @@
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "System_local.h"
 
+#include <BinkTest.h>
 #include <D3D8Test.h>
 #include <FSoundTest.h>
+#include <fsound.h>
 #include <Win32Test.h>
 #include "../Platform/PlatformTest.h"
 #include <gtest/gtest.h>
@@ -74,6 +76,7 @@ class GameTest : public ::testing::Test
         DebugOptions_Init();
         FSoundTest_Reset();
         FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
+        BinkTest_Reset();
         Sound_Init();
         CallTrace_Clear();
         Game_Init();
@@ -155,6 +158,9 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     auto shellInit = std::find(calls.begin(), calls.end(), "GameInterface::Init");
     EXPECT_EQ(std::count(managerInit, shellInit, "ScreenManager::AddScreen"), 8);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "ScreenManager::AddScreen"), 8);
+    // Movie sound goes through the sound library.
+    ASSERT_NE(FSOUND_GetOutputHandle(), nullptr);
+    EXPECT_EQ(BinkTest_GetSoundOutput(), FSOUND_GetOutputHandle());
     EXPECT_EQ(GameData::GetLevelCount(), 5); // "gamedata.ini" of the sample data was read
 
     ScreenManager* pManager = ScreenManager::Get();
@@ -227,10 +233,8 @@ TEST_F(GameTest, DeinitFreesScreensThenTheSingletonsInOrder)
 // The whole program in this process, on the null device: start-up, the game, a window close, shutdown.
 TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
 {
-    char runtimeDir[] = "/tmp/solvie-game-test-XXXXXX";
-    ASSERT_NE(mkdtemp(runtimeDir), nullptr);
-    setenv("XDG_RUNTIME_DIR", runtimeDir, 1); // a mutex of this test's own
-    setenv("SDL_VIDEODRIVER", "dummy", 1);    // no real window: the focus cannot be taken away
+    // The mutex lock file goes to the test program's own runtime folder.
+    setenv("SDL_VIDEODRIVER", "dummy", 1); // no real window: the focus cannot be taken away
     // Fresh layers and engine records, on the null device and a clock that moves on every read.
     auto resetAll = []
     {
@@ -258,6 +262,4 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
         EXPECT_FALSE(ScreenManager::Exists());
         resetAll();
     }
-    unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(runtimeDir);
 }

@@ -1,6 +1,6 @@
-# libFuzzer targets for the data-file decoders and parsers (SOLVIE_FUZZ=ON, clang only): fuzz/*_fuzz.cpp, each
-# linked with the data-file modules built with fuzzer coverage, AddressSanitizer and UBSan. scripts/fuzz.sh
-# builds and runs them.
+# libFuzzer targets for the data-file decoders and parsers and the game's own files (SOLVIE_FUZZ=ON, clang only):
+# fuzz/*_fuzz.cpp, each linked with those modules built with fuzzer coverage, AddressSanitizer and UBSan.
+# scripts/fuzz.sh builds and runs them.
 if(SOLVIE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "SOLVIE_FUZZ needs clang: configure with CC=clang CXX=clang++")
@@ -31,6 +31,14 @@ if(SOLVIE_FUZZ)
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source ${PROJECT_SOURCE_DIR}/SolvieCommon/PC
     ${PROJECT_SOURCE_DIR}/SolvieCommon/include)
   target_link_libraries(solvie_fuzz_data PUBLIC solvie_platform)
+  # The game's own files: configuration and levels, profiles ("Game.dat") and replays.
+  add_library(solvie_fuzz_game STATIC
+    ${PROJECT_SOURCE_DIR}/Source/GameData.cpp
+    ${PROJECT_SOURCE_DIR}/Source/PlayerData.cpp
+    ${PROJECT_SOURCE_DIR}/Source/Replay.cpp)
+  target_compile_options(solvie_fuzz_game PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZERS})
+  target_include_directories(solvie_fuzz_game PUBLIC ${PROJECT_SOURCE_DIR}/Source)
+  target_link_libraries(solvie_fuzz_game PUBLIC solvie_fuzz_data)
 
   file(GLOB FUZZ_TARGET_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   set(FUZZ_TARGETS "")
@@ -39,7 +47,7 @@ if(SOLVIE_FUZZ)
     add_executable(${name} ${source})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${FUZZ_SANITIZERS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer ${FUZZ_SANITIZERS})
-    target_link_libraries(${name} PRIVATE solvie_fuzz_data)
+    target_link_libraries(${name} PRIVATE solvie_fuzz_game solvie_fuzz_data)
     list(APPEND FUZZ_TARGETS ${name})
   endforeach()
 

@@ -1,6 +1,8 @@
 // Tests that start the engine or the game run in a scratch copy of the sample data: the first call makes the
-// copy and changes into it for the rest of the test program; the copy is removed at exit.
+// copy (in the test program's runtime folder) and changes into it for the rest of the test program.
 #pragma once
+
+#include "TestEnvironment.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,12 @@ inline const std::string& TestData_EnterSampleDataCopy()
     if (dir.empty())
     {
         const char* pSample = std::getenv("SOLVIE_SAMPLE_DATA");
-        char pattern[] = "/tmp/solvie-data-XXXXXX";
-        if (!pSample || !mkdtemp(pattern))
+        if (!pSample)
         {
             std::fprintf(stderr, "no sample data folder to copy (SOLVIE_SAMPLE_DATA)\n");
             std::abort();
         }
-        dir = pattern;
+        dir = TestEnvironment_MakeScratchDir("solvie-data");
         std::error_code error;
         std::filesystem::copy(pSample, dir, std::filesystem::copy_options::recursive, error);
         if (error)
@@ -29,7 +30,6 @@ inline const std::string& TestData_EnterSampleDataCopy()
             std::fprintf(stderr, "cannot copy %s: %s\n", pSample, error.message().c_str());
             std::abort();
         }
-        std::atexit([] { std::filesystem::remove_all(dir); });
     }
     if (chdir(dir.c_str()) != 0)
         std::abort();

@@ -89,6 +89,7 @@ static std::vector<uint8_t> BytePairPacker_Pair(const uint8_t* pData, size_t siz
     for (uint8_t byte : coded)
         used[byte] = true;
     std::vector<uint32_t> counts(65536);
+    std::vector<uint16_t> seen;
     for (;;)
     {
         int freeCode = -1;
@@ -99,16 +100,28 @@ static std::vector<uint8_t> BytePairPacker_Pair(const uint8_t* pData, size_t siz
         }
         if (freeCode < 0 || coded.size() < 2)
             break;
-        std::fill(counts.begin(), counts.end(), 0);
+        // Only the pairs present are counted and cleared again, so a packet costs its length per pair made.
+        seen.clear();
         for (size_t i = 0; i + 1 < coded.size(); i++)
         {
-            counts[(coded[i] << 8) | coded[i + 1]]++;
+            uint16_t pair = (uint16_t)((coded[i] << 8) | coded[i + 1]);
+            if (counts[pair]++ == 0)
+                seen.push_back(pair);
             // "aaa" holds one pair "aa" that can be replaced, not two.
             if (i + 2 < coded.size() && coded[i] == coded[i + 1] && coded[i + 1] == coded[i + 2])
                 i++;
         }
-        size_t best = (size_t)(std::max_element(counts.begin(), counts.end()) - counts.begin());
-        if (counts[best] < 3)
+        // The most frequent pair; of equal counts the lowest pair value.
+        size_t best = seen[0];
+        for (uint16_t pair : seen)
+        {
+            if (counts[pair] > counts[best] || (counts[pair] == counts[best] && pair < best))
+                best = pair;
+        }
+        uint32_t bestCount = counts[best];
+        for (uint16_t pair : seen)
+            counts[pair] = 0;
+        if (bestCount < 3)
             break;
         uint8_t first = (uint8_t)(best >> 8), second = (uint8_t)best;
         std::vector<uint8_t> next;
@@ -167,4 +180,76 @@ std::vector<uint8_t> BytePairPacker_Pack(const uint8_t* pData, size_t size, int 
 std::vector<uint8_t> BytePairPacker_Pack(const std::vector<uint8_t>& data, int form, size_t packetSize)
 {
     return BytePairPacker_Pack(data.data(), data.size(), form, packetSize);
+}
+
+std::vector<uint8_t> BytePairPacker_TightMember(int nmbrOfPackets, int nmbrOfPairs, int spare, int form, uint32_t seed,
+                                                std::vector<uint8_t>* pData)
+{
+    auto next = [&seed](uint32_t below)
+    {
+        seed = seed * 214013u + 2531011u;
+        return (seed >> 8) % below;
+    };
+    std::vector<uint8_t> member;
+    pData->clear();
+    for (int packet = 0; packet < nmbrOfPackets; packet++)
+    {
+        // The pairs and what each stands for; the top six (above codes 0 and 1) form a chain of doubling
+        // expansions.
+        std::vector<BytePairCode> pairs;
+        std::vector<std::vector<uint8_t>> expansion(256);
+        for (int code = 0; code < nmbrOfPairs; code++)
+        {
+            uint8_t first, second;
+            if (code >= 2 && code >= nmbrOfPairs - 6)
+                first = second = (uint8_t)(code - 1);
+            else
+            {
+                first = (uint8_t)(nmbrOfPairs + next(256 - nmbrOfPairs));
+                second = (uint8_t)(nmbrOfPairs + next(256 - nmbrOfPairs));
+            }
+            pairs.push_back({(uint8_t)code, first, second});
+            for (uint8_t half : {first, second})
+            {
+                if (half < nmbrOfPairs)
+                    expansion[code].insert(expansion[code].end(), expansion[half].begin(), expansion[half].end());
+                else
+                    expansion[code].push_back(half);
+            }
+        }
+        size_t tableSize = BytePairPacker_Packet(form, pairs, {}, 0, false).size() - 4;
+        // Pair codes until the bytes they save pay for the header and the table and leave `spare`; then plain
+        // bytes up to a whole packet, all in a shuffled order.
+        std::vector<uint8_t> coded;
+        size_t decoded = 0;
+        long owed = (long)(4 + tableSize) + spare;
+        while (owed > 0)
+        {
+            uint8_t code = (uint8_t)next((uint32_t)nmbrOfPairs);
+            long saves = (long)expansion[code].size() - 1;
+            if (saves > owed || decoded + expansion[code].size() > 2048)
+                code = 0, saves = 1;
+            coded.push_back(code);
+            decoded += expansion[code].size();
+            owed -= saves;
+        }
+        while (decoded < 2048 - next(64))
+        {
+            coded.push_back((uint8_t)(nmbrOfPairs + next(256 - nmbrOfPairs)));
+            decoded++;
+        }
+        for (size_t i = coded.size(); i > 1; i--)
+            std::swap(coded[i - 1], coded[next((uint32_t)i)]);
+        for (uint8_t code : coded)
+        {
+            if (code < nmbrOfPairs)
+                pData->insert(pData->end(), expansion[code].begin(), expansion[code].end());
+            else
+                pData->push_back(code);
+        }
+        std::vector<uint8_t> bytes =
+            BytePairPacker_Packet(form, pairs, coded, (uint32_t)decoded, packet + 1 == nmbrOfPackets);
+        member.insert(member.end(), bytes.begin(), bytes.end());
+    }
+    return member;
 }

@@ -41,3 +41,10 @@ std::vector<uint8_t> BytePairPacker_Packet(int form, const std::vector<BytePairC
                                            int32_t packetLength = -1);
 // The form 2 table of `pairs` on its own.
 std::vector<uint8_t> BytePairPacker_RunLengthTable(const std::vector<BytePairCode>& pairs);
+
+// A member that barely packs: each packet takes exactly `spare` bytes fewer than it decodes to (at most 2,048),
+// so that decoded in place every packet's output runs up close behind its unread input. Codes 0 to
+// nmbrOfPairs - 1 are pairs (each of two plain bytes, but for a chain at the top whose expansions double up to
+// 128 bytes), every other byte value is plain; the table is in `form` (1 or 2). `data` gets the decoded bytes.
+std::vector<uint8_t> BytePairPacker_TightMember(int nmbrOfPackets, int nmbrOfPairs, int spare, int form, uint32_t seed,
+                                                std::vector<uint8_t>* pData);

@@ -22,7 +22,10 @@ bool SampleData_Register(const char* name, SampleDataWriteFn write)
     return true;
 }
 
-const std::vector<SampleDataStep>& SampleData_Steps() { return SampleData_Table(); }
+const std::vector<SampleDataStep>& SampleData_Steps()
+{
+    return SampleData_Table();
+}
 
 void SampleData_MakeDir(const std::string& path)
 {

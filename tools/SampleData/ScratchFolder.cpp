@@ -9,12 +9,12 @@
 
 ScratchFolder::ScratchFolder()
 {
-    char pattern[] = "/tmp/solvie_data_XXXXXX";
-    const char* pDir = mkdtemp(pattern);
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "solvie_data_XXXXXX").string();
     previous = std::filesystem::current_path().string();
-    if (pDir)
+    if (!error && mkdtemp(&pattern[0]))
     {
-        dir = pDir;
+        dir = pattern;
         std::filesystem::current_path(dir);
     }
 }
