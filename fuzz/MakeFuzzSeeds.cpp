@@ -7,6 +7,7 @@
 #include "GameDataWriter.h"
 #include "ImageWriter.h"
 #include "IniWriter.h"
+#include "PathFileWriter.h"
 #include "SampleData.h"
 #include "TranslationWriter.h"
 #include "VNAnimScript.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
     for (int level = 0; level < GAMEDATA_SAMPLE_LEVELS; level++)
         SampleData_WriteText(dir, "LevelIni_fuzz/seed" + std::to_string(level),
                              GameDataWriter_LevelIni(GameDataWriter_SampleLevel(level)));
+    SampleData_WriteText(dir, "SkatingPath_fuzz/seed0", PathFileWriter_Path(PathFileWriter_SampleDemo().path));
+    SampleData_WriteText(dir, "SkatingPath_fuzz/seed1",
+                         PathFileWriter_Path(PathFileWriter_SampleSegment(4, 2, 3).path));
     // Folder trees: files beside folders, a name in two letter cases, a long name, a link.
     std::vector<uint8_t> tree = {2,   4,   'a', '.', 'i', 'n', 7,   1,   0,   3,   's', 'u',
                                  'b', 2,   4,   'A', '.', 'I', 'N', 9,   2,   2,   40,  'x',

@@ -27,6 +27,8 @@ struct TestState
     bool bFailPresent = false;
     bool bFailCreateVertexBuffer = false;
     bool bFailLock = false;
+    bool bFailCreateIndexBuffer = false;
+    bool bFailCreateVertexShader = false;
     std::vector<D3DFORMAT> refusedTextureFormats;
     bool bCaptureWindow = false;
     // Draws and locks are logged, and calls counted, only for tests: the game never resets the controls, and a log
@@ -61,6 +63,10 @@ D3D8Device* Self(IDirect3DDevice8* p)
 D3D8VertexBuffer* Self(IDirect3DVertexBuffer8* p)
 {
     return static_cast<D3D8VertexBuffer*>(p);
+}
+D3D8IndexBuffer* Self(IDirect3DIndexBuffer8* p)
+{
+    return static_cast<D3D8IndexBuffer*>(p);
 }
 D3D8Surface* Self(IDirect3DSurface8* p)
 {
@@ -288,29 +294,142 @@ void FreeObject(D3D8Counted* pObject)
     delete static_cast<D3D8Object*>(pObject);
 }
 
+void FreeShaders(D3D8Device* pDevice)
+{
+    for (D3D8VertexShader* pShader : pDevice->shaders)
+    {
+        if (pShader->glProgram)
+            D3D8Gl_DestroyProgram(pDevice, pShader);
+        delete pShader;
+    }
+    pDevice->shaders.clear();
+    pDevice->pShader = nullptr;
+}
+
+D3D8VertexShader* ShaderOf(D3D8Device* pDevice, DWORD handle)
+{
+    for (D3D8VertexShader* pShader : pDevice->shaders)
+        if (pShader->handle == handle)
+            return pShader;
+    return nullptr;
+}
+
 void FreeDevice(D3D8Counted* pObject)
 {
     D3D8Device* pDevice = static_cast<D3D8Device*>(pObject);
     // The stages' textures first, while their GL names can still be deleted.
     UnbindTextures(pDevice);
+    FreeShaders(pDevice);
     if (!pDevice->bNull)
         D3D8Gl_Destroy(pDevice);
     gDevices.erase(std::find(gDevices.begin(), gDevices.end(), pDevice));
     delete pDevice;
 }
 
+// What freeing a vertex or an index buffer shares: the pool's count, the GL buffer, the live list.
+void ForgetBuffer(D3D8Buffer* pBuffer)
+{
+    D3D8Device* pDevice = pBuffer->pDevice;
+    if (pBuffer->pool == D3DPOOL_DEFAULT)
+        pDevice->defaultPoolResources--;
+    if (pBuffer->glName)
+        D3D8Gl_DestroyBuffer(pDevice, pBuffer);
+    pDevice->liveBuffers.erase(std::find(pDevice->liveBuffers.begin(), pDevice->liveBuffers.end(), pBuffer));
+}
+
 void FreeVertexBuffer(D3D8Counted* pObject)
 {
     D3D8VertexBuffer* pBuffer = static_cast<D3D8VertexBuffer*>(pObject);
     D3D8Device* pDevice = pBuffer->pDevice;
-    if (pBuffer->pool == D3DPOOL_DEFAULT)
-        pDevice->defaultPoolResources--;
+    ForgetBuffer(pBuffer);
     if (pDevice->pStream == pBuffer)
     {
         pDevice->pStream = nullptr;
         pDevice->dirty |= D3D8_DIRTY_VERTICES;
     }
     delete pBuffer;
+}
+
+void FreeIndexBuffer(D3D8Counted* pObject)
+{
+    D3D8IndexBuffer* pBuffer = static_cast<D3D8IndexBuffer*>(pObject);
+    D3D8Device* pDevice = pBuffer->pDevice;
+    ForgetBuffer(pBuffer);
+    if (pDevice->pIndices == pBuffer)
+        pDevice->pIndices = nullptr;
+    delete pBuffer;
+}
+
+// A new buffer of the device: its bytes, and for the managed pool its GL buffer.
+void AdoptBuffer(D3D8Device* pDevice, D3D8Buffer* pBuffer, UINT length, DWORD usage, D3DPOOL pool, D3D8BufferKind kind)
+{
+    pBuffer->pDevice = pDevice;
+    pBuffer->data.assign(length, 0);
+    pBuffer->usage = usage;
+    pBuffer->pool = pool;
+    if (pool == D3DPOOL_DEFAULT)
+        pDevice->defaultPoolResources++;
+    pDevice->liveBuffers.push_back(pBuffer);
+    if (pool == D3DPOOL_MANAGED && !pDevice->bNull)
+        D3D8Gl_CreateBuffer(pDevice, pBuffer, kind);
+}
+
+// Lock and Unlock of either kind of buffer; an unlock hands a managed buffer's locked range to GL.
+HRESULT LockBuffer(D3D8Buffer* pBuffer, UINT offset, UINT size, BYTE** ppbData, DWORD flags)
+{
+    if (!ppbData)
+        return D3DERR_INVALIDCALL;
+    *ppbData = NULL;
+    // Size 0: from the offset to the end.
+    if (gTest.bFailLock || pBuffer->bLocked || offset >= pBuffer->data.size() ||
+        (uint64_t)offset + size > pBuffer->data.size())
+        return D3DERR_INVALIDCALL;
+    // Draws copy their vertices at once, so fresh storage on a discard changes nothing that was drawn.
+    pBuffer->bLocked = true;
+    pBuffer->lockOffset = offset;
+    pBuffer->lockSize = size ? size : (UINT)pBuffer->data.size() - offset;
+    pBuffer->lockFlags = flags;
+    *ppbData = pBuffer->data.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT UnlockBuffer(D3D8Buffer* pBuffer, D3D8BufferKind kind)
+{
+    if (!pBuffer->bLocked)
+        return D3DERR_INVALIDCALL;
+    pBuffer->bLocked = false;
+    if (pBuffer->glName && !(pBuffer->lockFlags & D3DLOCK_READONLY))
+        D3D8Gl_UploadBuffer(pBuffer->pDevice, pBuffer, kind, pBuffer->lockOffset, pBuffer->lockSize);
+    return D3D_OK;
+}
+
+// Bytes a declaration type takes in a vertex; 0 for a type this layer does not read.
+UINT DeclarationTypeSize(DWORD type)
+{
+    static const UINT sizes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
+    return type < 8 ? sizes[type] : 0;
+}
+
+// Reads a declaration: stream 0, its registers in order. False for anything else.
+bool ReadDeclaration(const DWORD* pDeclaration, D3D8VertexShader* pShader)
+{
+    if (!pDeclaration || pDeclaration[0] != D3DVSD_STREAM(0))
+        return false;
+    UINT offset = 0;
+    uint32_t registers = 0;
+    for (const DWORD* pToken = pDeclaration + 1; *pToken != D3DVSD_END(); pToken++)
+    {
+        const DWORD token = *pToken;
+        const DWORD reg = token & 0xFFFF, type = (token >> 16) & 0xFFF;
+        if ((token >> 29) != D3DVSD_TOKEN_STREAMDATA || reg >= 16 || !DeclarationTypeSize(type) ||
+            (registers & (1u << reg)) || pToken - pDeclaration > 64)
+            return false;
+        registers |= 1u << reg;
+        pShader->inputs.push_back({reg, type, offset});
+        offset += DeclarationTypeSize(type);
+    }
+    pShader->size = offset;
+    return true;
 }
 
 void FreeSurface(D3D8Counted* pObject)
@@ -447,6 +566,48 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
     default:
         return 0;
     }
+}
+
+// The stream can be drawn from: in a scene, a format this layer draws or a vertex program, a stride that holds a
+// vertex, the vertices [first, first + count) inside the buffer, and something to draw.
+bool StreamHolds(const D3D8Device* pDevice, UINT drawn, UINT first, UINT count)
+{
+    const D3D8VertexBuffer* pStream = pDevice->pStream;
+    const D3D8VertexLayout& layout = pDevice->layouts[pDevice->layout];
+    const bool bDrawable = pDevice->pShader || layout.bDrawable;
+    const UINT size = pDevice->pShader ? pDevice->pShader->size : layout.size;
+    return pDevice->bInScene && drawn > 0 && pStream && !pStream->bLocked && bDrawable && pDevice->stride >= size &&
+           ((uint64_t)first + count) * pDevice->stride <= pStream->data.size();
+}
+
+// A draw as the log keeps it, with the constants when a vertex program draws.
+D3D8TestDraw LoggedDraw(const D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT start, UINT primitives)
+{
+    D3D8TestDraw draw;
+    draw.type = type;
+    draw.startVertex = start;
+    draw.primitiveCount = primitives;
+    draw.vertexShader = pDevice->vertexShader;
+    draw.pStream = pDevice->pStream;
+    draw.stride = pDevice->stride;
+    if (pDevice->pShader)
+    {
+        const float* pFirst = &pDevice->constants[0][0];
+        draw.constants.assign(pFirst, pFirst + 4 * D3D8_MAX_VERTEXSHADER_CONSTANTS);
+    }
+    return draw;
+}
+
+// A vertex program about to draw gets the constants when they changed since it last had them.
+void GiveConstants(D3D8Device* pDevice)
+{
+    D3D8VertexShader* pShader = pDevice->pShader;
+    if (!pShader || pShader->constantsVersion == pDevice->constantsVersion)
+        return;
+    D3D8Gl_UploadConstants(pDevice, pShader);
+    pShader->constantsVersion = pDevice->constantsVersion;
+    if (gTest.bLog)
+        gTest.counters.constantsUploaded += D3D8_MAX_VERTEXSHADER_CONSTANTS;
 }
 
 IDirect3D8* WINAPI CreateExport(UINT SDKVersion)
@@ -608,6 +769,9 @@ void D3D8_SetDefaultState(D3D8Device* pDevice)
     pDevice->pStream = nullptr;
     pDevice->stride = 0;
     pDevice->vertexShader = 0;
+    pDevice->pShader = nullptr;
+    pDevice->pIndices = nullptr;
+    pDevice->baseVertexIndex = 0;
     pDevice->layout = LayoutOf(pDevice, 0);
     pDevice->dirty = D3D8_DIRTY_ALL;
 }
@@ -1074,13 +1238,8 @@ HRESULT IDirect3DDevice8::CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF
     if (gTest.bFailCreateVertexBuffer)
         return D3DERR_OUTOFVIDEOMEMORY;
     D3D8VertexBuffer* pBuffer = new D3D8VertexBuffer;
-    pBuffer->pDevice = pDevice;
-    pBuffer->data.assign(Length, 0);
-    pBuffer->usage = Usage;
     pBuffer->fvf = FVF;
-    pBuffer->pool = Pool;
-    if (Pool == D3DPOOL_DEFAULT)
-        pDevice->defaultPoolResources++;
+    AdoptBuffer(pDevice, pBuffer, Length, Usage, Pool, D3D8_VERTEX_BUFFER);
     D3D8_Adopt(pBuffer, pDevice, FreeVertexBuffer);
     *ppVertexBuffer = pBuffer;
     return D3D_OK;
@@ -1104,9 +1263,13 @@ HRESULT IDirect3DDevice8::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuff
 HRESULT IDirect3DDevice8::SetVertexShader(DWORD Handle)
 {
     D3D8Device* pDevice = Self(this);
+    D3D8VertexShader* pShader = nullptr;
+    if ((Handle & D3DFVF_RESERVED0) && !(pShader = ShaderOf(pDevice, Handle)))
+        return D3DERR_INVALIDCALL;
     if (pDevice->vertexShader != Handle)
     {
         pDevice->vertexShader = Handle;
+        pDevice->pShader = pShader;
         pDevice->layout = LayoutOf(pDevice, Handle);
         pDevice->dirty |= D3D8_DIRTY_VERTICES;
     }
@@ -1119,21 +1282,184 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT Sta
     if (gTest.bLog)
         gTest.counters.drawPrimitive++;
     if (gTest.bLog)
-        gTest.draws.push_back(
-            {PrimitiveType, StartVertex, PrimitiveCount, pDevice->vertexShader, pDevice->pStream, pDevice->stride});
+        gTest.draws.push_back(LoggedDraw(pDevice, PrimitiveType, StartVertex, PrimitiveCount));
     const UINT vertexCount = VertexCount(PrimitiveType, PrimitiveCount);
-    D3D8VertexBuffer* pStream = pDevice->pStream;
-    const D3D8VertexLayout& layout = pDevice->layouts[pDevice->layout];
-    // A format this layer can draw, a stride that holds it, and every vertex drawn inside the stream's buffer.
-    if (!pDevice->bInScene || vertexCount == 0 || !pStream || pStream->bLocked || !layout.bDrawable ||
-        pDevice->stride < layout.size || ((uint64_t)StartVertex + vertexCount) * pDevice->stride > pStream->data.size())
+    // A format this layer can draw (or a vertex program), a stride that holds it, and every vertex drawn inside the
+    // stream's buffer.
+    if (!StreamHolds(pDevice, vertexCount, StartVertex, vertexCount))
         return D3DERR_INVALIDCALL;
     if (!pDevice->bNull)
     {
+        GiveConstants(pDevice);
         const int groups = D3D8Gl_Draw(pDevice, PrimitiveType, StartVertex, vertexCount);
         if (gTest.bLog)
             gTest.counters.stateGroupsIssued += groups;
     }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                            IDirect3DIndexBuffer8** ppIndexBuffer)
+{
+    D3D8Device* pDevice = Self(this);
+    if (gTest.bLog)
+        gTest.counters.createIndexBuffer++;
+    if (!ppIndexBuffer)
+        return D3DERR_INVALIDCALL;
+    *ppIndexBuffer = NULL;
+    if (Length < 2 || Length > (64u << 20) || Format != D3DFMT_INDEX16 || Pool == D3DPOOL_SCRATCH ||
+        ((Usage & D3DUSAGE_DYNAMIC) && Pool == D3DPOOL_MANAGED))
+        return D3DERR_INVALIDCALL;
+    if (gTest.bFailCreateIndexBuffer)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    D3D8IndexBuffer* pBuffer = new D3D8IndexBuffer;
+    pBuffer->format = Format;
+    AdoptBuffer(pDevice, pBuffer, Length, Usage, Pool, D3D8_INDEX_BUFFER);
+    D3D8_Adopt(pBuffer, pDevice, FreeIndexBuffer);
+    *ppIndexBuffer = pBuffer;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex)
+{
+    D3D8Device* pDevice = Self(this);
+    pDevice->pIndices = pIndexData ? Self(pIndexData) : nullptr;
+    pDevice->baseVertexIndex = BaseVertexIndex;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT MinIndex, UINT NumVertices,
+                                               UINT StartIndex, UINT PrimitiveCount)
+{
+    D3D8Device* pDevice = Self(this);
+    if (gTest.bLog)
+    {
+        gTest.counters.drawIndexedPrimitive++;
+        D3D8TestDraw draw = LoggedDraw(pDevice, PrimitiveType, StartIndex, PrimitiveCount);
+        draw.bIndexed = true;
+        draw.minIndex = MinIndex;
+        draw.numVertices = NumVertices;
+        draw.baseVertexIndex = pDevice->baseVertexIndex;
+        draw.pIndices = pDevice->pIndices;
+        gTest.draws.push_back(draw);
+    }
+    const UINT indexCount = VertexCount(PrimitiveType, PrimitiveCount);
+    const D3D8IndexBuffer* pIndices = pDevice->pIndices;
+    const UINT first = pDevice->baseVertexIndex + MinIndex;
+    if (!pIndices || pIndices->bLocked || ((uint64_t)StartIndex + indexCount) * 2 > pIndices->data.size() ||
+        !StreamHolds(pDevice, indexCount, first, NumVertices))
+        return D3DERR_INVALIDCALL;
+    // Every index inside the range the caller gave, so that no draw reads a vertex past the stream.
+    const uint16_t* pIndex = (const uint16_t*)pIndices->data.data() + StartIndex;
+    for (UINT i = 0; i < indexCount; i++)
+        if (pIndex[i] < MinIndex || pIndex[i] - MinIndex >= NumVertices)
+            return D3DERR_INVALIDCALL;
+    if (!pDevice->bNull)
+    {
+        GiveConstants(pDevice);
+        const int groups = D3D8Gl_DrawIndexed(pDevice, PrimitiveType, StartIndex, indexCount);
+        if (gTest.bLog)
+            gTest.counters.stateGroupsIssued += groups;
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle,
+                                             DWORD Usage)
+{
+    D3D8Device* pDevice = Self(this);
+    if (gTest.bLog)
+        gTest.counters.createVertexShader++;
+    if (!pHandle || !pFunction || (Usage & ~(DWORD)D3DUSAGE_SOFTWAREPROCESSING))
+        return D3DERR_INVALIDCALL;
+    *pHandle = 0;
+    D3D8VertexShader* pShader = new D3D8VertexShader;
+    pShader->source = (const char*)pFunction;
+    if (gTest.bFailCreateVertexShader || !ReadDeclaration(pDeclaration, pShader) ||
+        (!pDevice->bNull && !D3D8Gl_CreateProgram(pDevice, pShader)))
+    {
+        delete pShader;
+        return D3DERR_INVALIDCALL;
+    }
+    // Odd, so that no format code is ever taken for a program's handle.
+    pShader->handle = (pDevice->nextShaderSerial++ << 8) | D3DFVF_RESERVED0;
+    pDevice->shaders.push_back(pShader);
+    *pHandle = pShader->handle;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::DeleteVertexShader(DWORD Handle)
+{
+    D3D8Device* pDevice = Self(this);
+    D3D8VertexShader* pShader = ShaderOf(pDevice, Handle);
+    if (!pShader)
+        return D3DERR_INVALIDCALL;
+    if (pDevice->pShader == pShader)
+    {
+        pDevice->pShader = nullptr;
+        pDevice->vertexShader = 0;
+        pDevice->layout = LayoutOf(pDevice, 0);
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    }
+    if (pShader->glProgram)
+        D3D8Gl_DestroyProgram(pDevice, pShader);
+    pDevice->shaders.erase(std::find(pDevice->shaders.begin(), pDevice->shaders.end(), pShader));
+    delete pShader;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetVertexShaderConstant(DWORD Register, const void* pConstantData, DWORD ConstantCount)
+{
+    D3D8Device* pDevice = Self(this);
+    if (!pConstantData || (uint64_t)Register + ConstantCount > D3D8_MAX_VERTEXSHADER_CONSTANTS)
+        return D3DERR_INVALIDCALL;
+    // Values already there change nothing, and no program is given them again.
+    const size_t bytes = sizeof(pDevice->constants[0]) * ConstantCount;
+    if (std::memcmp(pDevice->constants[Register], pConstantData, bytes) != 0)
+    {
+        std::memcpy(pDevice->constants[Register], pConstantData, bytes);
+        pDevice->constantsVersion++;
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetVertexShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount)
+{
+    D3D8Device* pDevice = Self(this);
+    if (!pConstantData || (uint64_t)Register + ConstantCount > D3D8_MAX_VERTEXSHADER_CONSTANTS)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(pConstantData, pDevice->constants[Register], sizeof(pDevice->constants[0]) * ConstantCount);
+    return D3D_OK;
+}
+
+// IDirect3DIndexBuffer8
+
+ULONG IDirect3DIndexBuffer8::AddRef()
+{
+    return D3D8_AddRef(Self(this));
+}
+
+ULONG IDirect3DIndexBuffer8::Release()
+{
+    return D3D8_Release(Self(this));
+}
+
+HRESULT IDirect3DIndexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
+{
+    return LockBuffer(Self(this), OffsetToLock, SizeToLock, ppbData, Flags);
+}
+
+HRESULT IDirect3DIndexBuffer8::Unlock()
+{
+    return UnlockBuffer(Self(this), D3D8_INDEX_BUFFER);
+}
+
+HRESULT IDirect3DIndexBuffer8::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    D3D8IndexBuffer* pBuffer = Self(this);
+    *pDesc = {pBuffer->format, D3DRTYPE_INDEXBUFFER, pBuffer->usage, pBuffer->pool, (UINT)pBuffer->data.size()};
     return D3D_OK;
 }
 
@@ -1151,29 +1477,14 @@ ULONG IDirect3DVertexBuffer8::Release()
 
 HRESULT IDirect3DVertexBuffer8::Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags)
 {
-    D3D8VertexBuffer* pBuffer = Self(this);
     if (gTest.bLog)
         gTest.locks.push_back({this, OffsetToLock, SizeToLock, Flags});
-    if (!ppbData)
-        return D3DERR_INVALIDCALL;
-    *ppbData = NULL;
-    // Size 0: from the offset to the end.
-    if (gTest.bFailLock || pBuffer->bLocked || OffsetToLock >= pBuffer->data.size() ||
-        (uint64_t)OffsetToLock + SizeToLock > pBuffer->data.size())
-        return D3DERR_INVALIDCALL;
-    // Draws copy their vertices at once, so fresh storage on a discard changes nothing that was drawn.
-    pBuffer->bLocked = true;
-    *ppbData = pBuffer->data.data() + OffsetToLock;
-    return D3D_OK;
+    return LockBuffer(Self(this), OffsetToLock, SizeToLock, ppbData, Flags);
 }
 
 HRESULT IDirect3DVertexBuffer8::Unlock()
 {
-    D3D8VertexBuffer* pBuffer = Self(this);
-    if (!pBuffer->bLocked)
-        return D3DERR_INVALIDCALL;
-    pBuffer->bLocked = false;
-    return D3D_OK;
+    return UnlockBuffer(Self(this), D3D8_VERTEX_BUFFER);
 }
 
 HRESULT IDirect3DVertexBuffer8::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
@@ -1376,6 +1687,11 @@ void D3D8Test_UseNullDevice(bool bOn)
     gTest.bNullDevice = bOn;
 }
 
+void D3D8Test_KeepLog(bool bOn)
+{
+    gTest.bLog = bOn;
+}
+
 void D3D8Test_SetVertexShaderVersion(int major, int minor)
 {
     gTest.vertexShaderVersion = D3DVS_VERSION((DWORD)major, (DWORD)minor);
@@ -1439,6 +1755,16 @@ void D3D8Test_FailCreateVertexBuffer(bool bFail)
     gTest.bFailCreateVertexBuffer = bFail;
 }
 
+void D3D8Test_FailCreateIndexBuffer(bool bFail)
+{
+    gTest.bFailCreateIndexBuffer = bFail;
+}
+
+void D3D8Test_FailCreateVertexShader(bool bFail)
+{
+    gTest.bFailCreateVertexShader = bFail;
+}
+
 void D3D8Test_FailVertexBufferLock(bool bFail)
 {
     gTest.bFailLock = bFail;
@@ -1481,6 +1807,24 @@ void D3D8Test_ClearLogs()
 IDirect3DDevice8* D3D8Test_GetDevice()
 {
     return gDevices.empty() ? NULL : gDevices.back();
+}
+
+const BYTE* D3D8Test_GetIndexBufferData(IDirect3DIndexBuffer8* pBuffer)
+{
+    return pBuffer ? Self(pBuffer)->data.data() : NULL;
+}
+
+unsigned int D3D8Test_GetGlBuffer(IDirect3DVertexBuffer8* pBuffer)
+{
+    return pBuffer ? Self(pBuffer)->glName : 0;
+}
+
+bool D3D8Test_IsVertexShader(DWORD handle)
+{
+    for (D3D8Device* pDevice : gDevices)
+        if (ShaderOf(pDevice, handle))
+            return true;
+    return false;
 }
 
 const BYTE* D3D8Test_GetVertexBufferData(IDirect3DVertexBuffer8* pBuffer)

@@ -17,7 +17,9 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -655,9 +657,70 @@ void ApplyFog(D3D8Device* pDevice)
         glDisable(GL_FOG);
 }
 
-// The stream's vertices as GL arrays, laid out by the current format (the draw has checked that it fits the stride).
+// The arrays a vertex program reads: its declared registers as generic attributes from the stream (its GL buffer
+// when it has one), with the fixed-function arrays off.
+void ApplyProgramVertices(D3D8Device* pDevice)
+{
+    D3D8Gl& gl = pDevice->gl;
+    if (!gl.bProgramArrays)
+    {
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        for (int stage = 0; stage < D3D8_MAX_TEXTURESTAGES; stage++)
+        {
+            glClientActiveTexture(GL_TEXTURE0 + stage);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        glClientActiveTexture(GL_TEXTURE0);
+        gl.bProgramArrays = true;
+    }
+    const D3D8VertexShader* pShader = pDevice->pShader;
+    glUseProgram(pShader->glProgram);
+    const D3D8VertexBuffer* pStream = pDevice->pStream;
+    glBindBuffer(GL_ARRAY_BUFFER, pStream ? pStream->glName : 0);
+    // With a buffer object bound the attribute pointers are offsets into it, else addresses in memory.
+    const uintptr_t base = pStream && !pStream->glName ? (uintptr_t)pStream->data.data() : 0;
+    uint32_t mask = 0;
+    for (const D3D8ShaderInput& input : pShader->inputs)
+    {
+        // Colours are B, G, R, A bytes read as normalised R, G, B, A; shorts are plain numbers.
+        static const GLint sizes[8] = {1, 2, 3, 4, GL_BGRA, 4, 2, 4};
+        static const GLenum types[8] = {GL_FLOAT,         GL_FLOAT,         GL_FLOAT, GL_FLOAT,
+                                        GL_UNSIGNED_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_SHORT};
+        glVertexAttribPointer(input.reg, sizes[input.type], types[input.type],
+                              input.type == D3DVSDT_D3DCOLOR ? GL_TRUE : GL_FALSE, (GLsizei)pDevice->stride,
+                              (const void*)(base + input.offset));
+        glEnableVertexAttribArray(input.reg);
+        mask |= 1u << input.reg;
+    }
+    for (GLuint reg = 0; reg < 16; reg++)
+        if ((gl.attributeMask & ~mask) & (1u << reg))
+            glDisableVertexAttribArray(reg);
+    gl.attributeMask = mask;
+}
+
+// The stream's vertices as GL arrays, laid out by the current format (the draw has checked that it fits the stride),
+// or the vertex program's.
 void ApplyVertices(D3D8Device* pDevice)
 {
+    if (pDevice->pShader)
+    {
+        ApplyProgramVertices(pDevice);
+        return;
+    }
+    D3D8Gl& gl = pDevice->gl;
+    if (gl.bProgramArrays)
+    {
+        for (GLuint reg = 0; reg < 16; reg++)
+            if (gl.attributeMask & (1u << reg))
+                glDisableVertexAttribArray(reg);
+        gl.attributeMask = 0;
+        glUseProgram(0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        gl.bProgramArrays = false;
+    }
+    // Fixed-function draws read the stream's bytes in memory.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     const D3D8VertexLayout& layout = pDevice->layouts[pDevice->layout];
     const BYTE* base = pDevice->pStream ? pDevice->pStream->data.data() : nullptr;
     const GLsizei stride = (GLsizei)pDevice->stride;
@@ -769,9 +832,13 @@ void D3D8Gl_Destroy(D3D8Device* pDevice)
 {
     if (!pDevice->gl.context)
         return;
-    // Deleting the context frees every object in it; the textures keep their pixels in memory.
+    // Deleting the context frees every object in it; the textures and buffers keep their bytes in memory.
     for (D3D8Texture* pTexture : pDevice->liveTextures)
         pTexture->glName = 0;
+    for (D3D8Buffer* pBuffer : pDevice->liveBuffers)
+        pBuffer->glName = 0;
+    for (D3D8VertexShader* pShader : pDevice->shaders)
+        pShader->glProgram = 0;
     if (SDL_GL_GetCurrentContext() == pDevice->gl.context)
         SDL_GL_MakeCurrent(Win32_GetSdlWindow(pDevice->hWnd), NULL);
     SDL_GL_DeleteContext((SDL_GLContext)pDevice->gl.context);
@@ -824,15 +891,172 @@ void D3D8Gl_Clear(D3D8Device* pDevice, const D3DRECT& rect, DWORD flags, D3DCOLO
         glDisable(GL_SCISSOR_TEST);
 }
 
+namespace
+{
+// Before a vertex program draws: the pixel-centre shift of the viewport.
+void ApplyHalfPixel(D3D8Device* pDevice)
+{
+    const D3D8VertexShader* pShader = pDevice->pShader;
+    if (!pShader || pShader->halfPixelLocation < 0)
+        return;
+    float shift[2];
+    D3D8Gl_HalfPixel(pDevice->viewport, shift);
+    glProgramUniform2f(pShader->glProgram, pShader->halfPixelLocation, shift[0], shift[1]);
+}
+
+const GLenum PRIMITIVE_MODES[7] = {GL_POINTS,    GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
+                                   GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+} // namespace
+
 int D3D8Gl_Draw(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startVertex, UINT vertexCount)
 {
     if (!MakeCurrent(pDevice))
         return 0;
     const int issued = ApplyState(pDevice);
-    static const GLenum modes[7] = {GL_POINTS,    GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
-                                    GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
-    glDrawArrays(modes[type], (GLint)startVertex, (GLsizei)vertexCount);
+    ApplyHalfPixel(pDevice);
+    glDrawArrays(PRIMITIVE_MODES[type], (GLint)startVertex, (GLsizei)vertexCount);
     return issued;
+}
+
+int D3D8Gl_DrawIndexed(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startIndex, UINT indexCount)
+{
+    if (!MakeCurrent(pDevice))
+        return 0;
+    const int issued = ApplyState(pDevice);
+    ApplyHalfPixel(pDevice);
+    const D3D8IndexBuffer* pIndices = pDevice->pIndices;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pIndices->glName);
+    // An offset into the bound buffer object, or the address of the indices in memory.
+    const uintptr_t first = (pIndices->glName ? 0 : (uintptr_t)pIndices->data.data()) + 2 * (uintptr_t)startIndex;
+    glDrawElementsBaseVertex(PRIMITIVE_MODES[type], (GLsizei)indexCount, GL_UNSIGNED_SHORT, (const void*)first,
+                             (GLint)pDevice->baseVertexIndex);
+    return issued;
+}
+
+void D3D8Gl_CreateBuffer(D3D8Device* pDevice, D3D8Buffer* pBuffer, D3D8BufferKind kind)
+{
+    (void)kind;
+    if (!MakeCurrent(pDevice))
+        return;
+    glCreateBuffers(1, &pBuffer->glName);
+    glNamedBufferData(pBuffer->glName, (GLsizeiptr)pBuffer->data.size(), pBuffer->data.data(), GL_STATIC_DRAW);
+}
+
+void D3D8Gl_UploadBuffer(D3D8Device* pDevice, D3D8Buffer* pBuffer, D3D8BufferKind kind, UINT offset, UINT size)
+{
+    (void)kind;
+    if (!MakeCurrent(pDevice))
+        return;
+    glNamedBufferSubData(pBuffer->glName, (GLintptr)offset, (GLsizeiptr)size, pBuffer->data.data() + offset);
+}
+
+void D3D8Gl_DestroyBuffer(D3D8Device* pDevice, D3D8Buffer* pBuffer)
+{
+    if (MakeCurrent(pDevice))
+        glDeleteBuffers(1, &pBuffer->glName);
+    pBuffer->glName = 0;
+}
+
+namespace
+{
+// Whether a shader compiled or a program linked; when not, the compiler's report goes to standard error.
+bool Built(GLuint name, GLenum status, void (*getIv)(GLuint, GLenum, GLint*),
+           void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* what)
+{
+    GLint ok = GL_FALSE;
+    getIv(name, status, &ok);
+    if (ok)
+        return true;
+    char log[2048] = "";
+    getLog(name, sizeof(log), NULL, log);
+    std::fprintf(stderr, "Direct3D 8 stand-in: a vertex program does not %s:\n%s\n", what, log);
+    return false;
+}
+
+GLuint CompileShader(const char* pText)
+{
+    const GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+    glShaderSource(shader, 1, &pText, NULL);
+    glCompileShader(shader);
+    if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, "compile"))
+        return shader;
+    glDeleteShader(shader);
+    return 0;
+}
+} // namespace
+
+bool D3D8Gl_CreateProgram(D3D8Device* pDevice, D3D8VertexShader* pShader)
+{
+    if (!MakeCurrent(pDevice))
+        return false;
+    // The program's main is renamed and called from the layer's own, which adds the pixel-centre shift. Both take
+    // the program's #version line.
+    std::string version, body = pShader->source;
+    if (body.compare(0, 8, "#version") == 0)
+    {
+        const size_t end = body.find('\n');
+        version = body.substr(0, end == std::string::npos ? body.size() : end + 1);
+        body = end == std::string::npos ? "" : body.substr(end + 1);
+    }
+    const std::string program = version + "#define main d3d8_program_main\n" + body;
+    const std::string wrapper = version + "uniform vec2 d3d8_halfPixel;\n"
+                                          "void d3d8_program_main();\n"
+                                          "void main()\n"
+                                          "{\n"
+                                          "    d3d8_program_main();\n"
+                                          "    gl_Position.xy += d3d8_halfPixel * gl_Position.w;\n"
+                                          "}\n";
+    const GLuint programShader = CompileShader(program.c_str());
+    const GLuint wrapperShader = CompileShader(wrapper.c_str());
+    if (!programShader || !wrapperShader)
+    {
+        glDeleteShader(programShader);
+        glDeleteShader(wrapperShader);
+        return false;
+    }
+    const GLuint name = glCreateProgram();
+    glAttachShader(name, programShader);
+    glAttachShader(name, wrapperShader);
+    for (GLuint reg = 0; reg < 16; reg++)
+    {
+        char attribute[8];
+        std::snprintf(attribute, sizeof(attribute), "v%u", reg);
+        glBindAttribLocation(name, reg, attribute);
+    }
+    glLinkProgram(name);
+    glDeleteShader(programShader);
+    glDeleteShader(wrapperShader);
+    if (!Built(name, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "link"))
+    {
+        glDeleteProgram(name);
+        return false;
+    }
+    pShader->glProgram = name;
+    pShader->constantsLocation = glGetUniformLocation(name, "c");
+    pShader->halfPixelLocation = glGetUniformLocation(name, "d3d8_halfPixel");
+    pShader->constantsVersion = 0;
+    return true;
+}
+
+void D3D8Gl_DestroyProgram(D3D8Device* pDevice, D3D8VertexShader* pShader)
+{
+    if (pDevice->pShader == pShader)
+        pDevice->dirty |= D3D8_DIRTY_VERTICES;
+    if (MakeCurrent(pDevice))
+    {
+        if (pDevice->gl.bProgramArrays)
+            glUseProgram(0);
+        glDeleteProgram(pShader->glProgram);
+    }
+    pShader->glProgram = 0;
+}
+
+void D3D8Gl_UploadConstants(D3D8Device* pDevice, D3D8VertexShader* pShader)
+{
+    if (!pShader->glProgram || pShader->constantsLocation < 0 || !MakeCurrent(pDevice))
+        return;
+    glProgramUniform4fv(pShader->glProgram, pShader->constantsLocation, D3D8_MAX_VERTEXSHADER_CONSTANTS,
+                        &pDevice->constants[0][0]);
 }
 
 void D3D8Gl_HalfPixel(const D3DVIEWPORT8& viewport, float shift[2])

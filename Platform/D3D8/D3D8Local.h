@@ -5,6 +5,7 @@
 #include <d3d8.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -33,15 +34,54 @@ class D3D8Object : public IDirect3D8, public D3D8Counted
 {
 };
 
-class D3D8VertexBuffer : public IDirect3DVertexBuffer8, public D3D8Counted
+// What vertex and index buffers share: their bytes in memory, the range of the lock open now, and for the managed
+// pool a GL buffer object that each unlock hands the locked range to.
+struct D3D8Buffer
 {
-  public:
     D3D8Device* pDevice = nullptr;
     std::vector<BYTE> data;
     DWORD usage = 0;
-    DWORD fvf = 0;
     D3DPOOL pool = D3DPOOL_DEFAULT;
     bool bLocked = false;
+    UINT lockOffset = 0;
+    UINT lockSize = 0;
+    DWORD lockFlags = 0;
+    // 0 outside the managed pool, on the null device and once the GL context is gone.
+    unsigned int glName = 0;
+};
+
+class D3D8VertexBuffer : public IDirect3DVertexBuffer8, public D3D8Counted, public D3D8Buffer
+{
+  public:
+    DWORD fvf = 0;
+};
+
+class D3D8IndexBuffer : public IDirect3DIndexBuffer8, public D3D8Counted, public D3D8Buffer
+{
+  public:
+    D3DFORMAT format = D3DFMT_INDEX16;
+};
+
+// One register of a vertex program's declaration: where it lies in a vertex of stream 0.
+struct D3D8ShaderInput
+{
+    DWORD reg = 0;
+    DWORD type = 0;
+    UINT offset = 0;
+};
+
+struct D3D8VertexShader
+{
+    DWORD handle = 0;
+    std::vector<D3D8ShaderInput> inputs;
+    UINT size = 0; // the bytes of a vertex that the declaration reads
+    std::string source;
+    // The linked GL program (0 on the null device), where its constants and pixel-centre shift go, and which of
+    // the device's constant versions it holds.
+    unsigned int glProgram = 0;
+    int constantsLocation = -1;
+    int halfPixelLocation = -1;
+    uint64_t constantsVersion = 0;
 };
 
 class D3D8Surface : public IDirect3DSurface8, public D3D8Counted
@@ -134,6 +174,10 @@ struct D3D8Gl
     bool bDirect = false;
     // Texture units [0, this) have texturing on: those of the stages before the first disabled one.
     int enabledStages = 0;
+    // The arrays that reach GL: the fixed-function ones, or while a vertex program draws the generic attributes in
+    // this mask.
+    bool bProgramArrays = false;
+    uint32_t attributeMask = 0;
 };
 
 class D3D8Device : public IDirect3DDevice8, public D3D8Counted
@@ -157,6 +201,17 @@ class D3D8Device : public IDirect3DDevice8, public D3D8Counted
     D3D8VertexBuffer* pStream = nullptr;
     UINT stride = 0;
     DWORD vertexShader = 0;
+    D3D8IndexBuffer* pIndices = nullptr;
+    UINT baseVertexIndex = 0;
+    // The buffers alive, for their GL names when the context goes.
+    std::vector<D3D8Buffer*> liveBuffers;
+    // Vertex programs by handle; the current one (NULL while a format is set).
+    std::vector<D3D8VertexShader*> shaders;
+    DWORD nextShaderSerial = 1;
+    D3D8VertexShader* pShader = nullptr;
+    float constants[D3D8_MAX_VERTEXSHADER_CONSTANTS][4] = {};
+    // Raised by every constant change; a program holding another version is given them all at its next draw.
+    uint64_t constantsVersion = 1;
     // Every format set so far; layout indexes the current one's.
     std::vector<D3D8VertexLayout> layouts;
     size_t layout = 0;
@@ -204,6 +259,22 @@ RECT D3D8Gl_Present(D3D8Device* pDevice, bool bCapture, std::vector<DWORD>* pCap
 void D3D8Gl_ReadRect(D3D8Device* pDevice, const RECT& rect, DWORD* pPixels);
 void D3D8Gl_WriteRect(D3D8Device* pDevice, const RECT& rect, DWORD* pPixels);
 DWORD D3D8Gl_ReadPixel(D3D8Device* pDevice, int x, int y);
+// A managed buffer's GL side: made at its size, given a range of its bytes, let go.
+enum D3D8BufferKind
+{
+    D3D8_VERTEX_BUFFER,
+    D3D8_INDEX_BUFFER
+};
+void D3D8Gl_CreateBuffer(D3D8Device* pDevice, D3D8Buffer* pBuffer, D3D8BufferKind kind);
+void D3D8Gl_UploadBuffer(D3D8Device* pDevice, D3D8Buffer* pBuffer, D3D8BufferKind kind, UINT offset, UINT size);
+void D3D8Gl_DestroyBuffer(D3D8Device* pDevice, D3D8Buffer* pBuffer);
+// A vertex program's GL side: false (with the compiler's report on standard error) when it does not compile or link.
+bool D3D8Gl_CreateProgram(D3D8Device* pDevice, D3D8VertexShader* pShader);
+void D3D8Gl_DestroyProgram(D3D8Device* pDevice, D3D8VertexShader* pShader);
+// Hands the device's 96 constant registers to the program.
+void D3D8Gl_UploadConstants(D3D8Device* pDevice, D3D8VertexShader* pShader);
+// An indexed draw from the index buffer set; returns how many state groups it had to issue first.
+int D3D8Gl_DrawIndexed(D3D8Device* pDevice, D3DPRIMITIVETYPE type, UINT startIndex, UINT indexCount);
 // A texture's GL side: made with all its levels, one level handed over after a lock, let go.
 void D3D8Gl_CreateTexture(D3D8Device* pDevice, D3D8Texture* pTexture);
 void D3D8Gl_UploadLevel(D3D8Device* pDevice, D3D8Texture* pTexture, UINT level);

@@ -12,6 +12,9 @@ void D3D8Test_Reset();
 
 // A device that records state, calls and vertex data but draws nothing and needs no GL context (nor a display).
 void D3D8Test_UseNullDevice(bool bOn);
+// Whether draws and locks are logged and calls counted (D3D8Test_Reset turns it on): benches turn it off, since a
+// log of every draw is no part of a frame's cost.
+void D3D8Test_KeepLog(bool bOn);
 
 // What GetDeviceCaps reports as VertexShaderVersion (default 1.1).
 void D3D8Test_SetVertexShaderVersion(int major, int minor);
@@ -43,6 +46,9 @@ void D3D8Test_FailCreateVertexBuffer(bool bFail);
 void D3D8Test_FailVertexBufferLock(bool bFail);
 // CreateTexture refuses this format (D3DERR_INVALIDCALL) while set, as a device without it would.
 void D3D8Test_RefuseTextureFormat(D3DFORMAT format, bool bRefuse);
+// CreateIndexBuffer returns D3DERR_OUTOFVIDEOMEMORY, and CreateVertexShader D3DERR_INVALIDCALL, while set.
+void D3D8Test_FailCreateIndexBuffer(bool bFail);
+void D3D8Test_FailCreateVertexShader(bool bFail);
 
 // Calls counted since the last D3D8Test_Reset (nothing is counted before a test first resets the controls).
 struct D3D8TestCounters
@@ -56,6 +62,11 @@ struct D3D8TestCounters
     int drawPrimitive;
     int createVertexBuffer;
     int discardBytes;
+    int createIndexBuffer;
+    int drawIndexedPrimitive;
+    int createVertexShader;
+    // Constant registers handed to the GL programs.
+    int constantsUploaded;
     // State groups that draws on the GL device had to issue to GL first (a Set* that changes nothing adds none).
     int stateGroupsIssued;
 };
@@ -64,16 +75,23 @@ const D3D8TestCounters& D3D8Test_GetCounters();
 // The present parameters last given to CreateDevice or Reset, as given.
 const D3DPRESENT_PARAMETERS& D3D8Test_GetLastPresentParameters();
 
-// Every DrawPrimitive and vertex-buffer Lock since the last reset, in order. Nothing is logged before the first
-// D3D8Test_Reset, so that the game, which never calls it, keeps no log.
+// Every DrawPrimitive, DrawIndexedPrimitive and vertex-buffer Lock since the last reset, in order. Nothing is logged
+// before the first D3D8Test_Reset, so that the game, which never calls it, keeps no log.
 struct D3D8TestDraw
 {
     D3DPRIMITIVETYPE type;
-    UINT startVertex;
+    UINT startVertex; // of an indexed draw: its start index
     UINT primitiveCount;
     DWORD vertexShader;
     IDirect3DVertexBuffer8* pStream;
     UINT stride;
+    bool bIndexed = false;
+    UINT minIndex = 0;
+    UINT numVertices = 0;
+    UINT baseVertexIndex = 0;
+    IDirect3DIndexBuffer8* pIndices = nullptr;
+    // The vertex-shader constants at the draw (96 registers of four floats) when a vertex program drew.
+    std::vector<float> constants;
 };
 struct D3D8TestLock
 {
@@ -89,6 +107,10 @@ void D3D8Test_ClearLogs();
 // The live device (NULL when none), the bytes of a vertex buffer, and how many objects are alive.
 IDirect3DDevice8* D3D8Test_GetDevice();
 const BYTE* D3D8Test_GetVertexBufferData(IDirect3DVertexBuffer8* pBuffer);
+const BYTE* D3D8Test_GetIndexBufferData(IDirect3DIndexBuffer8* pBuffer);
+// The GL buffer object of a managed buffer (0 on the null device), and whether a vertex program's handle is alive.
+unsigned int D3D8Test_GetGlBuffer(IDirect3DVertexBuffer8* pBuffer);
+bool D3D8Test_IsVertexShader(DWORD handle);
 int D3D8Test_GetLiveObjectCount();
 
 // A back-buffer pixel as 0xAARRGGBB, (0, 0) the top left, 0 outside the buffer; alpha reads 0xFF unless the format

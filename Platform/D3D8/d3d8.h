@@ -647,6 +647,33 @@ typedef struct _D3DVERTEXBUFFER_DESC
     DWORD FVF;
 } D3DVERTEXBUFFER_DESC;
 
+typedef struct _D3DINDEXBUFFER_DESC
+{
+    D3DFORMAT Format;
+    D3DRESOURCETYPE Type;
+    DWORD Usage;
+    D3DPOOL Pool;
+    UINT Size;
+} D3DINDEXBUFFER_DESC;
+
+// Vertex-shader declarations: a stream token, then one token a register (its data type and register number, laid
+// out one after another in the stream's vertices), then the end token. Only stream 0 is read.
+#define D3DVSD_TOKEN_STREAM 1
+#define D3DVSD_TOKEN_STREAMDATA 2
+#define D3DVSD_STREAM(stream) ((DWORD)((D3DVSD_TOKEN_STREAM << 29) | (stream)))
+#define D3DVSD_REG(reg, type) ((DWORD)((D3DVSD_TOKEN_STREAMDATA << 29) | ((type) << 16) | (reg)))
+#define D3DVSD_END() 0xFFFFFFFFu
+#define D3DVSDT_FLOAT1 0x00
+#define D3DVSDT_FLOAT2 0x01
+#define D3DVSDT_FLOAT3 0x02
+#define D3DVSDT_FLOAT4 0x03
+#define D3DVSDT_D3DCOLOR 0x04 // four bytes B, G, R, A: the register reads (R, G, B, A) / 255
+#define D3DVSDT_UBYTE4 0x05
+#define D3DVSDT_SHORT2 0x06 // two i16 as plain numbers: (x, y, 0, 1)
+#define D3DVSDT_SHORT4 0x07
+// Vertex-shader constant registers.
+#define D3D8_MAX_VERTEXSHADER_CONSTANTS 96
+
 typedef struct _RGNDATA RGNDATA;
 
 typedef struct tagPALETTEENTRY
@@ -673,6 +700,22 @@ class IDirect3DVertexBuffer8
   protected:
     IDirect3DVertexBuffer8() {}
     ~IDirect3DVertexBuffer8() {}
+};
+
+// 16-bit index buffers; those of the managed pool are handed to the device at Unlock (only the locked range).
+class IDirect3DIndexBuffer8
+{
+  public:
+    ULONG AddRef();
+    ULONG Release();
+    // Size 0 locks from the offset to the end; a range past the end is D3DERR_INVALIDCALL.
+    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, BYTE** ppbData, DWORD Flags);
+    HRESULT Unlock();
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc);
+
+  protected:
+    IDirect3DIndexBuffer8() {}
+    ~IDirect3DIndexBuffer8() {}
 };
 
 // Textures: 2D, managed pool only, in D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4 or D3DFMT_A1R5G5B5, usage 0. Each level keeps
@@ -763,6 +806,27 @@ class IDirect3DDevice8
     // stride shorter than the format, vertices past the stream's end, a draw outside a scene.
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount);
 
+    // Formats D3DFMT_INDEX16 only. The managed pool's buffers live through a Reset.
+    HRESULT CreateIndexBuffer(UINT Length, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                              IDirect3DIndexBuffer8** ppIndexBuffer);
+    // Every index of a draw is taken plus BaseVertexIndex.
+    HRESULT SetIndices(IDirect3DIndexBuffer8* pIndexData, UINT BaseVertexIndex);
+    // D3DERR_INVALIDCALL as DrawPrimitive, and for indices outside MinIndex .. MinIndex + NumVertices - 1 or past the
+    // index buffer's end.
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT MinIndex, UINT NumVertices, UINT StartIndex,
+                                 UINT PrimitiveCount);
+
+    // Vertex programs. A convention of this layer: pFunction is not a token stream but the program's GLSL
+    // vertex-shader text (NUL-terminated), which reads its declared registers as "attribute vec4 v0" .. "v15" and the
+    // constants as "uniform vec4 c[96]", and writes gl_Position as Direct3D takes clip space (depth 0 to w); the layer
+    // adds the pixel-centre shift itself. Fragments go through the texture stages. The handle has D3DFVF_RESERVED0
+    // set. Usage 0 or D3DUSAGE_SOFTWAREPROCESSING (which changes nothing here).
+    HRESULT CreateVertexShader(const DWORD* pDeclaration, const DWORD* pFunction, DWORD* pHandle, DWORD Usage);
+    HRESULT DeleteVertexShader(DWORD Handle);
+    // Registers 0 to 95, four floats each.
+    HRESULT SetVertexShaderConstant(DWORD Register, const void* pConstantData, DWORD ConstantCount);
+    HRESULT GetVertexShaderConstant(DWORD Register, void* pConstantData, DWORD ConstantCount);
+
   protected:
     IDirect3DDevice8() {}
     ~IDirect3DDevice8() {}
@@ -789,6 +853,7 @@ class IDirect3D8
 typedef IDirect3D8* LPDIRECT3D8;
 typedef IDirect3DDevice8* LPDIRECT3DDEVICE8;
 typedef IDirect3DVertexBuffer8* LPDIRECT3DVERTEXBUFFER8;
+typedef IDirect3DIndexBuffer8* LPDIRECT3DINDEXBUFFER8;
 typedef IDirect3DSurface8* LPDIRECT3DSURFACE8;
 typedef IDirect3DBaseTexture8* LPDIRECT3DBASETEXTURE8;
 typedef IDirect3DTexture8* LPDIRECT3DTEXTURE8;

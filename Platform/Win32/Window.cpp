@@ -363,10 +363,25 @@ bool Win32_InitVideo()
     // The quit that closing the last window brings adds nothing to its WM_CLOSE.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if ((driver && *driver) || Win32_HaveDisplay())
+    if (driver && *driver)
     {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
             return true;
+    }
+    else if (Win32_HaveDisplay())
+    {
+        // A busy display server can refuse a connection for a moment; SDL then falls through to its "offscreen"
+        // driver, whose windows are never shown. Try the display again for a while before giving up on it.
+        for (int attempt = 0; attempt < 20; attempt++)
+        {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            {
+                if (Win32_VideoHasGL())
+                    return true;
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            }
+            SDL_Delay(50);
+        }
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -5,6 +5,7 @@
 #include "Heap.h"
 #include "Str.h"
 #include "System.h"
+#include "View.h"
 
 #define MODEL_WELD_BUCKETS 4096
 #define MODEL_ARRAY_STEP 64
@@ -156,4 +157,12 @@ int32 Model_BoxVisibility(const Vector* pBox, const Matrix* pT, float depthRange
     if (allCodes != 0)
         return 0;
     return anyCodes == 0 ? 1 : -1;
+}
+
+int32 View_BoxVisibility(const Vector* pBox, const Matrix* pMatrix)
+{
+    const View* pView = View_GetCurrent();
+    if (!pView)
+        return 0;
+    return Model_BoxVisibility(pBox, pMatrix, pView->farClip - pView->nearClip);
 }

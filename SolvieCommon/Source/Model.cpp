@@ -56,6 +56,7 @@ void Model_InitModule()
     DebugOptions_CreateToggle(pMenu, "Draw Collision Materials", NULL, &bDrawCollisionMaterials, NULL);
     DebugOptions_CreateList(pMenu, "Draw Bounding Boxes", NULL, &drawBoundingBoxes, drawBoundingBoxesNames, NULL);
     DebugOptions_CreateList(pMenu, "Show Only Models:", NULL, &showOnlyModels, showOnlyModelsNames, NULL);
+    Model_CreateShaders();
     moduleInitialised = true;
 }
 
@@ -68,6 +69,7 @@ void Model_DeinitModule()
         Model_FlushDestroyed();
     templateList.Deinit();
     instanceList.Deinit();
+    Model_ReleaseShaders();
     ModelBuilder_Deinit();
     moduleInitialised = false;
 }

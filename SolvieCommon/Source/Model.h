@@ -10,6 +10,7 @@
 class Animation;
 class LightList;
 class Material;
+class IDirect3DIndexBuffer8;
 class IDirect3DVertexBuffer8;
 
 #define MODEL_NAME_SIZE 32
@@ -58,6 +59,7 @@ struct ModelStripBuffers
     ModelVertex* pVertices;
     int32 reserved; // -1
     uint16* pIndices;
+    IDirect3DIndexBuffer8* pIndexBuffer;
     IDirect3DVertexBuffer8* pDX8VertexBuffer;
 };
 
@@ -152,6 +154,10 @@ class Model
     int32 GetRefPointIndex(const char* pRefPointName);
     // The point's position in world space (x, y, z, w). The index is not checked.
     void GetRefPointPosition(int32 index, Vector* pOut);
+
+    // Draws the instance (only the sub-objects of the list when given: a count, then that many indices, bit 15 of
+    // each ignored) in the current view. False when a one-matrix model lies outside the view.
+    bool Draw(const uint16* pList);
 
     // Every vertex of every strip (only the strips of pMaterial when given) gets the colour (four floats, 0 to 1),
     // in the staging vertices and in the device buffers.

@@ -62,6 +62,13 @@ void ModelBuilder_BeginStrip(ModelStripBuffers* pBuffers);
 // Appends the index of the vertex, adding the vertex when no earlier one of the strip equals it in all 12 words.
 void ModelBuilder_AddVertex(ModelStripBuffers* pBuffers, const ModelVertex* pVertex);
 
+// The six vertex programs of the drawing: made at module start, deleted at its end; their handles (for tests).
+void Model_CreateShaders();
+void Model_ReleaseShaders();
+uint32 Model_GetShader(int32 index);
+// Materials a strip draws with at the most: its own and its overlays.
+#define MODEL_MAX_OVERLAYS 512
+
 // Frees a strip's arrays and releases its device buffers.
 void Model_ReleaseStripBuffers(ModelStripBuffers* pBuffers);
 

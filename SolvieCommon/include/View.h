@@ -68,3 +68,6 @@ View* View_GetCurrent();
 // The whole render target to the colour (each 0-255) and the depth buffer to 1.0.
 void View_Clear(int32 r, int32 g, int32 b, int32 a);
 void View_ClearZBuffer();
+// The box-visibility test of the model drawing (particles share it): the box (minimum x, y, z, w, then size x, y, z,
+// w) under pMatrix, for the current view: 0 outside, 1 inside, -1 crossing an edge of the view.
+int32 View_BoxVisibility(const Vector* pBox, const Matrix* pMatrix);

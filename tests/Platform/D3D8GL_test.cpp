@@ -789,3 +789,158 @@ TEST_F(D3D8Gl, StageSwitchedOffAfterDrawingPassesNothingOn)
         EXPECT_TRUE(PixelIs(5, 5, expected[i])) << i;
     }
 }
+
+namespace
+{
+// Programs in this layer's convention: GLSL text. v0 a position already in clip space, v2 a colour; or v4 a
+// register number whose constant is the colour.
+const DWORD POSITION_COLOUR[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
+                                 D3DVSD_END()};
+const char* const COLOURED = "#version 120\nattribute vec4 v0;\nattribute vec4 v2;\n"
+                             "void main() { gl_Position = v0; gl_FrontColor = v2; }\n";
+const DWORD POSITION_INDEX[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(4, D3DVSDT_SHORT2),
+                                D3DVSD_END()};
+const char* const LOOKED_UP = "#version 120\nattribute vec4 v0;\nattribute vec4 v4;\nuniform vec4 c[96];\n"
+                              "void main() { gl_Position = v0; gl_FrontColor = c[int(v4.y)]; }\n";
+
+struct ClipVertex
+{
+    float x, y, z;
+    DWORD colour; // or two shorts: 0 and a register
+};
+static_assert(sizeof(ClipVertex) == 16, "four words a vertex");
+
+// The quad from x0 to x1 (clip space, y from -0.5 to 0.5) as four strip-ordered vertices.
+void ClipQuad(ClipVertex* pOut, float x0, float x1, DWORD colour)
+{
+    const ClipVertex quad[4] = {
+        {x0, -0.5f, 0.5f, colour}, {x1, -0.5f, 0.5f, colour}, {x0, 0.5f, 0.5f, colour}, {x1, 0.5f, 0.5f, colour}};
+    std::memcpy(pOut, quad, sizeof(quad));
+}
+
+// A managed buffer holding one quad across the middle of the picture.
+IDirect3DVertexBuffer8* MiddleQuad(IDirect3DDevice8* pDevice, DWORD colour)
+{
+    IDirect3DVertexBuffer8* pVertices = NULL;
+    EXPECT_EQ(pDevice->CreateVertexBuffer(4 * 16, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &pVertices), D3D_OK);
+    BYTE* pData = NULL;
+    if (!pVertices || pVertices->Lock(0, 0, &pData, 0) != D3D_OK)
+        return pVertices;
+    ClipQuad((ClipVertex*)pData, -0.5f, 0.5f, colour);
+    pVertices->Unlock();
+    return pVertices;
+}
+
+// The program draws from the buffer, its colour straight to the picture, both faces.
+void UseProgram(IDirect3DDevice8* pDevice, DWORD shader, IDirect3DVertexBuffer8* pVertices)
+{
+    pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    pDevice->SetVertexShader(shader);
+    pDevice->SetStreamSource(0, pVertices, 16);
+}
+} // namespace
+
+TEST_F(D3D8Gl, VertexProgramsDrawIndexedFromManagedBuffersAtTheirBaseVertex)
+{
+    IDirect3DVertexBuffer8* pVertices = NULL;
+    IDirect3DIndexBuffer8* pIndices = NULL;
+    ASSERT_EQ(pDevice->CreateVertexBuffer(8 * 16, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &pVertices), D3D_OK);
+    ASSERT_EQ(pDevice->CreateIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &pIndices),
+              D3D_OK);
+    EXPECT_NE(D3D8Test_GetGlBuffer(pVertices), 0u);
+    BYTE* pData = NULL;
+    pVertices->Lock(0, 0, &pData, 0);
+    ClipQuad((ClipVertex*)pData, -1.0f, -0.5f, 0xFFFF0000u);   // vertices 0-3: red on the left
+    ClipQuad((ClipVertex*)pData + 4, 0.5f, 1.0f, 0xFF0000FFu); // vertices 4-7: blue on the right
+    pVertices->Unlock();
+    const uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    pIndices->Lock(0, 0, &pData, 0);
+    std::memcpy(pData, triangles, sizeof(triangles));
+    pIndices->Unlock();
+    DWORD shader = 0;
+    ASSERT_EQ(pDevice->CreateVertexShader(POSITION_COLOUR, (const DWORD*)COLOURED, &shader, 0), D3D_OK);
+    UseProgram(pDevice, shader, pVertices);
+    ClearTo(0xFF000000u);
+    pDevice->BeginScene();
+    pDevice->SetIndices(pIndices, 4);
+    EXPECT_EQ(pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    pDevice->EndScene();
+    EXPECT_TRUE(PixelIs(600, 240, 0xFF0000FFu)); // the base vertex chose the second quad
+    EXPECT_TRUE(PixelIs(40, 240, 0xFF000000u));
+    // A lock of part of the buffer hands just that part over: the left quad turns green.
+    pVertices->Lock(12, 4, &pData, 0);
+    const DWORD green = 0xFF00FF00u;
+    std::memcpy(pData, &green, 4);
+    pVertices->Unlock();
+    pVertices->Lock(2 * 16 + 12, 16 + 4, &pData, 0);
+    std::memcpy(pData, &green, 4);
+    std::memcpy(pData + 16, &green, 4);
+    pVertices->Unlock();
+    pVertices->Lock(16 + 12, 4, &pData, 0);
+    std::memcpy(pData, &green, 4);
+    pVertices->Unlock();
+    pDevice->BeginScene();
+    pDevice->SetIndices(pIndices, 0);
+    EXPECT_EQ(pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    pDevice->EndScene();
+    EXPECT_TRUE(PixelIs(40, 240, green));
+    // Back to the fixed-function arrays: a format draw after the program draws as ever.
+    pDevice->SetVertexShader(FVF);
+    Draw(D3DPT_TRIANGLELIST, Quad(300, 200, 340, 280, 0.5f, 0xFFFFFF00u), 2);
+    EXPECT_TRUE(PixelIs(320, 240, 0xFFFFFF00u));
+    EXPECT_TRUE(PixelIs(600, 240, 0xFF0000FFu));
+    pDevice->DeleteVertexShader(shader);
+    pIndices->Release();
+    pVertices->Release();
+}
+
+TEST_F(D3D8Gl, ShortRegistersArePlainNumbersAndConstantsGoToGlOnlyWhenChanged)
+{
+    IDirect3DVertexBuffer8* pVertices = MiddleQuad(pDevice, 40u << 16); // the shorts (0, 40): register 40
+    ASSERT_NE(pVertices, nullptr);
+    DWORD shader = 0;
+    ASSERT_EQ(pDevice->CreateVertexShader(POSITION_INDEX, (const DWORD*)LOOKED_UP, &shader, 0), D3D_OK);
+    UseProgram(pDevice, shader, pVertices);
+    const float magenta[4] = {1, 0, 1, 1}, cyan[4] = {0, 1, 1, 1};
+    struct Step
+    {
+        const float* pColour;
+        DWORD expected;
+        int uploaded; // registers handed to GL by this step's draw
+    } steps[] = {{magenta, 0xFFFF00FFu, 96}, {magenta, 0xFFFF00FFu, 0}, {cyan, 0xFF00FFFFu, 96}};
+    for (const Step& step : steps)
+    {
+        pDevice->SetVertexShaderConstant(40, step.pColour, 1);
+        const int before = D3D8Test_GetCounters().constantsUploaded;
+        pDevice->BeginScene();
+        EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        pDevice->EndScene();
+        EXPECT_EQ(D3D8Test_GetCounters().constantsUploaded - before, step.uploaded);
+        EXPECT_TRUE(PixelIs(320, 240, step.expected));
+    }
+    pDevice->DeleteVertexShader(shader);
+    pVertices->Release();
+}
+
+TEST_F(D3D8Gl, ManagedBuffersAndProgramsDrawAgainAfterAReset)
+{
+    IDirect3DVertexBuffer8* pVertices = MiddleQuad(pDevice, 0xFFFF8000u);
+    ASSERT_NE(pVertices, nullptr);
+    DWORD shader = 0;
+    ASSERT_EQ(pDevice->CreateVertexShader(POSITION_COLOUR, (const DWORD*)COLOURED, &shader, 0), D3D_OK);
+    // The shared dynamic buffer is the default pool's: it goes before the reset, as the engine does.
+    pBuffer->Release();
+    pBuffer = NULL;
+    D3DPRESENT_PARAMETERS again = pp;
+    ASSERT_EQ(pDevice->Reset(&again), D3D_OK);
+    UseProgram(pDevice, shader, pVertices);
+    ClearTo(0xFF000000u);
+    pDevice->BeginScene();
+    EXPECT_EQ(pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    pDevice->EndScene();
+    EXPECT_TRUE(PixelIs(320, 240, 0xFFFF8000u));
+    pDevice->DeleteVertexShader(shader);
+    pVertices->Release();
+}

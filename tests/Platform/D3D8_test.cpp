@@ -693,3 +693,190 @@ TEST_F(D3D8Null, DrawsThisLayerCannotDoAreRefused)
     pDevice->EndScene();
     EXPECT_EQ(pBuffer->Release(), 0u);
 }
+
+namespace
+{
+// A declaration of a position (v0, three floats) and a colour (v2).
+const DWORD POSITION_COLOUR[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
+                                 D3DVSD_END()};
+const char* const PASS_THROUGH = "#version 120\nattribute vec4 v0;\nattribute vec4 v2;\n"
+                                 "void main() { gl_Position = v0; gl_FrontColor = v2; }\n";
+} // namespace
+
+TEST_F(D3D8Null, IndexBuffersHoldSixteenBitIndicesAndLockInsideThemselves)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DIndexBuffer8* pIndices = NULL;
+    struct Refused
+    {
+        UINT length;
+        DWORD usage;
+        D3DFORMAT format;
+        D3DPOOL pool;
+    } refused[] = {{0, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED},
+                   {12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED},
+                   {12, D3DUSAGE_DYNAMIC, D3DFMT_INDEX16, D3DPOOL_MANAGED},
+                   {12, 0, D3DFMT_INDEX16, D3DPOOL_SCRATCH}};
+    for (const Refused& r : refused)
+        EXPECT_EQ(pDevice->CreateIndexBuffer(r.length, r.usage, r.format, r.pool, &pIndices), D3DERR_INVALIDCALL);
+    D3D8Test_FailCreateIndexBuffer(true);
+    EXPECT_EQ(pDevice->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &pIndices), D3DERR_OUTOFVIDEOMEMORY);
+    D3D8Test_FailCreateIndexBuffer(false);
+    // Software processing is accepted on buffers and changes nothing here.
+    const DWORD usage = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING;
+    ASSERT_EQ(pDevice->CreateIndexBuffer(12, usage, D3DFMT_INDEX16, D3DPOOL_MANAGED, &pIndices), D3D_OK);
+    D3DINDEXBUFFER_DESC desc = {};
+    pIndices->GetDesc(&desc);
+    EXPECT_EQ(desc.Format, D3DFMT_INDEX16);
+    EXPECT_EQ(desc.Type, D3DRTYPE_INDEXBUFFER);
+    EXPECT_EQ(desc.Usage, usage);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(desc.Size, 12u);
+    BYTE* pData = NULL;
+    EXPECT_EQ(pIndices->Lock(10, 4, &pData, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(pIndices->Lock(4, 0, &pData, 0), D3D_OK);
+    EXPECT_EQ(pIndices->Lock(0, 0, &pData, 0), D3DERR_INVALIDCALL); // one lock at a time
+    ASSERT_EQ(pIndices->Unlock(), D3D_OK);
+    ASSERT_EQ(pIndices->Lock(4, 0, &pData, 0), D3D_OK);
+    const uint16_t written[4] = {7, 8, 9, 10};
+    std::memcpy(pData, written, 8);
+    pIndices->Unlock();
+    EXPECT_EQ(pIndices->Unlock(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(std::memcmp(D3D8Test_GetIndexBufferData(pIndices) + 4, written, 8), 0);
+    EXPECT_EQ(D3D8Test_GetCounters().createIndexBuffer, 6);
+    pIndices->Release();
+}
+
+TEST_F(D3D8Null, IndexedDrawsStayInsideTheirIndicesTheirRangeAndTheStream)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DVertexBuffer8* pVertices = NULL;
+    IDirect3DIndexBuffer8* pIndices = NULL;
+    ASSERT_EQ(pDevice->CreateVertexBuffer(16 * 8, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &pVertices), D3D_OK);
+    ASSERT_EQ(pDevice->CreateIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &pIndices),
+              D3D_OK);
+    const uint16_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    BYTE* pData = NULL;
+    pIndices->Lock(0, 0, &pData, 0);
+    std::memcpy(pData, triangles, sizeof(triangles));
+    pIndices->Unlock();
+    DWORD shader = 0;
+    ASSERT_EQ(pDevice->CreateVertexShader(POSITION_COLOUR, (const DWORD*)PASS_THROUGH, &shader, 0), D3D_OK);
+    pDevice->SetVertexShader(shader);
+    pDevice->SetStreamSource(0, pVertices, 16);
+    pDevice->BeginScene();
+    EXPECT_EQ(pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL); // no indices
+    pDevice->SetIndices(pIndices, 4);
+    struct Case
+    {
+        const char* what;
+        UINT minIndex, numVertices, startIndex, primitives;
+        HRESULT result;
+    } cases[] = {
+        {"both triangles, vertices 4 to 7", 0, 4, 0, 2, D3D_OK},
+        {"the second only", 1, 3, 3, 1, D3D_OK},
+        {"an index below the range", 1, 3, 0, 1, D3DERR_INVALIDCALL},
+        {"an index past the range", 0, 3, 3, 1, D3DERR_INVALIDCALL},
+        {"past the index buffer", 0, 4, 3, 2, D3DERR_INVALIDCALL},
+        {"the range past the stream (base 4 + 5)", 0, 5, 0, 2, D3DERR_INVALIDCALL},
+        {"nothing to draw", 0, 4, 0, 0, D3DERR_INVALIDCALL},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.minIndex, c.numVertices, c.startIndex, c.primitives),
+            c.result)
+            << c.what;
+    pIndices->Lock(0, 0, &pData, 0);
+    EXPECT_EQ(pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL); // locked
+    pIndices->Unlock();
+    pDevice->EndScene();
+    const D3D8TestDraw& first = D3D8Test_GetDraws()[1];
+    EXPECT_TRUE(first.bIndexed);
+    EXPECT_EQ(first.startVertex, 0u);
+    EXPECT_EQ(first.numVertices, 4u);
+    EXPECT_EQ(first.baseVertexIndex, 4u);
+    EXPECT_EQ(first.pIndices, pIndices);
+    EXPECT_EQ(first.vertexShader, shader);
+    EXPECT_EQ(first.constants.size(), 4u * 96u);
+    EXPECT_EQ(D3D8Test_GetCounters().drawIndexedPrimitive, 9);
+    pDevice->DeleteVertexShader(shader);
+    pIndices->Release();
+    pVertices->Release();
+}
+
+TEST_F(D3D8Null, VertexShadersTakeAStreamZeroDeclarationAndHaveOddHandles)
+{
+    ASSERT_EQ(Create(D3DCREATE_MIXED_VERTEXPROCESSING), D3D_OK);
+    const DWORD otherStream[] = {D3DVSD_STREAM(1), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_END()};
+    const DWORD twice[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(0, D3DVSDT_FLOAT2),
+                           D3DVSD_END()};
+    const DWORD unknownType[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, 9), D3DVSD_END()};
+    const DWORD registerSixteen[] = {D3DVSD_STREAM(0), D3DVSD_REG(16, D3DVSDT_FLOAT3), D3DVSD_END()};
+    DWORD shader = 0;
+    for (const DWORD* pDeclaration : {otherStream, twice, unknownType, registerSixteen})
+        EXPECT_EQ(pDevice->CreateVertexShader(pDeclaration, (const DWORD*)PASS_THROUGH, &shader, 0),
+                  D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->CreateVertexShader(POSITION_COLOUR, (const DWORD*)PASS_THROUGH, &shader, D3DUSAGE_DYNAMIC),
+              D3DERR_INVALIDCALL);
+    D3D8Test_FailCreateVertexShader(true);
+    EXPECT_EQ(pDevice->CreateVertexShader(POSITION_COLOUR, (const DWORD*)PASS_THROUGH, &shader, 0), D3DERR_INVALIDCALL);
+    D3D8Test_FailCreateVertexShader(false);
+    DWORD handles[2] = {};
+    for (DWORD& handle : handles)
+        ASSERT_EQ(pDevice->CreateVertexShader(POSITION_COLOUR, (const DWORD*)PASS_THROUGH, &handle,
+                                              D3DUSAGE_SOFTWAREPROCESSING),
+                  D3D_OK);
+    EXPECT_NE(handles[0], handles[1]);
+    for (DWORD handle : handles)
+    {
+        EXPECT_EQ(handle & D3DFVF_RESERVED0, (DWORD)D3DFVF_RESERVED0);
+        EXPECT_TRUE(D3D8Test_IsVertexShader(handle));
+    }
+    EXPECT_EQ(pDevice->SetVertexShader(handles[0] + 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->SetVertexShader(handles[0]), D3D_OK);
+    // Mixed processing switches software processing on and off per draw; it changes nothing here.
+    EXPECT_EQ(pDevice->SetRenderState(D3DRS_SOFTWAREVERTEXPROCESSING, TRUE), D3D_OK);
+    EXPECT_EQ(pDevice->DeleteVertexShader(handles[0]), D3D_OK);
+    EXPECT_FALSE(D3D8Test_IsVertexShader(handles[0]));
+    EXPECT_EQ(pDevice->DeleteVertexShader(handles[0]), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3D8Test_GetCounters().createVertexShader, 8);
+    // The device's end takes the programs still alive.
+}
+
+TEST_F(D3D8Null, ShaderConstantsReadBackInsideTheir96Registers)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(pDevice->SetVertexShaderConstant(94, values, 2), D3D_OK);
+    EXPECT_EQ(pDevice->SetVertexShaderConstant(95, values, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(pDevice->SetVertexShaderConstant(0, NULL, 1), D3DERR_INVALIDCALL);
+    float read[8] = {};
+    EXPECT_EQ(pDevice->GetVertexShaderConstant(94, read, 2), D3D_OK);
+    EXPECT_EQ(std::memcmp(read, values, sizeof(values)), 0);
+    EXPECT_EQ(pDevice->GetVertexShaderConstant(96, read, 1), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3D8Null, ManagedBuffersLiveThroughAResetWhichTheyDoNotBlock)
+{
+    ASSERT_EQ(Create(D3DCREATE_HARDWARE_VERTEXPROCESSING), D3D_OK);
+    IDirect3DVertexBuffer8* pVertices = NULL;
+    IDirect3DIndexBuffer8* pIndices = NULL;
+    ASSERT_EQ(pDevice->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &pVertices), D3D_OK);
+    ASSERT_EQ(pDevice->CreateIndexBuffer(64, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &pIndices), D3D_OK);
+    BYTE* pData = NULL;
+    pIndices->Lock(0, 0, &pData, 0);
+    pData[5] = 0x5A;
+    pIndices->Unlock();
+    pDevice->SetIndices(pIndices, 3);
+    D3DPRESENT_PARAMETERS pp = Windowed(hWnd);
+    EXPECT_EQ(pDevice->Reset(&pp), D3D_OK);
+    EXPECT_EQ(D3D8Test_GetIndexBufferData(pIndices)[5], 0x5A);
+    // A buffer of the default pool does block it, as in Direct3D.
+    IDirect3DIndexBuffer8* pDefault = NULL;
+    ASSERT_EQ(pDevice->CreateIndexBuffer(64, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &pDefault), D3D_OK);
+    EXPECT_EQ(pDevice->Reset(&pp), D3DERR_INVALIDCALL);
+    pDefault->Release();
+    EXPECT_EQ(pDevice->Reset(&pp), D3D_OK);
+    pIndices->Release();
+    pVertices->Release();
+}

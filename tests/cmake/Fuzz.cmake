@@ -31,11 +31,14 @@ if(SOLVIE_FUZZ)
     ${PROJECT_SOURCE_DIR}/SolvieCommon/Source ${PROJECT_SOURCE_DIR}/SolvieCommon/PC
     ${PROJECT_SOURCE_DIR}/SolvieCommon/include)
   target_link_libraries(solvie_fuzz_data PUBLIC solvie_platform)
-  # The game's own files: configuration and levels, profiles ("Game.dat") and replays.
+  # The game's own files: configuration and levels, profiles ("Game.dat"), replays and the level path files.
   add_library(solvie_fuzz_game STATIC
     ${PROJECT_SOURCE_DIR}/Source/GameData.cpp
+    ${PROJECT_SOURCE_DIR}/Source/PathFile.cpp
     ${PROJECT_SOURCE_DIR}/Source/PlayerData.cpp
-    ${PROJECT_SOURCE_DIR}/Source/Replay.cpp)
+    ${PROJECT_SOURCE_DIR}/Source/Replay.cpp
+    ${PROJECT_SOURCE_DIR}/Source/SkatingPath.cpp
+    ${PROJECT_SOURCE_DIR}/Source/Spline.cpp)
   target_compile_options(solvie_fuzz_game PRIVATE -fsanitize=fuzzer-no-link ${FUZZ_SANITIZERS})
   target_include_directories(solvie_fuzz_game PUBLIC ${PROJECT_SOURCE_DIR}/Source)
   target_link_libraries(solvie_fuzz_game PUBLIC solvie_fuzz_data)

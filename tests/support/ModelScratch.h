@@ -1,40 +1,70 @@
-// A scratch working folder for the model tests: the tests write their ".mdl" and ".anm" files, then Start builds the
-// file index and starts a window, the null Direct3D device, the model module (with the stand-ins it calls) and the
-// animation module. The destructor frees the modules and checks that no device object is left.
+// The model tests' world: the rendering modules on their own (RenderTestEnv: a scratch data folder, a window with its
+// device, lights, views, textures and materials, the default view current), then the model and animation modules.
+// The tests write their ".mdl" and ".anm" files, then Start; Stop (or the destructor) frees the modules and checks
+// that no device object is left.
 #pragma once
 
 #include "AnimWriter.h"
 #include "Animation.h"
 #include "LightList.h"
 #include "Material.h"
-#include "Texture.h"
 #include "MdlWriter.h"
 #include "Model.h"
-#include "ScratchFolder.h"
+#include "RenderTestEnv.h"
 #include "System_local.h"
+#include "Texture.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 
 #include <D3D8Test.h>
-#include <Win32Test.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
-class ModelScratch : public ScratchFolder
+// The whole back buffer, 0xAARRGGBB rows top first, read in one lock.
+inline std::vector<DWORD> ModelScratch_Picture()
+{
+    std::vector<DWORD> pixels;
+    IDirect3DSurface8* pSurface = NULL;
+    D3DLOCKED_RECT locked = {};
+    if (pd3dDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &pSurface) != D3D_OK)
+        return pixels;
+    D3DSURFACE_DESC desc = {};
+    pSurface->GetDesc(&desc);
+    if (pSurface->LockRect(&locked, NULL, D3DLOCK_READONLY) == D3D_OK)
+    {
+        for (UINT y = 0; y < desc.Height; y++)
+        {
+            const DWORD* pRow = (const DWORD*)((const BYTE*)locked.pBits + (size_t)y * locked.Pitch);
+            pixels.insert(pixels.end(), pRow, pRow + desc.Width);
+        }
+        pSurface->UnlockRect();
+    }
+    pSurface->Release();
+    return pixels;
+}
+
+class ModelScratch
 {
   public:
     ModelScratch() = default;
     ~ModelScratch() { Stop(); }
+    ModelScratch(const ModelScratch&) = delete;
+    ModelScratch& operator=(const ModelScratch&) = delete;
 
+    void Write(const std::string& relPath, const std::vector<uint8_t>& bytes) const { env.Write(relPath, bytes); }
+    void Write(const std::string& relPath, const std::string& text) const { env.Write(relPath, text); }
+    // The whole sample data, or the scratch data folder for a sample-data step to write into.
+    void WriteSampleData() const { env.WriteSampleData(); }
+    const std::string& Dir() const { return env.Dir(); }
     void WriteModel(const std::string& name, const MdlWriterModel& model) const
     {
-        Write(name + ".mdl", MdlWriter_Write(model));
+        env.Write(name + ".mdl", MdlWriter_Write(model));
     }
     void WriteAnimation(const std::string& name, const AnimWriter& animation) const
     {
-        Write(name + ".anm", animation.Build());
+        env.Write(name + ".anm", animation.Build());
     }
     // An animation of one frame whose root nodes stand still at the origin.
     static AnimWriter StillAnimation(int32 nmbrOfNodes)
@@ -45,43 +75,20 @@ class ModelScratch : public ScratchFolder
         return animation;
     }
 
-    // vertexProcessingMode: 0 software, 1 mixed, 2 hardware.
-    void Start(int32 vertexProcessingMode = 2)
+    // vertexProcessingMode: 0 software, 1 mixed, 2 hardware. Pictures take the GL device: false (nothing started)
+    // without a display.
+    bool Start(int32 vertexProcessingMode = 2, bool bPictures = false)
     {
-        ScratchFolder::Start();
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        Win32Test_Reset();
-        D3D8Test_Reset();
-        D3D8Test_UseNullDevice(true);
-        StandIn_ResetAll();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "Model Test";
-        RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, "Model Test", "", WS_POPUP, 0, 0, 640, 480, NULL, NULL, NULL, NULL);
-        pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.Windowed = TRUE;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        pp.hDeviceWindow = hWnd;
-        const DWORD behaviour[] = {D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
-                                   D3DCREATE_HARDWARE_VERTEXPROCESSING};
-        ASSERT_TRUE(pD3D != NULL);
-        ASSERT_EQ(pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hWnd, behaviour[vertexProcessingMode], &pp, &pd3dDevice),
-                  D3D_OK);
+        if (!env.Start(bPictures))
+            return false;
         gDevice.vertexProcessingMode = vertexProcessingMode;
         DebugOptions_Init();
-        Texture_Init();
-        Material_InitModule();
         Model_InitModule();
         Animation_Init();
         bStarted = true;
+        return true;
     }
 
-    // Frees what is left and checks that the model module gave back every device object.
     void Stop()
     {
         if (!bStarted)
@@ -89,21 +96,13 @@ class ModelScratch : public ScratchFolder
         bStarted = false;
         Model_DeinitModule();
         Animation_Deinit();
-        Material_DeinitModule();
-        Texture_Deinit();
         DebugOptions_Deinit();
-        pd3dDevice->Release();
-        pd3dDevice = NULL;
-        pD3D->Release();
-        pD3D = NULL;
+        env.Stop();
         EXPECT_EQ(D3D8Test_GetLiveObjectCount(), 0);
-        Win32Test_Reset();
-        D3D8Test_Reset();
         StandIn_ResetAll();
     }
 
   private:
+    RenderTestEnv env;
     bool bStarted = false;
-    HWND hWnd = NULL;
-    IDirect3D8* pD3D = NULL;
 };

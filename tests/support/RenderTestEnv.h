@@ -25,6 +25,8 @@ class RenderTestEnv
 
     // The whole sample data, written before Start.
     void WriteSampleData() const;
+    // The scratch data folder.
+    const std::string& Dir() const { return scratch.Dir(); }
 
     // False (nothing started) when pictures are asked for and there is no display.
     bool Start(bool bPictures = false);

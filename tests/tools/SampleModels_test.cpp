@@ -7,11 +7,14 @@
 #include "SkaterAnimation.h"
 #include "ModelScratch.h"
 #include "SkaterSkeleton.h"
+#include "Texture.h"
+#include "View.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -162,6 +165,70 @@ TEST(SampleModels, EveryMaterialIsListedOnce)
                     count += material.name == strip.material ? 1 : 0;
                 EXPECT_EQ(count, 1) << strip.material;
             }
+}
+
+TEST(SampleModels, EveryMaterialHasItsSectionAndPicture)
+{
+    ModelScratch scratch;
+    scratch.WriteSampleData();
+    scratch.Start();
+    for (const SampleModelMaterial& entry : SampleModels_Materials())
+    {
+        Material* pMaterial = Material::Create(entry.name.c_str());
+        ASSERT_NE(pMaterial->pTexture, nullptr) << entry.name;
+        EXPECT_STREQ(pMaterial->pTexture->name, entry.name.c_str()); // its own picture, not a stand-in's
+        pMaterial->Destroy();
+    }
+    Material* pIce = Material::Create("scene_02_ice");
+    EXPECT_EQ(pIce->type, MATERIAL_TYPE_PRELIT);
+    pIce->Destroy();
+}
+
+TEST(SamplePicture, TheSkaterStandsOnTheIceInHerRink)
+{
+    ModelScratch scratch;
+    scratch.WriteSampleData();
+    if (!scratch.Start(2, true))
+        GTEST_SKIP() << "no display";
+    const Vector eye = {3.0f, 2.0f, -6.0f, 0}, target = {0, 1.0f, 0, 0};
+    pDefaultView->SetLookAt(&eye, &target);
+    pDefaultView->SetProjection(0.9f, 0.5f, 1000.0f);
+    pDefaultView->Use();
+    const GameDataWriterLevel level = GameDataWriter_SampleLevel(0);
+    Model* pModels[4] = {
+        Model::Create(level.filenameSky.c_str(), NULL), Model::Create(level.filenameRink.c_str(), NULL),
+        Model::Create(level.filenameBarrier.c_str(), NULL), Model::Create(SampleModels_SkaterName(0), "act_01_solvie")};
+    // As the game shows her: one accessory, the rest hidden.
+    for (int32 i = 1; i < 6; i++)
+        pModels[3]->EnableSubObject(pModels[3]->GetSubObjectIndex(SAMPLE_SKATER_ACCESSORIES[i]), false);
+    View_Clear(0, 0, 0, 255);
+    pd3dDevice->BeginScene();
+    pModels[0]->SetPosition(&eye);
+    for (Model* pModel : pModels)
+        pModel->Draw(NULL);
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("sample_skater");
+    // The costume's colour is where the skater's body is: the middle of the picture.
+    const DWORD middle = D3D8Test_ReadPixel(320, 240);
+    EXPECT_GT((middle >> 16) & 0xFF, (middle >> 8) & 0xFF) << std::hex << middle;
+    const std::vector<DWORD> upright = ModelScratch_Picture();
+    // And in a spiral, skinned by her animation: a leg and the arms have moved.
+    Animation* pAnimation = pModels[3]->pAnimation;
+    pAnimation->Tween((float)pAnimation->GetAnimDef("spiral_01")->firstFrame + 40.0f, 1.0f);
+    View_Clear(0, 0, 0, 255);
+    pd3dDevice->BeginScene();
+    for (Model* pModel : pModels)
+        pModel->Draw(NULL);
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("sample_skater_spiral");
+    const std::vector<DWORD> spiral = ModelScratch_Picture();
+    ASSERT_EQ(spiral.size(), upright.size());
+    int moved = 0;
+    for (size_t p = 0; p < spiral.size(); p++)
+        moved += spiral[p] != upright[p] ? 1 : 0;
+    EXPECT_GT(moved, 1000);
+    for (Model* pModel : pModels)
+        pModel->Destroy();
 }
 
 TEST_F(SampleModelsTest, BarriersBuildTheCollisionWorldInTheirLevelsTable)

@@ -4,6 +4,7 @@
 #include "MaterialWriter.h"
 #include "ParticleArt.h"
 #include "SampleData.h"
+#include "SampleModels.h"
 
 #include <iterator>
 
@@ -38,6 +39,8 @@ SAMPLE_DATA_STEP("engine pictures", SampleData_WriteEngineArt);
 static void SampleData_WriteMaterials(const std::string& dataDir)
 {
     std::vector<MaterialWriterSection> sections(std::begin(engineArtMaterials), std::end(engineArtMaterials));
+    for (const MaterialWriterSection& section : SampleModels_MaterialSections())
+        sections.push_back(section);
     const std::vector<MaterialWriterSection> particles = ParticleArt_Materials();
     sections.insert(sections.end(), particles.begin(), particles.end());
     SampleData_WriteText(dataDir, "global.mad", MaterialWriter_Text(sections));

@@ -5,6 +5,8 @@
 namespace
 {
 const float PI = 3.14159265f;
+// A disc's texture repeats every this many units.
+const float DISC_TILE = 4.0f;
 
 MdlShapePoint Add(MdlShapePoint a, MdlShapePoint b)
 {
@@ -151,8 +153,7 @@ void MdlShape_Disc(std::vector<MdlWriterBatch>& batches, float rx, float rz, flo
                 const MdlShapePoint centre = {0.0f, y, 0.0f};
                 MdlWriterBatch fan;
                 for (MdlShapePoint p : {centre, p0, p1})
-                    fan.push_back(
-                        MdlShape_Vertex(p, {0, 1, 0}, 0.5f + p.x / (2.0f * rx), 0.5f + p.z / (2.0f * rz), style));
+                    fan.push_back(MdlShape_Vertex(p, {0, 1, 0}, p.x / DISC_TILE, p.z / DISC_TILE, style));
                 batches.push_back(fan);
             }
             continue;
@@ -165,8 +166,7 @@ void MdlShape_Disc(std::vector<MdlWriterBatch>& batches, float rx, float rz, flo
             Ellipse(rx * inner, rz * inner, angle, y, &p0, NULL);
             Ellipse(rx * outer, rz * outer, angle, y, &p1, NULL);
             for (MdlShapePoint p : {p0, p1})
-                batch.push_back(
-                    MdlShape_Vertex(p, {0, 1, 0}, 0.5f + p.x / (2.0f * rx), 0.5f + p.z / (2.0f * rz), style));
+                batch.push_back(MdlShape_Vertex(p, {0, 1, 0}, p.x / DISC_TILE, p.z / DISC_TILE, style));
         }
         batches.push_back(batch);
     }

@@ -41,7 +41,7 @@ MdlWriterBatch MdlShape_Band(float rx, float rz, float y0, float y1, int segment
                              const MdlShapeStyle& style = MdlShapeStyle());
 
 // A flat elliptic disc at height y facing up, from the centre out in `rings` strips of `segments` sectors each;
-// u and v map the disc's bounding rectangle.
+// its texture repeats every 4 units of x and z.
 void MdlShape_Disc(std::vector<MdlWriterBatch>& batches, float rx, float rz, float y, int rings, int segments,
                    const MdlShapeStyle& style = MdlShapeStyle());
 

@@ -1,10 +1,12 @@
 #include "SampleModels.h"
 
 #include "GameDataWriter.h"
+#include "ImageWriter.h"
 #include "MdlShapes.h"
 #include "SampleData.h"
 #include "SkaterSkeleton.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -427,8 +429,10 @@ std::vector<SampleModelMaterial> SampleModels_Materials()
         {"acc_hat", {40, 40, 60}},         {"acc_beret", {170, 30, 40}},      {"acc_tiara", {240, 220, 120}},
         {"flower_petal", {250, 120, 170}}, {"flower_centre", {250, 220, 60}}, {"directional_arrow", {60, 200, 90}},
     };
+    // Each skater's hair and costume.
     static const std::map<std::string, std::vector<uint8_t>> skaters = {
-        {"solvie", {90, 60, 40}}, {"kestine", {220, 180, 90}}, {"avrine", {30, 20, 20}}};
+        {"solvie_hair", {90, 60, 40}},      {"kestine_hair", {220, 180, 90}},    {"avrine_hair", {30, 20, 20}},
+        {"solvie_s0x_c0x", {220, 80, 140}}, {"kestine_s0x_c0x", {70, 120, 220}}, {"avrine_s0x_c0x", {140, 70, 200}}};
     std::vector<SampleModelMaterial> materials;
     for (const SampleModelFile& file : SampleModels_All())
         for (const MdlWriterSubObject& sub : file.model.subObjects)
@@ -445,13 +449,40 @@ std::vector<SampleModelMaterial> SampleModels_Materials()
                         strip.material.compare(strip.material.size() - part.first.size(), part.first.size(),
                                                part.first) == 0)
                         rgb = part.second;
-                for (const auto& skater : skaters)
-                    if (strip.material == skater.first + "_hair")
-                        rgb = skater.second;
+                if (skaters.count(strip.material))
+                    rgb = skaters.at(strip.material);
                 SampleModelMaterial material = {strip.material, {rgb[0], rgb[1], rgb[2]}};
                 materials.push_back(material);
             }
     return materials;
+}
+
+std::vector<MaterialWriterSection> SampleModels_MaterialSections()
+{
+    std::vector<MaterialWriterSection> sections;
+    for (const SampleModelMaterial& material : SampleModels_Materials())
+    {
+        MaterialWriterSection section = {material.name, {}};
+        // The ice shows the colours its lights were baked into; the sky is lit by nothing.
+        if (material.name == "scene_02_ice" || material.name.find("_sky") != std::string::npos)
+            section.lines.push_back("type prelit");
+        // The flag's cloth and the flat markers are seen from either side.
+        if (material.name.compare(0, 8, "userprop") == 0 || material.name == "flower_petal" ||
+            material.name == "directional_arrow")
+            section.lines.push_back("doublesided 1");
+        sections.push_back(section);
+    }
+    return sections;
+}
+
+// A material's picture label: the last part of its name, at most four characters.
+static std::string SampleModels_Label(const std::string& name)
+{
+    const size_t underscore = name.find_last_of('_');
+    std::string label = underscore == std::string::npos ? name : name.substr(underscore + 1);
+    for (char& c : label)
+        c = (char)std::toupper((unsigned char)c);
+    return label.substr(0, 4);
 }
 
 static void SampleModels_Write(const std::string& dataDir)
@@ -460,6 +491,13 @@ static void SampleModels_Write(const std::string& dataDir)
     {
         const std::vector<uint8_t> bytes = MdlWriter_Write(file.model);
         SampleData_WriteFile(dataDir, "models/" + file.name + ".mdl", bytes.data(), bytes.size());
+    }
+    for (const SampleModelMaterial& material : SampleModels_Materials())
+    {
+        const uint32_t fill = ImageWriter_Rgba(material.rgb[0], material.rgb[1], material.rgb[2]);
+        const uint32_t frame = ImageWriter_Rgba(material.rgb[0] / 2, material.rgb[1] / 2, material.rgb[2] / 2);
+        const std::vector<uint8_t> tga = ImageWriter_PictureTga(32, 32, fill, frame, SampleModels_Label(material.name));
+        SampleData_WriteFile(dataDir, "textures/" + material.name + ".tga", tga.data(), tga.size());
     }
 }
 SAMPLE_DATA_STEP("models", SampleModels_Write);

@@ -4,6 +4,7 @@
 // forty user props. All of it is plain procedural geometry.
 #pragma once
 
+#include "MaterialWriter.h"
 #include "MdlWriter.h"
 
 #include <cstdint>
@@ -48,3 +49,6 @@ struct SampleModelMaterial
 };
 // Every material the sample models name, each once.
 std::vector<SampleModelMaterial> SampleModels_Materials();
+// Their sections of "global.mad" (the step that writes the file takes them), and their pictures are written by the
+// models' own step.
+std::vector<MaterialWriterSection> SampleModels_MaterialSections();
