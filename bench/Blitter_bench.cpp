@@ -57,9 +57,7 @@ void BlitterFrames(benchmark::State& state, bool bPictures)
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    System_SetScreenSize(640, 480);
-    cullingDisabled = 1;
-    System_SetDefaultRenderStates();
+    RenderTest_AsTheGameRuns();
     Material* pFirst = BenchMaterial("first", 0xFF80C0FFu);
     Material* pSecond = state.range(1) == 2 ? BenchMaterial("second", 0xFFFFC080u) : pFirst;
     const int nmbrOfDraws = (int)state.range(0);

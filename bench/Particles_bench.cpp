@@ -44,9 +44,7 @@ struct ParticleBench
         setenv("LP_NUM_THREADS", "4", 0);
         if (!env.Start(bPictures))
             return false;
-        System_SetScreenSize(640, 480);
-        cullingDisabled = 1;
-        System_SetDefaultRenderStates();
+        RenderTest_AsTheGameRuns();
         DebugOptions_Init();
         Image image;
         image.Init(4, 4, NULL);

@@ -703,10 +703,7 @@ TEST(ParticlePicture, AdditiveParticlesAddTheirAlphaScaledColourToThePicture)
     RenderTestEnv env;
     if (!env.Start(true))
         GTEST_SKIP() << "no display";
-    // As the game runs: a 640 x 480 screen and no culling.
-    System_SetScreenSize(640, 480);
-    cullingDisabled = 1;
-    System_SetDefaultRenderStates();
+    RenderTest_AsTheGameRuns();
     DebugOptions_Init();
     gParticleSystemOptions = {0, 1, 0, 0};
     Image image;

@@ -89,6 +89,13 @@ void RenderTestEnv::Stop()
     System_ResetState();
 }
 
+void RenderTest_AsTheGameRuns()
+{
+    System_SetScreenSize(640, 480);
+    cullingDisabled = 1;
+    System_SetDefaultRenderStates();
+}
+
 void RenderTest_EndFrame()
 {
     pd3dDevice->EndScene();
