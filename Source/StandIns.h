@@ -18,7 +18,29 @@ class GameInterface
     // The requested screen not yet switched to, or NULL.
     static const char* GetNextScreen();
     static void SetNextScreen(const char* name);
+
+    // The cursor in screen pixels (x, y, z, w) and whether it moved in the last update.
+    static float* GetMousePosition();
+    static bool HasMouseMoved();
+    static void SetCursorVisible(bool bVisible);
+    static bool IsCursorVisible();
+    // The voice line playing, the one being faded out, the one-slot queue and the playing line's sound id.
+    static void SetVoiceHandle(int32 voiceCode);
+    static int32 GetVoiceHandle();
+    static void SetVoiceCut(int32 voiceCode);
+    static int32 GetVoiceCut();
+    static void QueueVoice(int32 soundId);
+    static int32 GetQueuedVoice();
+    static void SetCurrentVoice(int32 soundId);
+    static int32 GetCurrentVoice();
+    // Set when a selectable button becomes selected.
+    static void SetButtonPressed(bool bPressed);
+    static bool IsButtonPressed();
 };
+// Test control: the cursor moves to (x, y); the position it had becomes the previous one.
+void StandIn_SetCursorPosition(float x, float y);
+// Test control: a voice line plays (its code and sound id), as the shell's queue would have started it.
+void StandIn_SetPlayingVoice(int32 voiceCode, int32 soundId);
 // ---- end GameInterface ----
 
 // ---- stand-in: empty screens ----

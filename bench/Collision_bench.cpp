@@ -5,14 +5,13 @@
 // share of a 16.7 ms frame one query takes, and "step_frame%" that of an update step's load (one sphere, ten
 // look-ahead rays and the camera's ray).
 #include "Collision.h"
+#include "DebugOptions.h"
 #include "GameDataWriter.h"
 #include "MdlWriter.h"
 #include "Model.h"
 #include "RenderTestEnv.h"
 #include "SampleModels.h"
 #include "StdMath.h"
-
-#include "../SolvieCommon/PC/StandIns.h"
 
 #include <benchmark/benchmark.h>
 

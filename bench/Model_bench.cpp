@@ -3,6 +3,7 @@
 // frame; and the CPU cost of one model draw on the null device (no pixels). The engine's modules are started as the
 // game starts them, on the sample models.
 #include "Animation.h"
+#include "DebugOptions.h"
 #include "Model.h"
 #include "RenderTestEnv.h"
 #include "SampleModels.h"

@@ -5,6 +5,7 @@
 // (Xvfb in CI; llvmpipe with 4 threads unless LP_NUM_THREADS says otherwise). Times are wall-clock; "frame%" is
 // the share of a 16.7 ms frame. A process that started a null device has no OpenGL after it: run the OpenGL draw
 // on its own (--benchmark_filter=Particles_Draw100000/).
+#include "DebugOptions.h"
 #include "Image.h"
 #include "Material.h"
 #include "ParticleSystemManager.h"
@@ -12,8 +13,6 @@
 #include "StdMath.h"
 #include "System.h"
 #include "View.h"
-
-#include "../SolvieCommon/PC/StandIns.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,14 @@
 // Weak no-ops for the two debug-options calls the translation module makes, so the fuzzers link without the
 // debug-options module.
-#include "DebugOptionsLink.h"
+#include "DebugOptions.h"
 
 __attribute__((weak)) DebugMenu* DebugOptions_GetEngineMenu()
 {
     return NULL;
 }
 
-__attribute__((weak)) void DebugOptions_CreateList(DebugMenu*, const char*, void (*)(void*), int32*, const char**,
-                                                   void*)
+__attribute__((weak)) DebugOption* DebugOptions_CreateList(DebugMenu*, const char*, DebugOptionCallback, int32*,
+                                                           const char**, void*)
 {
+    return NULL;
 }

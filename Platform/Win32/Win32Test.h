@@ -41,6 +41,9 @@ void Win32Test_PostKeyAt(HWND hWnd, int vk, int positionVk, bool bDown);
 // area.
 void Win32Test_PostMouseMove(HWND hWnd, int x, int y);
 void Win32Test_PostMouseButton(HWND hWnd, int vk, bool bDown, int x, int y);
+// Moves the display's own pointer to (x, y) of the client area, so that the events the display sends of itself
+// (the pointer entering a window that appeared or grew under it) agree with the posted ones.
+void Win32Test_WarpPointer(HWND hWnd, int x, int y);
 // SDL's virtual joystick as the first joystick: attach (false when one is attached already or SDL refuses), set an
 // axis (-32768..32767) or a button (from 0), detach. Win32Test_Reset detaches it.
 bool Win32Test_AttachJoystick(int nmbrOfAxes, int nmbrOfButtons);

@@ -961,6 +961,12 @@ void Win32Test_PostMouseButton(HWND hWnd, int vk, bool bDown, int x, int y)
     SDL_PushEvent(&event);
 }
 
+void Win32Test_WarpPointer(HWND hWnd, int x, int y)
+{
+    if (SDL_Window* pSdl = Win32_GetSdlWindow(hWnd))
+        SDL_WarpMouseInWindow(pSdl, x, y);
+}
+
 void Win32Test_PostAltEnterRelease(HWND hWnd)
 {
     Win32Test_PostKey(hWnd, VK_RETURN, false, true);

@@ -30,9 +30,7 @@ void Blitter_SetStream()
     pd3dDevice->SetVertexShader(DX8_VERTEX_FVF);
 }
 
-// n vertices after the cursor when they fit, else at the start of a discarded buffer. NULL (after the check has
-// been reported) when the lock fails.
-DX8Vertex* Blitter_Lock(int32 n, const char* message)
+DX8Vertex* Blitter_LockVertices(int32 n, const char* condition, const char* message)
 {
     BYTE* pData = NULL;
     HRESULT result;
@@ -46,10 +44,16 @@ DX8Vertex* Blitter_Lock(int32 n, const char* message)
     }
     if (FAILED(result))
     {
-        Assert_Fail("SUCCEEDED(result)", message, __FILE__, __LINE__);
+        Assert_Fail(condition, message, __FILE__, __LINE__);
         return NULL;
     }
     return (DX8Vertex*)pData;
+}
+
+// The blitter's own draws report the lock's failure as the device result.
+static DX8Vertex* Blitter_Lock(int32 n, const char* message)
+{
+    return Blitter_LockVertices(n, "SUCCEEDED(result)", message);
 }
 
 // Draws the n vertices just written at the cursor and moves the cursor past them.
@@ -96,15 +100,7 @@ static void Blitter_RestoreCulling()
     pd3dDevice->SetRenderState(D3DRS_CULLMODE, cullingDisabled ? D3DCULL_NONE : D3DCULL_CW);
 }
 
-// 2D drawing: one unit a pixel of the 2D virtual screen, (0, 0) at the top left, y downwards. The device's view
-// and projection transforms are put back afterwards.
-struct Blitter2D
-{
-    D3DMATRIX view;
-    D3DMATRIX projection;
-};
-
-static void Blitter_Begin2D(Blitter2D* pSaved)
+void Blitter_Begin2D(Blitter2D* pSaved)
 {
     View* pView = View_GetCurrent();
     if (pView)
@@ -118,7 +114,7 @@ static void Blitter_Begin2D(Blitter2D* pSaved)
     System_Set2DProjection(0.0f, DisplaySettings.screenWidth, DisplaySettings.screenHeight, 0.0f, 0.0f, -1.0f);
 }
 
-static void Blitter_End2D(const Blitter2D* pSaved)
+void Blitter_End2D(const Blitter2D* pSaved)
 {
     pd3dDevice->SetTransform(D3DTS_VIEW, &pSaved->view);
     pd3dDevice->SetTransform(D3DTS_PROJECTION, &pSaved->projection);

@@ -2,7 +2,12 @@
 
 #include "Animation.h"
 #include "Assert.h"
+#include "Camera.h"
 #include "Collision.h"
+#include "Debug.h"
+#include "Font.h"
+#include "DebugInfo.h"
+#include "DebugOptions.h"
 #include "DirectLight.h"
 #include "Heap.h"
 #include "File.h"
@@ -15,6 +20,7 @@
 #include "Str.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
+#include "VNGrass_PC.h"
 #include "View.h"
 #include "VNAnimScript.h"
 #include "VNSound_FMod.h"
@@ -167,11 +173,12 @@ void System_InitModules(const char* commandLine)
     gpDebugCamera = new (debugCameraStorage) Camera();
     if (const char* pCamera = System_GetCommandLineOption("-DebugModeCamera"))
     {
-        float position[3], target[3];
+        Vector position = {0.0f, 0.0f, 0.0f, 0.0f};
+        Vector target = {0.0f, 0.0f, 0.0f, 0.0f};
         // Only a complete position and target move the camera.
-        if (std::sscanf(pCamera, "%g,%g,%g,%g,%g,%g", &position[0], &position[1], &position[2], &target[0], &target[1],
-                        &target[2]) == 6)
-            gpDebugCamera->Reposition(0, position, target);
+        if (std::sscanf(pCamera, "%g,%g,%g,%g,%g,%g", &position.x, &position.y, &position.z, &target.x, &target.y,
+                        &target.z) == 6)
+            gpDebugCamera->Reposition(CM_NO_TARGET, &position, &target);
     }
 
     if (const char* pStopFrame = System_GetCommandLineOption("-StopFrame"))
@@ -256,6 +263,7 @@ void System_DeinitModules()
     Model_DeinitModule();
     VNAnimScript_DeinitModule();
     Animation_Deinit();
+    Grass_Deinit();
     Material_DeinitModule();
     Texture_Deinit();
     View_Deinit();

@@ -56,6 +56,9 @@ extern DisplaySettingsRecord DisplaySettings;
 void System_SetDisplaySettings(int32 mode, int32 width, int32 height, int32 unused, int32 depth);
 void System_SetScreenSize(int32 width, int32 height);
 void System_SetShowFPS(bool bShow);
+// The fill mode of the "RenderState FillMode" debug option: wireframe for "Wireframe", point for "Point", else
+// solid. Every drawing that sets its own fill mode puts this one back.
+DWORD System_GetDebugFillMode();
 
 // Rendering shared with the drawing modules.
 #define DX8_MAX_VERTICES 2048

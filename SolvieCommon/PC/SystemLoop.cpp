@@ -1,7 +1,12 @@
 #include "System_local.h"
 
 #include "Assert.h"
+#include "Camera.h"
 #include "Collision.h"
+#include "Debug.h"
+#include "Font.h"
+#include "DebugInfo.h"
+#include "DebugOptions.h"
 #include "Input.h"
 #include "Material.h"
 #include "Model.h"
@@ -100,9 +105,8 @@ bool System_UpdateDebugStep()
         }
     }
 
-    // No debug target exists in this system.
     // The debug keys are the modifier's combinations; without the modifier the game's pause hook runs.
-    if (!gpDebugCamera->Update(DisplaySettings.debugPort, NULL))
+    if (!gpDebugCamera->Update(DisplaySettings.debugPort, Debug_GetCurrentTargetPosition()))
     {
         if (Game_PauseUpdate())
             return true;
@@ -114,7 +118,10 @@ bool System_UpdateDebugStep()
             gLoop.stepsLeft = DisplaySettings.framesToSingleStep;
         else if (Input_Pressed(port, 12))
             bDebugTargetFlag = !bDebugTargetFlag;
-        // Ids 7 and 5 step through the debug targets, of which there are none.
+        else if (Input_Pressed(port, 7))
+            Debug_NextTarget();
+        else if (Input_Pressed(port, 5))
+            Debug_PrevTarget();
     }
 
     gLoop.lastTick = System_GetTick();
@@ -176,12 +183,7 @@ void System_DrawFrame()
         return;
     }
 
-    DWORD fillMode = D3DFILL_SOLID;
-    if (gLoop.fillModeIndex == 3)
-        fillMode = D3DFILL_WIREFRAME;
-    else if (gLoop.fillModeIndex == 4)
-        fillMode = D3DFILL_POINT;
-    pd3dDevice->SetRenderState(D3DRS_FILLMODE, fillMode);
+    pd3dDevice->SetRenderState(D3DRS_FILLMODE, System_GetDebugFillMode());
 
     pd3dDevice->BeginScene();
 
@@ -203,6 +205,15 @@ void System_DrawFrame()
     DebugInfo_Draw();
 
     System_SwapDisplayBuffers();
+}
+
+DWORD System_GetDebugFillMode()
+{
+    if (gLoop.fillModeIndex == 3)
+        return D3DFILL_WIREFRAME;
+    if (gLoop.fillModeIndex == 4)
+        return D3DFILL_POINT;
+    return D3DFILL_SOLID;
 }
 
 void System_BeginMainLoop()

@@ -93,6 +93,8 @@ bool System_UpdateDebugStep();
 void System_UpdatePaused();
 void System_DrawFrame();
 void System_SwapDisplayBuffers();
+// The debug step mode's text overlay (while "Show Debug Info" is on).
+void System_DrawDebugInfo();
 uint32 System_GetStepCount(uint32 h0, uint32 h1, uint32 d);
 // The frame loop's clock: timeGetTime in units of 16 ms.
 uint32 System_GetTick();

@@ -7,7 +7,7 @@
 #include "Matrix.h"
 #include "Model.h"
 #include "PtrListDL.h"
-#include "StandIns.h"
+#include "DebugOptions.h"
 #include "Str.h"
 #include "View.h"
 

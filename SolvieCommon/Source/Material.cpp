@@ -11,7 +11,9 @@
 #include "TyndoIni.h"
 #include "View.h"
 
-#include "../PC/StandIns.h"
+#include "Debug.h"
+#include "Font.h"
+#include "VNGrass_PC.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "Animation.h"
 #include "Assert.h"
+#include "DebugOptions.h"
 #include "FileSys.h"
 #include "Heap.h"
 #include "Material.h"

@@ -7,7 +7,7 @@
 #include "Matrix.h"
 #include "Model_local.h"
 #include "ParticleSystemManager.h"
-#include "StandIns.h"
+#include "DebugInfo.h"
 #include "StdMath.h"
 #include "Str.h"
 #include "System.h"
@@ -488,7 +488,8 @@ static void ParticleSystem_DrawChunk(const ParticleSystem* pSystem, const Partic
     const float A = pSystem->fadeFactor * pSystem->alphaFactor * pDyn->lodAlpha * pDyn->alphaFactor;
     const float S = pSystem->sizeFactor * pDyn->sizeFactor;
     Blitter_SetStream();
-    DX8Vertex* pVertex = Blitter_Lock(6 * n, "ParticleSystem::DrawCPUChunk: failed to lock pVerticeList");
+    DX8Vertex* pVertex =
+        Blitter_LockVertices(6 * n, "SUCCEEDED(result)", "ParticleSystem::DrawCPUChunk: failed to lock pVerticeList");
     if (pVertex == NULL)
         return;
     const Matrix& camera = pView->camera;

@@ -2,7 +2,9 @@
 
 #include "Assert.h"
 #include "Heap.h"
-#include "StandIns.h"
+#include "Debug.h"
+#include "DebugOptions.h"
+#include "Font.h"
 #include "Str.h"
 #include "View.h"
 

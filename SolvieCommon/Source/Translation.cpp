@@ -1,7 +1,7 @@
 #include "Translation.h"
 
 #include "Assert.h"
-#include "DebugOptionsLink.h"
+#include "DebugOptions.h"
 #include "FileSys.h"
 #include "Heap.h"
 #include "Str.h"

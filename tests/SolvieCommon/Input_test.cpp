@@ -357,12 +357,19 @@ TEST(InputClick, KnownBackBufferPixelInAWindowAndInFullScreen)
     Input_Init();
     auto clickAt = [&](int x, int y)
     {
-        // The display's own pointer events (the window appearing under it) come first.
+        // The display's own pointer goes there first, so its own events (the window appearing or growing under
+        // it) agree with the click; they are pumped until the queue has stayed empty for 100 ms.
+        Win32Test_WarpPointer(hWnd, x, y);
         MSG msg;
-        for (int i = 0; i < 10; i++)
+        for (int i = 0, quiet = 0; i < 500 && quiet < 10; i++)
         {
+            bool bAny = false;
             while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            {
                 DispatchMessageA(&msg);
+                bAny = true;
+            }
+            quiet = bAny ? 0 : quiet + 1;
             Sleep(10);
         }
         Win32Test_PostMouseButton(hWnd, VK_LBUTTON, true, x, y);

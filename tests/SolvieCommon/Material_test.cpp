@@ -1,6 +1,8 @@
 #include "Material.h"
 
 #include "Blitter.h"
+#include "Debug.h"
+#include "Font.h"
 #include "FatalChecks.h"
 #include "Image.h"
 #include "ImageWriter.h"

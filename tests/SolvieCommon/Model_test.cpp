@@ -237,19 +237,20 @@ TEST(ModelModule, InitAndDeinitAreGuardedAndTheOptionsMenuIsMade)
         {"Draw Bounding Boxes", DEBUGOPTION_LIST, 0},
         {"Show Only Models:", DEBUGOPTION_LIST, 0},
     };
-    DebugOption* pMenu = DebugOptions_Find(DebugOptions_GetEngineMenu(), "Model Options");
+    // Under the root menu.
+    DebugMenu* pMenu = DebugOptions_FindMenu(DebugOptions_GetRootMenu(), "Model Options");
     ASSERT_NE(pMenu, nullptr);
-    ASSERT_NE(pMenu->pSubMenu, nullptr);
+    EXPECT_EQ(pMenu->pParent, DebugOptions_GetRootMenu());
     for (const Case& c : cases)
     {
-        DebugOption* pOption = DebugOptions_Find(pMenu->pSubMenu, c.description);
+        DebugOption* pOption = DebugOptions_Find(pMenu, c.description);
         ASSERT_NE(pOption, nullptr) << c.description;
         EXPECT_EQ(pOption->type, c.type) << c.description;
         const int32 value = c.type == DEBUGOPTION_TOGGLE ? *(uint8*)pOption->pData : *(int32*)pOption->pData;
         EXPECT_EQ(value, c.value) << c.description;
     }
-    EXPECT_STREQ(DebugOptions_Find(pMenu->pSubMenu, "Show Only Models:")->strings[7], "Prelit");
-    EXPECT_EQ(DebugOptions_Find(pMenu->pSubMenu, "Show Only Models:")->strings[8], nullptr);
+    EXPECT_STREQ(DebugOptions_Find(pMenu, "Show Only Models:")->strings[7], "Prelit");
+    EXPECT_EQ(DebugOptions_Find(pMenu, "Show Only Models:")->strings[8], nullptr);
     EXPECT_EXIT(Model_InitModule(), ::testing::ExitedWithCode(1), "Model_InitModule: Module already initialised");
     EXPECT_EXIT(
         {

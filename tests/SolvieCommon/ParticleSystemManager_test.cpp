@@ -1,12 +1,13 @@
 #include "ParticleSystemManager.h"
 
+#include "Debug.h"
+#include "DebugOptions.h"
 #include "FatalChecks.h"
+#include "Font.h"
 #include "Material.h"
 #include "RenderTestEnv.h"
 #include "System.h"
 #include "View.h"
-
-#include "../../SolvieCommon/PC/StandIns.h"
 
 #include <D3D8Test.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,10 @@ class ParticleManagerTest : public ::testing::Test
     {
         if (manager.particleSystems.IsInitialised())
             manager.Deinit();
+        Font_TestRecordTexts(false);
+        Debug_SetFont(NULL);
+        if (Font_IsInitialised())
+            Font_Deinit();
         pMaterial->Destroy();
         DebugOptions_Deinit();
     }
@@ -190,11 +195,13 @@ TEST_F(ParticleManagerTest, TheGlobalManagerServesSystemsMadeWithoutOne)
 TEST_F(ParticleManagerTest, StatisticsOfTheDrawnSystemsAreShownInTheDebugFont)
 {
     manager.Init(8, 240);
-    Debug_SetFont(Font::Create("DebugFont1", NULL, 0.0f, 1.0f, 0.0f));
+    Font_Init();
+    Debug_SetFont(Font::Create("DebugFont1", "0123456789:-.,abcdefghijklmnopqrstuvwxyzCPUV", 1.0f, 1.8f, 0.0f));
+    Font_TestRecordTexts(true);
     ParticleSystem* pBig = Create(&first, 25);
     Create(&second, 5);
     manager.bDrawDebugInfo = 1;
-    StandIn_ClearTexts();
+    Font_TestClearTexts();
     manager.Draw();
     // The second type is drawn first: the running averages take 5, then 25.
     const char* expected[] = {
@@ -208,10 +215,10 @@ TEST_F(ParticleManagerTest, StatisticsOfTheDrawnSystemsAreShownInTheDebugFont)
         "minParticles: 5, maxParticles: 25, avgParticles: 13.75",
         "minChunks: 1, maxChunks: 2, avgChunks: 1.25",
     };
-    ASSERT_EQ(StandIn_GetTextCount(), 9);
+    ASSERT_EQ(Font_TestGetTextCount(), 9);
     for (int32 i = 0; i < 9; i++)
     {
-        const StandInText* pText = StandIn_GetText(i);
+        const FontTestText* pText = Font_TestGetText(i);
         EXPECT_STREQ(pText->text, expected[i]) << i;
         EXPECT_EQ(pText->x, 50.0f) << i;
         EXPECT_EQ(pText->y, 100.0f + 20.0f * (float)i) << i;
@@ -220,13 +227,12 @@ TEST_F(ParticleManagerTest, StatisticsOfTheDrawnSystemsAreShownInTheDebugFont)
     }
     // A drawing out of sight counts as rejected; the minimums of a frame without drawings stay at their start.
     position = {0.0f, 0.0f, -50.0f, 0.0f};
-    StandIn_ClearTexts();
+    Font_TestClearTexts();
     manager.Draw();
-    EXPECT_STREQ(StandIn_GetText(5)->text, "numRejectedSystems: 2");
-    EXPECT_STREQ(StandIn_GetText(7)->text, "minParticles: -1, maxParticles: 0, avgParticles: 0");
+    EXPECT_STREQ(Font_TestGetText(5)->text, "numRejectedSystems: 2");
+    EXPECT_STREQ(Font_TestGetText(7)->text, "minParticles: -1, maxParticles: 0, avgParticles: 0");
     EXPECT_EQ(pBig->nmbrOfChunks, 2);
     gpDebugFont->Destroy();
-    Debug_SetFont(NULL);
 }
 
 TEST_F(ParticleManagerTest, TheFirstInitAddsTheDebugMenu)

@@ -1,5 +1,7 @@
 #include "ParticleSystem.h"
 
+#include "DebugInfo.h"
+#include "DebugOptions.h"
 #include "FatalChecks.h"
 #include "Image.h"
 #include "Material.h"
@@ -8,8 +10,6 @@
 #include "StdMath.h"
 #include "System.h"
 #include "View.h"
-
-#include "../../SolvieCommon/PC/StandIns.h"
 
 #include <D3D8Test.h>
 #include <gtest/gtest.h>
@@ -648,6 +648,7 @@ TEST_F(ParticleTest, FadingSystemsFadeLinearlyAndGoWhenTheTimeRunsOut)
 
 TEST_F(ParticleTest, DebugShapesMarkTheBoxAndThePositionOfDrawnSystems)
 {
+    DebugInfo_Init();
     ParticleSystem* pSystem = Create();
     ASSERT_NE(pSystem->CreateParticle(), nullptr);
     manager.Draw();
@@ -657,24 +658,26 @@ TEST_F(ParticleTest, DebugShapesMarkTheBoxAndThePositionOfDrawnSystems)
     manager.Draw();
     ASSERT_EQ(DebugInfo_GetCount(DEBUGINFO_BOXES), 1);
     ASSERT_EQ(DebugInfo_GetCount(DEBUGINFO_SPHERES), 1);
-    const StandInDebugShape* pBox = StandIn_GetLastDebugShape(DEBUGINFO_BOXES);
-    const float minimum[3] = {-1.0f, -1.0f, 9.0f}, maximum[3] = {1.0f, 1.0f, 11.0f};
-    for (int k = 0; k < 3; k++)
-    {
-        EXPECT_EQ(pBox->a[k], minimum[k]) << k;
-        EXPECT_EQ(pBox->b[k], maximum[k]) << k;
-    }
-    const StandInDebugShape* pSphere = StandIn_GetLastDebugShape(DEBUGINFO_SPHERES);
-    EXPECT_EQ(pSphere->a[2], 10.0f);
-    EXPECT_EQ(pSphere->radius, 20.0f);
-    const float colour[4] = {1.0f, 0.0f, 0.5f, 1.0f};
-    for (int k = 0; k < 4; k++)
-        EXPECT_EQ(pSphere->colour[k], colour[k]) << k;
+    // The shapes as the debug overlay draws them: the box's line strip first, then the sphere's rings.
+    D3D8Test_ClearLogs();
+    DebugInfo_Draw();
+    ASSERT_GE(D3D8Test_GetDraws().size(), 2u);
+    // The box's first corners: its minimum, then along z by its size, then along x.
+    const DX8Vertex* pBox = DrawnVertices(D3D8Test_GetDraws()[0]);
+    EXPECT_EQ(std::vector<float>({pBox[0].x, pBox[0].y, pBox[0].z, pBox[1].z, pBox[2].x}),
+              (std::vector<float>{-1.0f, -1.0f, 9.0f, 11.0f, 1.0f}));
+    EXPECT_EQ(pBox[0].colour, 0xFFFFFFFFu);
+    // The sphere's first ring starts at the centre plus the radius along z, in (1, 0, 0.5, 1).
+    const DX8Vertex* pSphere = DrawnVertices(D3D8Test_GetDraws()[1]);
+    EXPECT_EQ(std::vector<float>({pSphere[0].x, pSphere[0].y, pSphere[0].z}), (std::vector<float>{0.0f, 0.0f, 30.0f}));
+    EXPECT_EQ(pSphere[0].colour, 0xFFFF007Fu);
     // A system out of sight draws none.
+    DebugInfo_Update();
     position = {0.0f, 0.0f, -10.0f, 0.0f};
     manager.Draw();
-    EXPECT_EQ(DebugInfo_GetCount(DEBUGINFO_BOXES), 1);
+    EXPECT_EQ(DebugInfo_GetCount(DEBUGINFO_BOXES), 0);
     pSystem->Destroy();
+    DebugInfo_Deinit();
 }
 
 TEST_F(ParticleTest, SeveralDrawingsGoThroughTheirOwnMatrices)

@@ -1,6 +1,7 @@
 #include "SystemLanguage.h"
 
 #include "DataScratch.h"
+#include "DebugOptions.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 #include "Translation.h"
@@ -14,7 +15,12 @@
 class LanguageScratch : public DataScratch
 {
   public:
-    ~LanguageScratch() { Translation_Deinit(); }
+    LanguageScratch() { DebugOptions_Init(); }
+    ~LanguageScratch()
+    {
+        Translation_Deinit();
+        DebugOptions_Deinit();
+    }
     void WriteLanguageIni(const std::string& code)
     {
         Write("language.ini", IniWriter().Section("Localisation").Key("language", code).Text());

@@ -1,9 +1,13 @@
-#include "CallTrace.h"
 #include "FakeGame.h"
 #include "SystemTestEnv.h"
 #include "System_local.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
+#include "CallTrace.h"
+#include "Debug.h"
+#include "Font.h"
+#include "DebugInfo.h"
+#include "DebugOptions.h"
 #include "Material.h"
 #include "View.h"
 
@@ -13,6 +17,7 @@
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -64,6 +69,12 @@ void PressDebugMenuButtons()
     ScrollLockOn();
     PostKey('N', true);
     PostKey('C', true);
+}
+
+// U is pad id 11, the debug camera's modifier: while it is held (Scroll Lock on) the debug keys are read.
+void HoldCameraModifier()
+{
+    PostKey('U', true);
 }
 
 void ReleaseDebugMenuButtons()
@@ -125,6 +136,8 @@ TEST_F(SystemLoopTest, TimedUpdateWaitsForTheNextTickAndReadsInputBetweenSteps)
     Win32Test_SetClock(gLoop.lastTick << 4);
     Win32Test_SetClockStepPerRead(1);
     gLoop.h0 = gLoop.h1 = 4;
+    const Vector corner = {0.0f, 0.0f, 0.0f, 1.0f};
+    DebugInfo_AddBox(&corner, &corner, 2, NULL); // lives three steps
     // A key goes down before the frame's own read: it is new in the first step only, so the input is read again
     // before each later step.
     PostKey('A', true);
@@ -132,14 +145,17 @@ TEST_F(SystemLoopTest, TimedUpdateWaitsForTheNextTickAndReadsInputBetweenSteps)
     Input_Update();
     gTypedAtStep.clear();
     FakeGame_SetUpdateCallback(NoteTypedKey);
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     EXPECT_FALSE(System_UpdateTimed());
     FakeGame_SetUpdateCallback(NULL);
     EXPECT_EQ(gLoop.h1, 1u);
     EXPECT_EQ(gTypedAtStep, (std::vector<int32>{'A', 0, 0}));
     EXPECT_EQ(gLoop.updateCount, 3);
-    EXPECT_EQ(SystemTest_CallsAmong({"DebugInfo_Update", "Game_Update"}).size(), 6u);
-    EXPECT_EQ(gMaterialTick, 3); // the material clock moves once a step
+    EXPECT_EQ(CallTrace_Among({"DebugInfo_Update", "Game_Update"}),
+              (std::vector<std::string>{"DebugInfo_Update", "Game_Update", "DebugInfo_Update", "Game_Update",
+                                        "DebugInfo_Update", "Game_Update"}));
+    EXPECT_EQ(gMaterialTick, 3);                       // the material clock moves once a step
+    EXPECT_EQ(DebugInfo_GetCount(DEBUGINFO_BOXES), 0); // and the debug shapes age once a step
 }
 
 TEST_F(SystemLoopTest, QuitDuringTheSecondOfThreeStepsSkipsTheThirdAndTheDraw)
@@ -172,11 +188,15 @@ TEST_F(SystemLoopTest, DebugMenuStopsTheGameAndNothingIsCaughtUpAfterwards)
     EXPECT_EQ(Frame(5), 0);
     EXPECT_TRUE(gLoop.bDebugMenuOpen);
     ReleaseDebugMenuButtons();
+    PostKey('S', true); // pad id 6: the open menu reads the pad and its cursor moves down
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(Frame(50), 0);
+    PostKey('S', false);
     EXPECT_EQ(FakeGame_GetDrawCount(), 6); // the frame is still drawn, with the menu
-    EXPECT_EQ(SystemTest_CountCalls("DebugOptions_UpdateMenu"), 6);
-    EXPECT_EQ(SystemTest_CountCalls("DebugOptions_DrawMenu"), 6);
+    std::vector<std::string> trace = CallTrace_Get();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "DebugOptions_UpdateMenu"), 6);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "DebugOptions_DrawMenu"), 6);
+    EXPECT_EQ(DebugOptions_GetCursor(), 1); // "Model Options", below "Vandrel Options"
 
     // The other order of the two buttons closes it; the first timed frame sees one tick, not 255.
     PostKey('C', true);
@@ -192,35 +212,80 @@ TEST_F(SystemLoopTest, DebugMenuStopsTheGameAndNothingIsCaughtUpAfterwards)
 
 TEST_F(SystemLoopTest, PadButtonsOneAndTwoOnPortEightToggleTheDebugMenuFromEitherSource)
 {
-    // Joystick buttons 10 and 11 are pad ids 1 and 2; so are C and N while the keyboard drives the pad.
+    // Joystick buttons 10 and 11 are pad ids 1 and 2 (button 15 id 6); so are C and N (S) while the keyboard drives
+    // the pad.
     struct Source
     {
         const char* name;
         void (*set)(int32 id, bool bDown);
     } sources[] = {
-        {"joystick", [](int32 id, bool bDown) { Win32Test_SetJoystickButton(id == 1 ? 9 : 10, bDown); }},
-        {"keyboard", [](int32 id, bool bDown) { PostKey(id == 1 ? 'C' : 'N', bDown); }},
+        {"joystick", [](int32 id, bool bDown) { Win32Test_SetJoystickButton(id == 1   ? 9
+                                                                            : id == 2 ? 10
+                                                                                      : 14,
+                                                                            bDown); }},
+        {"keyboard", [](int32 id, bool bDown) { PostKey(id == 1   ? 'C'
+                                                        : id == 2 ? 'N'
+                                                                  : 'S',
+                                                        bDown); }},
     };
     ASSERT_TRUE(Win32Test_AttachJoystick(4, 17));
     Input_Init(); // the pad is found when input starts
     ASSERT_EQ(Input_GetPortStatus(INPUT_PORT_FIRST_JOYSTICK), 0);
+    auto menuDraws = []
+    {
+        std::vector<std::string> trace = CallTrace_Get();
+        return std::count(trace.begin(), trace.end(), "DebugOptions_DrawMenu");
+    };
     for (const Source& source : sources)
     {
+        SCOPED_TRACE(source.name);
         if (source.set == sources[1].set)
             ScrollLockOn();
+        // Id 2 held, then id 1 going down opens it.
         source.set(2, true);
-        EXPECT_EQ(Frame(1), 1) << source.name; // one button alone does nothing
-        EXPECT_FALSE(gLoop.bDebugMenuOpen) << source.name;
+        EXPECT_EQ(Frame(1), 1); // one button alone does nothing
+        EXPECT_FALSE(gLoop.bDebugMenuOpen);
         source.set(1, true);
-        EXPECT_EQ(Frame(1), 0) << source.name;
-        EXPECT_TRUE(gLoop.bDebugMenuOpen) << source.name;
+        EXPECT_EQ(Frame(1), 0);
+        EXPECT_TRUE(gLoop.bDebugMenuOpen);
         source.set(1, false);
         source.set(2, false);
-        EXPECT_EQ(Frame(1), 0) << source.name;
+        // The open menu freezes the game whatever the clock, is drawn every frame and reads the same pad.
+        int32 updates = FakeGame_GetUpdateCount();
+        auto draws = menuDraws();
+        int32 cursor = DebugOptions_GetCursor();
+        int32 lines = (int32)SystemTest_MenuLines(DebugOptions_GetRootMenu()).size();
+        EXPECT_EQ(Frame(50), 0);
+        source.set(6, true);
+        EXPECT_EQ(Frame(50), 0);
+        source.set(6, false);
+        EXPECT_EQ(Frame(50), 0);
+        EXPECT_EQ(FakeGame_GetUpdateCount(), updates);
+        EXPECT_EQ(menuDraws(), draws + 3);
+        EXPECT_EQ(DebugOptions_GetCurrentMenu(), DebugOptions_GetRootMenu());
+        EXPECT_EQ(DebugOptions_GetCursor(), (cursor + 1) % lines);
+        // Id 1 held, then id 2 going down closes it; the game goes on at once, with nothing caught up.
+        source.set(1, true);
+        EXPECT_EQ(Frame(1), 0);
+        EXPECT_TRUE(gLoop.bDebugMenuOpen);
+        source.set(2, true);
+        EXPECT_EQ(Frame(1), 1);
+        EXPECT_FALSE(gLoop.bDebugMenuOpen);
+        source.set(1, false);
+        source.set(2, false);
+        EXPECT_EQ(Frame(1), 1);
+        // Both going down together open it, and again close it.
         source.set(1, true);
         source.set(2, true);
-        EXPECT_EQ(Frame(1), 1) << source.name; // both going down together close it again
-        EXPECT_FALSE(gLoop.bDebugMenuOpen) << source.name;
+        EXPECT_EQ(Frame(1), 0);
+        EXPECT_TRUE(gLoop.bDebugMenuOpen);
+        source.set(1, false);
+        source.set(2, false);
+        EXPECT_EQ(Frame(1), 0);
+        source.set(1, true);
+        source.set(2, true);
+        EXPECT_EQ(Frame(1), 1);
+        EXPECT_FALSE(gLoop.bDebugMenuOpen);
         source.set(1, false);
         source.set(2, false);
         Frame(1);
@@ -285,6 +350,7 @@ TEST_F(SystemLoopTest, PresentGoesToTheMainWindowAndTheSharedBufferIsDiscardedEv
         bool bFailPresent;
         bool bFailLock; // after a failed Present the lock may fail too
     } cases[] = {{false, false}, {true, false}, {true, true}};
+    System_SetShowFPS(false); // the frame-rate text would lock the buffer first
     for (const Case& c : cases)
     {
         D3D8Test_FailPresent(c.bFailPresent);
@@ -315,6 +381,7 @@ TEST_F(SystemLoopTest, PresentGoesToTheMainWindowAndTheSharedBufferIsDiscardedEv
 
 TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
 {
+    System_SetShowFPS(false); // as the game has it: the frame-rate text would leave its font's material current
     CallTrace_Clear();
     D3D8TestCounters before = D3D8Test_GetCounters();
     pd3dDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -354,17 +421,21 @@ TEST_F(SystemLoopTest, FillModeFollowsTheDebugOption)
 
 TEST_F(SystemLoopTest, FrameRateTextIsDrawnEveryFrameAndMeasuredEveryTenth)
 {
-    Font* pFont = gpDebugFont;
-    ASSERT_NE(pFont, nullptr);
+    ASSERT_NE(gpDebugFont, nullptr);
+    Font_TestClearTexts();
     for (int i = 0; i < 10; i++)
         Frame(1); // 16 ms a frame
-    EXPECT_EQ(pFont->nmbrOfDraws, 10);
-    EXPECT_STREQ(pFont->lastText, "FPS=62.50");
-    EXPECT_EQ(pFont->lastColour, 0x80707070u);
+    ASSERT_EQ(Font_TestGetTextCount(), 10);
+    const FontTestText* pLast = Font_TestGetText(9);
+    EXPECT_STREQ(pLast->text, "FPS=62.50");
+    EXPECT_EQ(pLast->pFont, gpDebugFont);
+    EXPECT_EQ(pLast->colour, 0x80707070u);
+    EXPECT_EQ(std::vector<float>({pLast->x, pLast->y}), (std::vector<float>{0, 0}));
+    EXPECT_EQ(pLast->justify, 0);
 
     System_SetShowFPS(false);
     Frame(1);
-    EXPECT_EQ(pFont->nmbrOfDraws, 10);
+    EXPECT_EQ(Font_TestGetTextCount(), 10);
 }
 
 TEST_F(SystemLoopTest, StopFrameSwitchesToPausedDebugStepMode)
@@ -395,7 +466,7 @@ TEST_F(SystemLoopTest, DebugStepModeRunsSingleStepsOnRequest)
     EXPECT_EQ(Frame(10), 0);
     EXPECT_EQ(gLoop.stepsLeft, 0);
     EXPECT_EQ(FakeGame_GetPauseUpdateCount(), pauseUpdates + 1);
-    StandIn_SetCameraModifierHeld(true);
+    HoldCameraModifier();
     PostKey('K', false);
     EXPECT_EQ(Frame(10), 0);
     EXPECT_EQ(gLoop.stepsLeft, 0); // letting go asks for nothing
@@ -450,7 +521,7 @@ TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
     PostKey('J', true);
     EXPECT_EQ(Frame(1), 0); // the modifier is not held: the key is the game's
     EXPECT_EQ(gLoop.stepsLeft, 0);
-    StandIn_SetCameraModifierHeld(true);
+    HoldCameraModifier();
     EXPECT_EQ(Frame(1), 0); // held, not newly pressed
     EXPECT_EQ(gLoop.stepsLeft, 3);
     PostKey('J', false);
@@ -458,6 +529,30 @@ TEST_F(SystemLoopTest, HeldStepKeyAsksForTheConfiguredNumberOfSteps)
     for (int i = 0; i < 4; i++)
         steps.push_back(Frame(1));
     EXPECT_EQ(steps, (std::vector<int32>{1, 1, 1, 0}));
+}
+
+TEST_F(SystemLoopTest, DebugKeysStepThroughTheDebugTargets)
+{
+    gLoop.bDebugMode = 1;
+    ScrollLockOn();
+    HoldCameraModifier();
+    const Vector a = {1.0f, 0.0f, 0.0f, 0.0f}, b = {2.0f, 0.0f, 0.0f, 0.0f};
+    Debug_AddTarget(&a);
+    Debug_AddTarget(&b);
+    // A (pad id 7) steps to the next target, D (id 5) back; K (id 14) and I (id 12) leave the cursor.
+    struct Case
+    {
+        int vk;
+        const Vector* pCurrent;
+    } cases[] = {{'A', &b}, {'A', &a}, {'D', &b}, {'K', &b}, {'I', &b}};
+    for (const Case& c : cases)
+    {
+        PostKey(c.vk, true);
+        Frame(1);
+        PostKey(c.vk, false);
+        Frame(1);
+        EXPECT_EQ(Debug_GetCurrentTargetPosition(), c.pCurrent) << (char)c.vk;
+    }
 }
 
 TEST_F(SystemLoopTest, LeavingDebugStepModeCatchesNothingUp)
@@ -520,8 +615,16 @@ TEST(SystemLoopDeathTest, FrameFailuresAreFatalChecks)
         void (*setup)();
         const char* message;
     } cases[] = {
-        {"the buffer lock fails after a good Present", [] { D3D8Test_FailVertexBufferLock(true); },
+        // Without the frame-rate text, whose own lock would fail first.
+        {"the buffer lock fails after a good Present",
+         []
+         {
+             System_SetShowFPS(false);
+             D3D8Test_FailVertexBufferLock(true);
+         },
          "System_SwapDisplayBuffers: failed to lock pVerticeList"},
+        {"the frame-rate text's lock fails", [] { D3D8Test_FailVertexBufferLock(true); },
+         "result == D3D_OK\\)\nFont::DrawText: failed to lock pVerticeList"},
         {"the buffer cannot be made again after a reset",
          []
          {

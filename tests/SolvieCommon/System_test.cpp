@@ -6,16 +6,23 @@
 #include "../../SolvieCommon/PC/StandIns.h"
 
 #include "Animation.h"
+#include "Camera.h"
+#include "Debug.h"
+#include "Font.h"
+#include "DebugInfo.h"
+#include "DebugOptions.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Heap.h"
 #include "Input.h"
+#include "Material.h"
 #include "Translation.h"
 #include "DirectLight.h"
 #include "Texture.h"
 #include "View.h"
 #include "TranslationWriter.h"
 #include "VNAnimScript.h"
+#include "VNGrass_PC.h"
 #include "VNSound_FMod.h"
 
 #include <D3D8Test.h>
@@ -110,12 +117,18 @@ TEST_F(SystemTest, StartUpRunsTheModulesInOrder)
     EXPECT_EQ(Animation_GetFrameRate(), DisplaySettings.refreshRate);
     ASSERT_NE(gpDebugFont, nullptr);
     EXPECT_STREQ(gpDebugFont->name, "DebugFont1");
+    EXPECT_TRUE(DebugOptions_IsInitialised());
+    EXPECT_TRUE(DebugInfo_IsInitialised());
+    EXPECT_GT(Grass_GetNmbrOfTypes(), 0);
+    EXPECT_EQ(gpDebugCamera->pBindings->entries[CAMERA_STRAFE].enabled, 1); // the controls are bound
     EXPECT_NE(pd3dDevice, nullptr);
     EXPECT_NE(pVerticeList, nullptr);
     // The light comes up before the view, which takes it as its light.
     ASSERT_NE(pDefaultView, nullptr);
     EXPECT_EQ(pDefaultView->pLight, DirectLight_GetDefault());
-    EXPECT_EQ(Texture::Find("DebugParticle"), nullptr); // the texture module is up, and nothing is loaded yet
+    // The texture module is up: the debug shapes' material has loaded its texture.
+    ASSERT_NE(Texture::Find("DebugParticle"), nullptr);
+    EXPECT_NE(Material::Find("DebugParticle"), nullptr);
     EXPECT_EQ(gLoop.updateCount, 0);
     EXPECT_TRUE(Sound_IsInitialised());
     EXPECT_EQ(Input_GetPortStatus(INPUT_PORT_KEYBOARD), 0);
@@ -136,6 +149,9 @@ TEST_F(SystemTest, ShutdownReleasesEverythingInOrder)
     EXPECT_EQ(System_GetCommandLineTokenCount(), 0);
     EXPECT_EQ(gpDebugFont, nullptr);
     EXPECT_FALSE(Sound_IsInitialised());
+    EXPECT_FALSE(DebugOptions_IsInitialised());
+    EXPECT_FALSE(DebugInfo_IsInitialised());
+    EXPECT_EQ(Grass_GetNmbrOfTypes(), 0);
     EXPECT_EQ(pd3dDevice, nullptr);
     EXPECT_EQ(pVerticeList, nullptr);
     EXPECT_EQ(pDefaultView, nullptr);
@@ -167,11 +183,18 @@ TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
         EXPECT_EQ(pOption->type, c.type) << c.description;
         EXPECT_EQ(pOption->pData, c.pData) << c.description;
     }
-    DebugOption* pSub = DebugOptions_Find(pEngine, "Debug Mode Menu");
-    ASSERT_NE(pSub, nullptr);
-    ASSERT_NE(pSub->pSubMenu, nullptr);
-    EXPECT_EQ(pSub->pSubMenu->nmbrOfItems, 3);
-    EXPECT_NE(DebugOptions_Find(pSub->pSubMenu, "Show Debug Info"), nullptr);
+    // The engine menu lists its options as the start-up steps made them, then its submenus.
+    EXPECT_EQ(SystemTest_MenuLines(pEngine),
+              (std::vector<std::string>{"Debug Mode", "Language", "RenderState FillMode", "Exit Game",
+                                        "[Rendering / Materials / Textures]", "[Debug Mode Menu]", "[Font Options]"}));
+    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_FindMenu(pEngine, "Font Options")),
+              (std::vector<std::string>{"Show font wrapping area", "CrossHair: "}));
+    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_FindMenu(pEngine, "Debug Mode Menu")),
+              (std::vector<std::string>{"Show Debug Info", "Game Paused In Debug Mode", "Num Frames To Single Step"}));
+    EXPECT_STREQ(DebugOptions_GetRootMenu()->title, "Main Menu - Vandrel Release 89");
+    EXPECT_EQ(SystemTest_MenuLines(DebugOptions_GetRootMenu()),
+              (std::vector<std::string>{"[Vandrel Options]", "[Model Options]"}));
+    EXPECT_EQ(DebugOptions_Find(pEngine, "Num Frames To Single Step")->step, 1);
     DebugOption* pFill = DebugOptions_Find(pEngine, "RenderState FillMode");
     EXPECT_EQ(pFill->strings, gVNDefaults.fillModeNames);
     EXPECT_STREQ(pFill->strings[3], "Wireframe");
@@ -214,7 +237,7 @@ TEST_F(SystemTest, CommandLineOptionsSetDebugModeStopFrameAndCamera)
         EXPECT_EQ(gLoop.bShowDebugInfo, c.bDebugMode) << c.commandLine;
         EXPECT_EQ(DisplaySettings.stopFrame, c.stopFrame) << c.commandLine;
         ASSERT_NE(gpDebugCamera, nullptr);
-        EXPECT_EQ(gpDebugCamera->nmbrOfRepositions, c.repositions) << c.commandLine;
+        EXPECT_EQ(gpDebugCamera->position.z, c.repositions ? 3.0f : -10.0f) << c.commandLine; // moved, or as built
         SystemTest_Stop();
     }
 }
@@ -223,11 +246,11 @@ TEST_F(SystemTest, DebugModeCameraTakesPositionThenTarget)
 {
     SystemTest_Start("-windowed -DebugModeCamera=1.5,2,-3,4,5e1,6");
     EXPECT_EQ(gpDebugCamera->mode, 0);
-    EXPECT_FLOAT_EQ(gpDebugCamera->position[0], 1.5f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->position[2], -3.0f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->target[0], 4.0f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->target[1], 50.0f);
-    EXPECT_FLOAT_EQ(gpDebugCamera->target[2], 6.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->position.x, 1.5f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->position.z, -3.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target.x, 4.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target.y, 50.0f);
+    EXPECT_FLOAT_EQ(gpDebugCamera->target.z, 6.0f);
 }
 
 TEST_F(SystemTest, WindowIsAVisiblePopUpAtTheTopLeftWithTheAppName)

@@ -1,6 +1,7 @@
 #include "Translation.h"
 
 #include "DataScratch.h"
+#include "DebugOptions.h"
 #include "TranslationWriter.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,17 @@
 #include <string>
 #include <vector>
 
-// A scratch data folder with translation files; Translation_Deinit at the end.
+// A scratch data folder with translation files and the debug menu the "Language" option goes into; both
+// modules end with it.
 class TranslationScratch : public DataScratch
 {
   public:
-    ~TranslationScratch() { Translation_Deinit(); }
+    TranslationScratch() { DebugOptions_Init(); }
+    ~TranslationScratch()
+    {
+        Translation_Deinit();
+        DebugOptions_Deinit();
+    }
     // Writes the English file, starts the file system and the module, and loads English.
     void LoadEnglish(const std::string& text)
     {

@@ -1,4 +1,5 @@
 #include "CallTrace.h"
+#include "DebugOptions.h"
 #include "File.h"
 #include "FileSys.h"
 #include "Game.h"
@@ -68,6 +69,7 @@ class GameTest : public ::testing::Test
         cursorCount = Win32Test_GetCursorShowCount();
         // What start-up gives the game: the sample data's files and its translation.
         TestData_EnterSampleDataCopy();
+        DebugOptions_Init(); // the translation puts its "Language" option there
         FileSys_Init();
         System_BuildFileIndex();
         FileSys_SetLoadHook(System_LoadLooseFile);

@@ -1,6 +1,8 @@
 // The game program itself, started as a child process in a scratch copy of the sample data, on an X server of
 // the test's own (Xvfb) so that no other window shares its name or takes its focus. Readiness is polled: the
 // game's window, or the box's, seen through xwininfo.
+#include "FontWriter.h"
+#include "PixelFont.h"
 #include "PlayerData.h"
 #include "Replay.h"
 #include "TranslationWriter.h"
@@ -99,6 +101,113 @@ WindowInfo FindWindow(const std::string& display, const std::string& name)
     window.width = InfoField(info, "Width:");
     window.height = InfoField(info, "Height:");
     return window;
+}
+
+// A window's picture as xwd writes it, each pixel 0x00RRGGBB, top row first.
+struct Capture
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[(size_t)y * (size_t)width + (size_t)x] : 0;
+    }
+};
+
+uint32_t Big32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; i++)
+        value = (value << 8) | (uint8_t)bytes[at + i];
+    return value;
+}
+
+// The window of that name on the display, through xwd (its header's words are big-endian; the pixels in the
+// byte order it names, 24 or 32 bits each).
+bool CaptureWindow(const std::string& display, const std::string& name, const std::string& path, Capture* pOut)
+{
+    if (RunCommand("xwd -display " + display + " -name '" + name + "' -silent -out '" + path + "' 2>/dev/null") != 0)
+        return false;
+    const std::string d = ReadFile(path);
+    if (d.size() < 100)
+        return false;
+    const uint32_t headerSize = Big32(d, 0), width = Big32(d, 16), height = Big32(d, 20), byteOrder = Big32(d, 28);
+    const uint32_t bitsPerPixel = Big32(d, 44), bytesPerLine = Big32(d, 48);
+    const uint32_t masks[3] = {Big32(d, 56), Big32(d, 60), Big32(d, 64)};
+    const uint32_t nmbrOfColours = Big32(d, 76);
+    const size_t start = (size_t)headerSize + (size_t)nmbrOfColours * 12;
+    const size_t bytesPerPixel = bitsPerPixel / 8;
+    if ((bytesPerPixel != 3 && bytesPerPixel != 4) || start + (size_t)bytesPerLine * height > d.size())
+        return false;
+    pOut->width = (int)width;
+    pOut->height = (int)height;
+    pOut->pixels.assign((size_t)width * height, 0);
+    for (uint32_t y = 0; y < height; y++)
+        for (uint32_t x = 0; x < width; x++)
+        {
+            uint32_t value = 0;
+            for (size_t i = 0; i < bytesPerPixel; i++)
+            {
+                uint8_t byte = (uint8_t)d[start + (size_t)y * bytesPerLine + x * bytesPerPixel + i];
+                value |= byteOrder == 0 ? (uint32_t)byte << (8 * i) : (uint32_t)byte << (8 * (bytesPerPixel - 1 - i));
+            }
+            uint32_t rgb = 0;
+            for (int c = 0; c < 3; c++)
+            {
+                uint32_t mask = masks[c];
+                int shift = 0;
+                while (mask && !(mask & 1))
+                {
+                    mask >>= 1;
+                    shift++;
+                }
+                rgb = (rgb << 8) | ((value >> shift) & mask & 0xFF);
+            }
+            pOut->pixels[(size_t)y * width + x] = rgb;
+        }
+    return true;
+}
+
+// Where the sample debug font's glyphs of a text stand, as the engine lays them out (spacing 1, a space as wide as
+// "2" and the spacing); calls back for every pixel of a glyph that shows ink however filtering and the 2D screen's
+// scale (640 units onto 639 pixel steps) move the texels under it: one whose texel and the two before it, and the
+// one above, are ink. Returns the pixels called back for.
+int CheckTextInk(const std::string& text, float x, float y, int justify,
+                 const std::function<void(char c, int px, int py)>& check)
+{
+    const PixelFontStyle style = FontWriter_DebugFontStyle();
+    auto advance = [&](char c)
+    { return c == ' ' ? PixelFont_GlyphWidth('2', style) + 2 : PixelFont_GlyphWidth(c, style) + 2; };
+    float width = 0;
+    for (char c : text)
+        width += (float)advance(c);
+    int X = (int)(x * 16.0f);
+    if ((justify & 3) == 1)
+        X -= (int)(width * 8.0f);
+    X >>= 4;
+    const int Y = (int)(y * 16.0f) >> 4;
+    int count = 0;
+    for (char c : text)
+    {
+        std::vector<std::string> rows = PixelFont_Glyph(c);
+        // Ink at font pixel (column, row) covers the scale x scale picture pixels from (column, row + 1) x scale.
+        auto ink = [&](int i, int j)
+        {
+            int column = i / style.scale, r = j / style.scale - 1;
+            return i >= 0 && j >= 0 && r >= 0 && r < (int)rows.size() && column < (int)rows[(size_t)r].size() &&
+                   rows[(size_t)r][(size_t)column] == '#';
+        };
+        for (int j = 0; !rows.empty() && j < PixelFont_PictureHeight(style); j++)
+            for (int i = 0; i < (int)rows[0].size() * style.scale; i++)
+                if (ink(i, j) && ink(i - 1, j) && ink(i - 2, j) && ink(i, j - 1) && ink(i - 1, j - 1) &&
+                    ink(i - 2, j - 1))
+                {
+                    check(c, X + i, Y + j);
+                    count++;
+                }
+        X += advance(c);
+    }
+    return count;
 }
 
 // An X server of the test's own, of the given size; stopped with the test.
@@ -447,4 +556,89 @@ TEST_F(GameProgramTest, AnInterruptIgnoredFromTheStartLeavesAnOpenBoxOpen)
     EXPECT_FALSE(WaitUntil([&] { return !game.Running() || !FindWindow(display.Name(), ASSERT_CAPTION).bFound; }, 1));
     kill(game.pid, SIGTERM);
     EXPECT_EQ(game.Wait(30), 1);
+}
+
+TEST_F(GameProgramTest, DebugModeShowsItsOverlayWithoutTheFrameRateAndTheKeyboardPadOpensTheMenu)
+{
+    if (!HaveCommand("xdotool") || !HaveCommand("xwd"))
+        GTEST_SKIP() << "xdotool and xwd (x11-apps) are needed";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.Start(1024, 768));
+    Child game;
+    Start(&game, "debug", {{"-windowed", "-DebugMode"}, &display});
+    ASSERT_TRUE(WaitForGameWindow(&game, display).bFound) << game.Stderr();
+    const std::string shot = (dir / "shot.xwd").string();
+    auto bright = [](uint32_t rgb) { return ((rgb >> 16) & 0xFF) >= 0x60 && (rgb & 0xFF) >= 0x60; };
+    // Every ink pixel of the text in the picture; false while the picture lacks one.
+    auto showsText = [&](const Capture& capture, const std::string& text, float x, float y, int justify,
+                         const std::function<bool(uint32_t)>& inkColour)
+    {
+        bool bAll = true;
+        int count = CheckTextInk(text, x, y, justify,
+                                 [&](char, int px, int py) { bAll = bAll && inkColour(capture.At(px, py)); });
+        return bAll && count > 0;
+    };
+
+    // The overlay of debug step mode, paused: its lines in light grey, the debug camera's below them.
+    struct Line
+    {
+        const char* text;
+        float x, y;
+    } overlay[] = {
+        {"Debug Mode", 10, 20},
+        {"Game State: Paused", 15, 40},
+        {"Frame: 0", 15, 60},
+        {"Game Camera:", 15, 80},
+        {"pos: (0.000, 0.000, 0.000)", 20, 100},
+        {"Camera:", 15, 120},
+        {"pos: (0.000, 0.000, -10.000)", 25, 140},
+        {"dir: (0.000, 0.000, 1.000)", 25, 180},
+        {"mode: no target", 25, 200},
+    };
+    Capture capture;
+    bool bOverlay = WaitUntil(
+        [&]
+        {
+            if (!CaptureWindow(display.Name(), "Frostella", shot, &capture))
+                return false;
+            for (const Line& line : overlay)
+                if (!showsText(capture, line.text, line.x, line.y, 0, bright))
+                    return false;
+            return true;
+        },
+        30);
+    EXPECT_TRUE(bOverlay) << game.Stderr();
+    // No frame-rate text at the top left: the game switches it off.
+    auto dark = [&](int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y < y1; y++)
+            for (int x = x0; x < x1; x++)
+                if (bright(capture.At(x, y)))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(dark(40, 0, 130, 18));
+
+    // Scroll Lock on lets the keyboard drive the pad: C (pad id 1) held and N (id 2) pressed open the menu.
+    const std::string keys = "DISPLAY=" + display.Name() + " xdotool ";
+    ASSERT_EQ(RunCommand(keys + "search --name Frostella windowfocus --sync"), 0);
+    ASSERT_EQ(RunCommand(keys + "key Scroll_Lock"), 0);
+    // Both stay down until the menu shows: the game reads the keys once a frame, however slow its frames.
+    ASSERT_EQ(RunCommand(keys + "keydown c sleep 0.2 keydown n"), 0);
+    // The root menu's title centred at x 300 in its blue, its first line in its cyan.
+    auto titleBlue = [](uint32_t rgb)
+    { return ((rgb >> 16) & 0xFF) >= 0x60 && ((rgb >> 16) & 0xFF) <= 0xA0 && (rgb & 0xFF) >= 0xC0; };
+    auto submenuCyan = [](uint32_t rgb) { return ((rgb >> 16) & 0xFF) <= 0x80 && (rgb & 0xFF) >= 0xC0; };
+    bool bMenu = WaitUntil(
+        [&]
+        {
+            return CaptureWindow(display.Name(), "Frostella", shot, &capture) &&
+                   showsText(capture, "Main Menu - Vandrel Release 89", 300, 64, 1, titleBlue) &&
+                   showsText(capture, "Model Options", 32, 104, 0, submenuCyan);
+        },
+        30);
+    EXPECT_TRUE(bMenu) << game.Stderr();
+    EXPECT_TRUE(dark(40, 0, 130, 18));
+    ASSERT_EQ(RunCommand(keys + "keyup n keyup c"), 0);
+    TerminateCleanly(&game);
 }

@@ -6,6 +6,7 @@
 
 #include "AnimWriter.h"
 #include "Animation.h"
+#include "DebugOptions.h"
 #include "LightList.h"
 #include "Material.h"
 #include "MdlWriter.h"

@@ -1,0 +1,51 @@
+// Writer of the game's object-properties and button-properties INI files (one section a type), and the sample
+// data's interface-shell files: "gi_objectproperties.ini" with the shell's pictures, and the shell's button types
+// with the object types of their state pictures. Every picture is a flat colour with a frame and its own name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ObjectTypeWriterKey
+{
+    std::string key;
+    std::vector<std::string> values;
+};
+
+struct ObjectTypeWriterType
+{
+    std::string name;
+    std::string dataType = "material"; // or "model"
+    std::string filename;
+    std::vector<std::string> settings; // words; none writes "none"
+    std::vector<ObjectTypeWriterKey> keys;
+};
+
+struct ButtonTypeWriterType
+{
+    std::string name;
+    std::string stateObjectTypes[6]; // "NULL" where a state has no picture
+    std::vector<ObjectTypeWriterKey> keys;
+};
+
+std::string ObjectTypeWriter_Text(const std::vector<ObjectTypeWriterType>& types);
+std::string ButtonTypeWriter_Text(const std::vector<ButtonTypeWriterType>& types);
+
+// A picture of the sample data, and the screen-space picture type of the same name that shows it.
+struct ObjectTypeWriterPicture
+{
+    const char* name;
+    int32_t width, height;
+    uint32_t fill;        // RGBA word (ImageWriter_Rgba)
+    const char* settings; // besides "screenspace": words separated by blanks
+};
+ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture& picture);
+
+// The interface shell's files as it opens them: its pictures; its button types; the state pictures they show.
+#define OBJECT_TYPE_WRITER_SHELL_OBJECTS "gi_objectproperties.ini"
+#define OBJECT_TYPE_WRITER_SHELL_BUTTONS "GI_ButtonProperties.ini"
+#define OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS "GI_ButtonObjectProperties.ini"
+const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures();
+const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons();
+const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures();
