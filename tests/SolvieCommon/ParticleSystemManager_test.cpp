@@ -4,6 +4,8 @@
 #include "DebugOptions.h"
 #include "FatalChecks.h"
 #include "Font.h"
+#include "FontWriter.h"
+#include "ImageWriter.h"
 #include "Material.h"
 #include "RenderTestEnv.h"
 #include "System.h"
@@ -31,6 +33,13 @@ class ParticleManagerTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // A prebuilt debug font of one glyph, for the statistics: their texts are read from the font's record.
+        WfnFont font;
+        font.nmbrOfChars = 1;
+        font.height = 16.0f;
+        font.glyphs['n'] = WfnGlyph{0.0f, 0.0f, 1.0f, 1.0f, 8.0f, 1};
+        env.Write("DebugFont1.wfn", FontWriter_Wfn(font));
+        env.Write("DebugFont1.tga", ImageWriter_PictureTga(16, 16, ImageWriter_Rgba(255, 255, 255), 0, ""));
         ASSERT_TRUE(env.Start());
         DebugOptions_Init();
         gParticleSystemOptions = {0, 1, 0, 0};
@@ -196,7 +205,8 @@ TEST_F(ParticleManagerTest, StatisticsOfTheDrawnSystemsAreShownInTheDebugFont)
 {
     manager.Init(8, 240);
     Font_Init();
-    Debug_SetFont(Font::Create("DebugFont1", "0123456789:-.,abcdefghijklmnopqrstuvwxyzCPUV", 1.0f, 1.8f, 0.0f));
+    Debug_SetFont(Font::Create("DebugFont1", NULL, 1.0f, 1.8f, 0.0f));
+    ASSERT_NE(gpDebugFont, nullptr);
     Font_TestRecordTexts(true);
     ParticleSystem* pBig = Create(&first, 25);
     Create(&second, 5);

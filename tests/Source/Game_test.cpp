@@ -75,7 +75,6 @@ class GameTest : public ::testing::Test
         FileSys_SetLoadHook(System_LoadLooseFile);
         FileSys_SetExistsHook(System_LooseFileExists);
         System_InitLanguage();
-        DebugOptions_Init();
         FSoundTest_Reset();
         FSoundTest_UseManualMixer(true); // the mix advances only when a test runs it
         BinkTest_Reset();
