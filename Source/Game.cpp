@@ -4,6 +4,7 @@
 #include "GameData.h"
 #include "GameInterface.h"
 #include "Input.h"
+#include "ParticleSystemManager.h"
 #include "Material.h"
 #include "Replay.h"
 #include "ScreenManager.h"
@@ -49,7 +50,7 @@ void Game_Init()
     Input_SetKeyboardPad(false);
     Video_Init();
     GameData::Init("gamedata.ini");
-    ParticleSystemManager::Init(GAME_MAX_PARTICLE_SYSTEMS, GAME_MAX_PARTICLES);
+    gParticleSystemManager.Init(GAME_MAX_PARTICLE_SYSTEMS, GAME_MAX_PARTICLES);
     Replay::Init();
     ScreenManager::Init();
 
@@ -73,7 +74,7 @@ bool Game_Update()
     Sound_Update();
     // Particles stand still under the pause overlay and while a screen change waits.
     if (GameInterface::GetPauseResult() != 1 && GameInterface::GetNextScreen() == NULL)
-        ParticleSystemManager::Update();
+        gParticleSystemManager.Update();
     return ScreenManager::GetQuit();
 }
 
@@ -92,6 +93,6 @@ void Game_Deinit()
     ScreenManager::Deinit();
     Replay::Deinit();
     GameInterface::Deinit();
-    ParticleSystemManager::Deinit();
+    gParticleSystemManager.Deinit();
     GameData::Deinit();
 }

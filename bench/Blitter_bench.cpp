@@ -44,12 +44,7 @@ void Frame(Material* pFirst, Material* pSecond, int nmbrOfDraws)
         quad.Draw(1);
     }
     Material_ResetCurrent(-1);
-    pd3dDevice->EndScene();
-    pd3dDevice->Present(NULL, NULL, NULL, NULL);
-    BYTE* pData = NULL;
-    pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
-    pVerticeList->Unlock();
-    verticeListCursor = 0;
+    RenderTest_EndFrame();
 }
 
 // range(0): draws a frame; range(1): 1 to draw through one material, 2 to change material every draw.
@@ -62,9 +57,7 @@ void BlitterFrames(benchmark::State& state, bool bPictures)
         state.SkipWithError("no display (run under xvfb-run)");
         return;
     }
-    System_SetScreenSize(640, 480);
-    cullingDisabled = 1;
-    System_SetDefaultRenderStates();
+    RenderTest_AsTheGameRuns();
     Material* pFirst = BenchMaterial("first", 0xFF80C0FFu);
     Material* pSecond = state.range(1) == 2 ? BenchMaterial("second", 0xFFFFC080u) : pFirst;
     const int nmbrOfDraws = (int)state.range(0);

@@ -24,7 +24,7 @@ uint32 Blitter_Colour(const Vector* pColour)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-static void Blitter_SetStream()
+void Blitter_SetStream()
 {
     pd3dDevice->SetStreamSource(0, pVerticeList, sizeof(DX8Vertex));
     pd3dDevice->SetVertexShader(DX8_VERTEX_FVF);
@@ -50,13 +50,14 @@ DX8Vertex* Blitter_LockVertices(int32 n, const char* condition, const char* mess
     return (DX8Vertex*)pData;
 }
 
+// The blitter's own draws report the lock's failure as the device result.
 static DX8Vertex* Blitter_Lock(int32 n, const char* message)
 {
     return Blitter_LockVertices(n, "SUCCEEDED(result)", message);
 }
 
 // Draws the n vertices just written at the cursor and moves the cursor past them.
-static void Blitter_DrawAtCursor(D3DPRIMITIVETYPE type, int32 n, UINT nmbrOfPrimitives)
+void Blitter_DrawAtCursor(D3DPRIMITIVETYPE type, int32 n, UINT nmbrOfPrimitives)
 {
     pd3dDevice->DrawPrimitive(type, (UINT)verticeListCursor, nmbrOfPrimitives);
     verticeListCursor += n;

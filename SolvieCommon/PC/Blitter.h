@@ -9,15 +9,22 @@
 #include "Types.h"
 #include "Vector.h"
 
+#include <d3d8.h>
+
+struct DX8Vertex;
 struct Matrix;
 
 // A colour of four floats in 0..1 as the device's 32-bit ARGB word.
 uint32 Blitter_Colour(const Vector* pColour);
 
-// What all immediate drawing shares (the blitter, fonts, the debug menu's panel). n vertices of the shared buffer
-// after the cursor when they fit, else at the start of a discarded buffer; NULL (after the fatal check with the
-// caller's condition text and message has been reported) when the lock fails.
+// What all immediate drawing through the shared vertex buffer shares (the blitter, fonts, the debug menu's panel,
+// particles): the buffer as stream 0 in its vertex format; n vertices locked after the cursor when they fit, else
+// at the start of a discarded buffer (NULL after the fatal check with the caller's condition text and message has
+// been reported, when the lock fails); and the draw of the n vertices just written at the cursor, which then moves
+// past them.
+void Blitter_SetStream();
 DX8Vertex* Blitter_LockVertices(int32 n, const char* condition, const char* message);
+void Blitter_DrawAtCursor(D3DPRIMITIVETYPE type, int32 n, UINT nmbrOfPrimitives);
 // 2D drawing: world identity through the current view, view identity and the 2D projection, one unit a pixel of
 // the 2D virtual screen, (0, 0) at the top left, y downwards; End puts the saved view and projection back.
 struct Blitter2D

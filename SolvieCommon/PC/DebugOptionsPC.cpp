@@ -55,10 +55,8 @@ static void DebugOptions_DrawPanel(int32 nmbrOfItems, int32 cursor, float lineHe
 
     Blitter2D saved;
     Blitter_Begin2D(&saved);
-    pd3dDevice->SetStreamSource(0, pVerticeList, sizeof(DX8Vertex));
-    pd3dDevice->SetVertexShader(DX8_VERTEX_FVF);
-    pd3dDevice->DrawPrimitive(D3DPT_TRIANGLELIST, (UINT)verticeListCursor, (UINT)nmbrOfVertices / 3);
-    verticeListCursor += nmbrOfVertices;
+    Blitter_SetStream();
+    Blitter_DrawAtCursor(D3DPT_TRIANGLELIST, nmbrOfVertices, (UINT)nmbrOfVertices / 3);
     Blitter_End2D(&saved);
 }
 

@@ -1,16 +1,5 @@
 #include "StandIns.h"
 
-#include "Assert.h"
-#include "FileSys.h"
-#include "Heap.h"
-#include "Matrix.h"
-#include "Str.h"
-#include "Vector.h"
-
-#include <cstdio>
-#include <cstring>
-#include <new>
-
 // ---- stand-in: call log ----
 // Fixed size: the frame must not allocate; a full log stops recording.
 static const char* standInCalls[STANDIN_MAX_CALLS];
@@ -56,36 +45,3 @@ void StandIn_ResetAll()
         standInResets[i]();
 }
 // ---- end call log ----
-
-// ---- stand-in: Collision ----
-void Collision_InitDebug()
-{
-    StandIn_Record("Collision_InitDebug");
-}
-void Collision_DeinitDebug()
-{
-    StandIn_Record("Collision_DeinitDebug");
-}
-void Collision_DrawDebugRays()
-{
-    StandIn_Record("Collision_DrawDebugRays");
-}
-// ---- end Collision ----
-
-// ---- stand-in: ParticleSystemManager ----
-void ParticleSystemManager::Init(int32 maxSystems, int32 maxParticles)
-{
-    (void)maxSystems;
-    (void)maxParticles;
-    StandIn_Record("ParticleSystemManager::Init");
-}
-
-void ParticleSystemManager::Update()
-{
-    StandIn_Record("ParticleSystemManager::Update");
-}
-void ParticleSystemManager::Deinit()
-{
-    StandIn_Record("ParticleSystemManager::Deinit");
-}
-// ---- end ParticleSystemManager ----

@@ -18,19 +18,3 @@ bool StandIn_AddReset(StandInResetFn reset);
 // Every stand-in, engine and game, back to its starting state, and the log emptied.
 void StandIn_ResetAll();
 // ---- end call log ----
-
-// ---- stand-in: Collision ----
-void Collision_InitDebug();
-void Collision_DeinitDebug();
-void Collision_DrawDebugRays();
-// ---- end Collision ----
-
-// ---- stand-in: ParticleSystemManager ----
-class ParticleSystemManager
-{
-  public:
-    static void Init(int32 maxSystems, int32 maxParticles);
-    static void Update();
-    static void Deinit();
-};
-// ---- end ParticleSystemManager ----

@@ -3,6 +3,7 @@
 #include "Animation.h"
 #include "Assert.h"
 #include "Camera.h"
+#include "Collision.h"
 #include "Debug.h"
 #include "Font.h"
 #include "DebugInfo.h"

@@ -2,6 +2,7 @@
 
 #include "Assert.h"
 #include "Camera.h"
+#include "Collision.h"
 #include "Debug.h"
 #include "Font.h"
 #include "DebugInfo.h"

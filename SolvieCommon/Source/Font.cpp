@@ -514,8 +514,7 @@ void Font::DrawText2d(const char* pText, float x, float y, float z, float scaleX
         pd3dDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
         pd3dDevice->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
     }
-    pd3dDevice->SetStreamSource(0, pVerticeList, sizeof(DX8Vertex));
-    pd3dDevice->SetVertexShader(DX8_VERTEX_FVF);
+    Blitter_SetStream();
     pd3dDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     pd3dDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 
@@ -548,8 +547,7 @@ void Font::DrawText2d(const char* pText, float x, float y, float z, float scaleX
 
     Blitter2D saved;
     Blitter_Begin2D(&saved);
-    pd3dDevice->DrawPrimitive(D3DPT_TRIANGLELIST, (UINT)verticeListCursor, (UINT)nmbrOfGlyphs * 2);
-    verticeListCursor += nmbrOfVertices;
+    Blitter_DrawAtCursor(D3DPT_TRIANGLELIST, nmbrOfVertices, (UINT)nmbrOfGlyphs * 2);
 
     if (bDepthAlways)
     {
@@ -606,8 +604,7 @@ void Font::DrawText3d(const char* pText, const Vector* pPos, float scaleX, float
     else if (justify & FONT_JUSTIFY_BOTTOM)
         y += height;
 
-    pd3dDevice->SetStreamSource(0, pVerticeList, sizeof(DX8Vertex));
-    pd3dDevice->SetVertexShader(DX8_VERTEX_FVF);
+    Blitter_SetStream();
     pd3dDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
     pd3dDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     const DWORD white = Font_ConvertColour(0x80808080u);
@@ -640,8 +637,7 @@ void Font::DrawText3d(const char* pText, const Vector* pPos, float scaleX, float
         Font_PutVertex(pVertex + 2, left, bottom, depth, colour, pGlyph->left, pGlyph->bottom);
         Font_PutVertex(pVertex + 3, right, bottom, depth, colour, pGlyph->right, pGlyph->bottom);
         pVerticeList->Unlock();
-        pd3dDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, (UINT)verticeListCursor, 2);
-        verticeListCursor += 4;
+        Blitter_DrawAtCursor(D3DPT_TRIANGLESTRIP, 4, 2);
         pen += scaleX * (pGlyph->width + fontData.spacing);
     }
     Font_RestoreRaster();

@@ -385,10 +385,7 @@ TEST(BlitterPictures, QuadsFansAndTexelsLandWhereTheyAreDrawn)
     RenderTestEnv env;
     if (!env.Start(true))
         GTEST_SKIP() << "no display";
-    // As the game runs: a 640 x 480 screen and no culling.
-    System_SetScreenSize(640, 480);
-    cullingDisabled = 1;
-    System_SetDefaultRenderStates();
+    RenderTest_AsTheGameRuns();
     // A 2 x 2 texture, point-filtered: red, green over blue, white.
     Image image;
     image.Init(2, 2, NULL);

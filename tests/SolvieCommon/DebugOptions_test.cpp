@@ -1,5 +1,6 @@
 #include "DebugOptions.h"
 
+#include "Collision.h"
 #include "Debug.h"
 #include "Font.h"
 #include "Input.h"
@@ -81,6 +82,8 @@ struct MenuTree
     {
         nmbrOfCallbacks = 0;
         pLastCallbackData = NULL;
+        // The engine's collision option is given back before its menu goes.
+        Collision_DeinitDebug();
         DebugOptions_Deinit();
         DebugOptions_Init();
         DebugOptions_Create(NULL, "Number", NULL, &number, 3, NULL);
@@ -451,6 +454,7 @@ TEST_F(DebugOptionsTest, LanguageChosenInTheMenuLoadsItsFile)
 {
     // A fresh menu and a data folder with two languages.
     Translation_Deinit();
+    Collision_DeinitDebug();
     DebugOptions_Deinit();
     DebugOptions_Init();
     DataScratch scratch;

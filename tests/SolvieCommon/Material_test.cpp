@@ -751,9 +751,7 @@ TEST_F(MaterialTest, PicturesOfTheBlendModesAndTests)
     if (!env.Start(true))
         GTEST_SKIP() << "no display";
     // As the game runs: its 640 x 480 screen and no culling (the image quad's two triangles turn opposite ways).
-    System_SetScreenSize(640, 480);
-    cullingDisabled = 1;
-    System_SetDefaultRenderStates();
+    RenderTest_AsTheGameRuns();
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++)
     {
         const auto& c = cases[i];
@@ -779,9 +777,7 @@ TEST_F(MaterialTest, PicturesOfTheDepthTestAndDepthWrites)
     if (!env.Start(true))
         GTEST_SKIP() << "no display";
     // As the game runs: its 640 x 480 screen and no culling (the image quad's two triangles turn opposite ways).
-    System_SetScreenSize(640, 480);
-    cullingDisabled = 1;
-    System_SetDefaultRenderStates();
+    RenderTest_AsTheGameRuns();
     Material* pRed = FlatMaterial("red", ImageWriter_Rgba(255, 0, 0));
     Material* pGreen = FlatMaterial("green", ImageWriter_Rgba(0, 255, 0));
     Material* pAlways = FlatMaterial("always", ImageWriter_Rgba(0, 0, 255));

@@ -151,7 +151,7 @@ TEST_F(SystemLoopTest, TimedUpdateWaitsForTheNextTickAndReadsInputBetweenSteps)
     EXPECT_EQ(gLoop.h1, 1u);
     EXPECT_EQ(gTypedAtStep, (std::vector<int32>{'A', 0, 0}));
     EXPECT_EQ(gLoop.updateCount, 3);
-    EXPECT_EQ(SystemTest_TraceAmong({"DebugInfo_Update", "Game_Update"}),
+    EXPECT_EQ(CallTrace_Among({"DebugInfo_Update", "Game_Update"}),
               (std::vector<std::string>{"DebugInfo_Update", "Game_Update", "DebugInfo_Update", "Game_Update",
                                         "DebugInfo_Update", "Game_Update"}));
     EXPECT_EQ(gMaterialTick, 3);                       // the material clock moves once a step
@@ -391,7 +391,7 @@ TEST_F(SystemLoopTest, DrawnFrameRunsTheOverlaysInOrder)
     EXPECT_EQ(after.endScene, before.endScene + 1);
     EXPECT_EQ(after.present, before.present + 1);
     EXPECT_EQ(after.clear, before.clear); // the game clears, not the engine
-    EXPECT_EQ(SystemTest_TraceAmong({"Game_Draw", "Collision_DrawDebugRays", "System_DrawDebugInfo", "DebugInfo_Draw"}),
+    EXPECT_EQ(CallTrace_Among({"Game_Draw", "Collision_DrawDebugRays", "System_DrawDebugInfo", "DebugInfo_Draw"}),
               (std::vector<std::string>{"Game_Draw", "Collision_DrawDebugRays", "DebugInfo_Draw"}));
     // The material state was reset after the game's draw: untextured, no current material.
     DWORD colourOp = 0;

@@ -193,7 +193,7 @@ TEST_F(SystemTest, StartUpCreatesTheEngineDebugOptions)
               (std::vector<std::string>{"Show Debug Info", "Game Paused In Debug Mode", "Num Frames To Single Step"}));
     EXPECT_STREQ(DebugOptions_GetRootMenu()->title, "Main Menu - Vandrel Release 89");
     EXPECT_EQ(SystemTest_MenuLines(DebugOptions_GetRootMenu()),
-              (std::vector<std::string>{"[Vandrel Options]", "[Model Options]"}));
+              (std::vector<std::string>{"Ray Collide DrawMode", "[Vandrel Options]", "[Model Options]"}));
     EXPECT_EQ(DebugOptions_Find(pEngine, "Num Frames To Single Step")->step, 1);
     DebugOption* pFill = DebugOptions_Find(pEngine, "RenderState FillMode");
     EXPECT_EQ(pFill->strings, gVNDefaults.fillModeNames);

@@ -33,20 +33,6 @@
 
 namespace
 {
-std::vector<std::string> CallsAmong(const std::vector<std::string>& names)
-{
-    std::vector<std::string> calls;
-    for (int32 i = 0; i < StandIn_GetCallCount(); i++)
-        if (std::find(names.begin(), names.end(), StandIn_GetCall(i)) != names.end())
-            calls.push_back(StandIn_GetCall(i));
-    return calls;
-}
-
-int32 CountCalls(const char* name)
-{
-    return (int32)CallsAmong({name}).size();
-}
-
 class GameTest : public ::testing::Test
 {
   protected:
@@ -148,27 +134,27 @@ TEST_F(GameTest, UpdateStepsTheScreenSoundAndParticles)
     PlayAVoiceToItsEnd();
     CallTrace_Clear();
     EXPECT_FALSE(Game_Update());
-    std::vector<std::string> calls = CallTrace_Get();
-    calls.erase(std::remove(calls.begin(), calls.end(), "Game_Update"), calls.end());
-    EXPECT_EQ(calls, (std::vector<std::string>{"GameInterface::Update", "ParticleSystemManager::Update"}));
+    EXPECT_EQ(
+        CallTrace_Among({"ScreenManager::Update", "GameInterface::Update", "ParticleSystemManager::Update"}),
+        (std::vector<std::string>{"ScreenManager::Update", "GameInterface::Update", "ParticleSystemManager::Update"}));
     EXPECT_EQ(Sound_GetVoicesInUse(), 0); // the sound was updated
 }
 
 TEST_F(GameTest, ParticlesStandStillUnderThePauseOverlayAndWhileAChangeWaits)
 {
     GameInterface::SetPauseResult(1);
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     Game_Update();
-    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
+    EXPECT_EQ(CallTrace_Among({"ParticleSystemManager::Update"}).size(), 0u);
     GameInterface::SetPauseResult(2);
     Game_Update();
-    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 1);
+    EXPECT_EQ(CallTrace_Among({"ParticleSystemManager::Update"}).size(), 1u);
 
     ScreenManager::Get()->pActiveScreen->Update = UpdateRequestingAChange;
     PlayAVoiceToItsEnd();
-    StandIn_ClearCalls();
+    CallTrace_Clear();
     Game_Update();
-    EXPECT_EQ(CountCalls("ParticleSystemManager::Update"), 0);
+    EXPECT_EQ(CallTrace_Among({"ParticleSystemManager::Update"}).size(), 0u);
     EXPECT_EQ(Sound_GetVoicesInUse(), 0); // sound goes on all the same
 }
 

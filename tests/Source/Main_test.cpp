@@ -625,7 +625,8 @@ TEST_F(GameProgramTest, DebugModeShowsItsOverlayWithoutTheFrameRateAndTheKeyboar
     ASSERT_EQ(RunCommand(keys + "key Scroll_Lock"), 0);
     // Both stay down until the menu shows: the game reads the keys once a frame, however slow its frames.
     ASSERT_EQ(RunCommand(keys + "keydown c sleep 0.2 keydown n"), 0);
-    // The root menu's title centred at x 300 in its blue, its first line in its cyan.
+    // The root menu's title centred at x 300 in its blue; under the cursor's bar the collision rays' option, then
+    // the engine's submenu, then "Model Options" in the submenus' cyan.
     auto titleBlue = [](uint32_t rgb)
     { return ((rgb >> 16) & 0xFF) >= 0x60 && ((rgb >> 16) & 0xFF) <= 0xA0 && (rgb & 0xFF) >= 0xC0; };
     auto submenuCyan = [](uint32_t rgb) { return ((rgb >> 16) & 0xFF) <= 0x80 && (rgb & 0xFF) >= 0xC0; };
@@ -634,7 +635,7 @@ TEST_F(GameProgramTest, DebugModeShowsItsOverlayWithoutTheFrameRateAndTheKeyboar
         {
             return CaptureWindow(display.Name(), "Frostella", shot, &capture) &&
                    showsText(capture, "Main Menu - Vandrel Release 89", 300, 64, 1, titleBlue) &&
-                   showsText(capture, "Model Options", 32, 104, 0, submenuCyan);
+                   showsText(capture, "Model Options", 32, 124, 0, submenuCyan);
         },
         30);
     EXPECT_TRUE(bMenu) << game.Stderr();

@@ -23,6 +23,15 @@ std::vector<std::string> CallTrace_Get()
     return CallTrace_Calls();
 }
 
+std::vector<std::string> CallTrace_Among(const std::vector<std::string>& names)
+{
+    std::vector<std::string> calls;
+    for (const std::string& call : CallTrace_Calls())
+        if (std::find(names.begin(), names.end(), call) != names.end())
+            calls.push_back(call);
+    return calls;
+}
+
 std::string CallTrace_CheckOrder(const std::vector<std::string>& order)
 {
     const std::vector<std::string>& calls = CallTrace_Calls();

@@ -9,6 +9,8 @@
 void CallTrace_Record(const char* name);
 void CallTrace_Clear();
 std::vector<std::string> CallTrace_Get();
+// The calls of the trace that are among the names, in order.
+std::vector<std::string> CallTrace_Among(const std::vector<std::string>& names);
 // "" when every name occurs in the trace and their first calls come in this order; else what is out of place.
 std::string CallTrace_CheckOrder(const std::vector<std::string>& order);
 

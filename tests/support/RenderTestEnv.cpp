@@ -89,6 +89,23 @@ void RenderTestEnv::Stop()
     System_ResetState();
 }
 
+void RenderTest_AsTheGameRuns()
+{
+    System_SetScreenSize(640, 480);
+    cullingDisabled = 1;
+    System_SetDefaultRenderStates();
+}
+
+void RenderTest_EndFrame()
+{
+    pd3dDevice->EndScene();
+    pd3dDevice->Present(NULL, NULL, NULL, NULL);
+    BYTE* pData = NULL;
+    pVerticeList->Lock(0, 0, &pData, D3DLOCK_DISCARD);
+    pVerticeList->Unlock();
+    verticeListCursor = 0;
+}
+
 DWORD RenderTest_RenderState(D3DRENDERSTATETYPE state)
 {
     DWORD value = 0;

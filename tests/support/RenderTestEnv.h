@@ -43,6 +43,13 @@ class RenderTestEnv
 // that variable nothing is written.
 void RenderTest_SavePicture(const char* name);
 
+// The device as the game runs it: a 640 x 480 2D screen, no culling, and the default states again.
+void RenderTest_AsTheGameRuns();
+
+// Ends a frame as the frame loop does: the scene ends, the picture is presented and the shared vertex buffer is
+// discarded, its cursor back at 0.
+void RenderTest_EndFrame();
+
 // What the device holds now: a render state, and a texture-stage state of stage 0.
 DWORD RenderTest_RenderState(D3DRENDERSTATETYPE state);
 DWORD RenderTest_StageState(D3DTEXTURESTAGESTATETYPE state);

@@ -110,15 +110,6 @@ int32 SystemTest_CountTexts(const char* pText)
     return (int32)std::count(texts.begin(), texts.end(), std::string(pText));
 }
 
-std::vector<std::string> SystemTest_TraceAmong(const std::vector<std::string>& names)
-{
-    std::vector<std::string> calls;
-    for (const std::string& call : CallTrace_Get())
-        if (std::find(names.begin(), names.end(), call) != names.end())
-            calls.push_back(call);
-    return calls;
-}
-
 bool SystemTest_AttachPad()
 {
     if (!Win32Test_AttachJoystick(4, 17))

@@ -29,8 +29,6 @@ std::vector<std::string> SystemTest_MenuLines(DebugMenu* pMenu);
 int32 SystemTest_CountTexts(const char* pText);
 // The texts the stand-in fonts drew, in order.
 std::vector<std::string> SystemTest_Texts();
-// The call trace (real modules and stand-ins alike) among these names, in order.
-std::vector<std::string> SystemTest_TraceAmong(const std::vector<std::string>& names);
 
 // The first joystick as the pad of port 8, on SDL's virtual joystick (after SystemTest_Start): attached and found
 // by a new Input_Init; false when it cannot be attached.

@@ -1,6 +1,7 @@
 // The sample models load and hold what the game looks up in them.
 #include "SampleModels.h"
 
+#include "Collision.h"
 #include "GameDataWriter.h"
 #include "SampleData.h"
 #include "SkaterAnimation.h"
@@ -228,4 +229,34 @@ TEST(SamplePicture, TheSkaterStandsOnTheIceInHerRink)
     EXPECT_GT(moved, 1000);
     for (Model* pModel : pModels)
         pModel->Destroy();
+}
+
+TEST_F(SampleModelsTest, BarriersBuildTheCollisionWorldInTheirLevelsTable)
+{
+    for (int level = 0; level < GAMEDATA_SAMPLE_LEVELS; level++)
+    {
+        const GameDataWriterLevel data = GameDataWriter_SampleLevel(level);
+        Model* pBarrier = Model::Create(data.filenameBarrier.c_str(), NULL);
+        ASSERT_NE(pBarrier, nullptr);
+        // As the in-game screen builds it.
+        Collision_InitFromModel(data.collisionTableSize, pBarrier, 16, 16);
+        Collision_AddStaticModel(pBarrier, NULL, -1);
+        EXPECT_GT(Collision_GetNmbrOfTriangles(), 0) << level;
+        // The skater stands on the ice at the start, clear of the boards; the camera's wall ray meets the boards.
+        const Vector start = {data.startPosition[0], 5.0f, data.startPosition[2], 0.0f};
+        const Vector below = {data.startPosition[0], -5.0f, data.startPosition[2], 0.0f};
+        CollisionResult hit;
+        ASSERT_TRUE(Collision_RayCollide(&start, &below, &hit, COLLISION_RAY_STATIC, 0)) << level;
+        EXPECT_NEAR(hit.position.y, 0.0f, 1e-5f) << level;
+        EXPECT_GT(hit.normal.y, 0.99f) << level;
+        EXPECT_EQ(hit.materialId, (uint32)Material::Find("scene_02_ice")->id) << level;
+        const Vector skater = {data.startPosition[0], 1.1f, data.startPosition[2], 0.0f};
+        EXPECT_EQ(Collision_SphereCollide(&skater, 1.0f, NULL, 2, 1), 0) << level;
+        const Vector centre = {0.0f, 1.0f, 0.0f, 0.0f}, outside = {40.0f, 1.0f, 0.0f, 0.0f};
+        ASSERT_TRUE(Collision_RayCollide(&centre, &outside, &hit, COLLISION_RAY_STATIC, 0)) << level;
+        EXPECT_NEAR(hit.position.x, 15.0f, 0.1f) << level;
+        EXPECT_LT(hit.normal.x, 0.0f) << level;
+        Collision_Deinit();
+        pBarrier->Destroy();
+    }
 }

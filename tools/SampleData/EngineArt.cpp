@@ -2,6 +2,7 @@
 // short label, every side below 16 or a multiple of 16.
 #include "ImageWriter.h"
 #include "MaterialWriter.h"
+#include "ParticleArt.h"
 #include "SampleData.h"
 #include "SampleModels.h"
 #include "ShellArt.h"
@@ -43,6 +44,8 @@ static void SampleData_WriteMaterials(const std::string& dataDir)
         sections.push_back(section);
     for (const MaterialWriterSection& section : ShellArt_Materials())
         sections.push_back(section);
+    const std::vector<MaterialWriterSection> particles = ParticleArt_Materials();
+    sections.insert(sections.end(), particles.begin(), particles.end());
     SampleData_WriteText(dataDir, "global.mad", MaterialWriter_Text(sections));
 }
 SAMPLE_DATA_STEP("global.mad", SampleData_WriteMaterials);

@@ -197,6 +197,8 @@ GameDataWriterLevel GameDataWriter_SampleLevel(int level)
         data.filenameMusic[i] = scene + "_Music_0" + std::to_string(i + 1);
     data.filenameLevel = scene + "_Level_01";
     data.objectPlacementGridCount = 6;
+    // The barrier's collision world (64 x 64 cells over the rink, its ice and boards) takes about 160 KB.
+    data.collisionTableSize = 256 * 1024;
     data.startPosition[2] = -20.0f;
     data.tricksAvailable.assign(TRICKS[level], TRICKS[level] + 8);
     data.pathType = level == GAMEDATA_SAMPLE_LEVELS - 1 ? "segmented" : "single";
