@@ -27,6 +27,9 @@ void EditBox::Init(const EditBoxDesc* pDesc)
     active = 0;
     done = 0;
     blinkTimer = 0.0f;
+    glitterTrail.position = {0.0f, 0.0f, 0.0f, 0.0f};
+    GlitterTrail::InitSystemNameEntry();
+    glitterTrail.Create();
 }
 
 void EditBox::Deinit()
@@ -34,6 +37,7 @@ void EditBox::Deinit()
     if (text)
         Heap_MemFree(text);
     text = NULL;
+    glitterTrail.Release();
 }
 
 void EditBox::Clear()
@@ -160,11 +164,8 @@ void EditBox::BurstGlitter(bool bWholeText)
         text[i] = held;
         const float x = desc.position.x + before + desc.font->GetTextWidth(own) * 0.5f;
         const float y = desc.position.y + desc.font->GetHeight() * 0.5f;
-        Vector world;
-        GameInterface::GetView()->ScreenToWorld(x, y, EDITBOX_GLITTER_DISTANCE, &world);
-        glitterTrail.position[0] = world.x;
-        glitterTrail.position[1] = world.y;
-        glitterTrail.position[2] = world.z;
+        GameInterface::GetView()->ScreenToWorld(x, y, CHARACTERPARTICLES_DEPTH, &glitterTrail.position);
+        glitterTrail.Burst();
     }
 }
 

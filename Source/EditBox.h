@@ -11,7 +11,6 @@ class Font;
 
 #define EDITBOX_GLITTER_SAMPLE "glitter"
 #define EDITBOX_GLITTER_VOLUME 127
-#define EDITBOX_GLITTER_DISTANCE 5.0f // world units in front of the shell view's camera
 
 // Filled by the owner; the box keeps a copy.
 struct EditBoxDesc

@@ -17,9 +17,6 @@
 
 #include <windows.h>
 
-#define GAME_MAX_PARTICLE_SYSTEMS 50
-#define GAME_MAX_PARTICLES 100000
-
 uint32 gGeneralSeed = GAME_SEED_START;
 uint32 gTrickSeed = GAME_SEED_START;
 

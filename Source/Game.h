@@ -4,6 +4,10 @@
 
 #include "System.h"
 
+// The particle manager's pools.
+#define GAME_MAX_PARTICLE_SYSTEMS 50
+#define GAME_MAX_PARTICLES 100000
+
 // Seconds of game time per update step.
 #define GAME_STEP_TIME (1.0f / 60.0f)
 

@@ -142,7 +142,10 @@ void GameInterface::Init()
             GameInterface_AddObject(Str_Printf("border_01_%.2d", i), BORDER_POSITIONS[i][0], BORDER_POSITIONS[i][1]);
     p->loadingChecker = GameInterface_AddObject("loading_checker", 0.0f, 0.0f);
 
+    // The view first: the trail places its first point on it.
     new (&p->view) View();
+    MouseTrail::InitType();
+    p->mouseTrail.Create();
     p->animScript.Init(SHELL_SKATER_ANIMATION);
     p->masksAllowed =
         !(std::strstr(gAdapterIdentifier.Description, "Intel") && std::strstr(gAdapterIdentifier.Description, "810"));
@@ -166,6 +169,7 @@ void GameInterface::Deinit()
         delete p->buttonManager;
         p->buttonManager = NULL;
     }
+    p->mouseTrail.Release();
     StopMusic();
     if (p->objectManager)
     {
@@ -261,6 +265,8 @@ void GameInterface::Update(float dt)
         p->objectManager->Update(dt, NULL, 0);
     if (p->buttonManager)
         p->buttonManager->Update(dt);
+    if (p->mouseTrailOn)
+        p->mouseTrail.Update();
 
     if (HasMouseMoved() || GameInterface_IsPlaying(p->voiceHandle) || p->idleTimer <= 0.0f)
         p->idleTimer = GAMEINTERFACE_IDLE_TIME;
@@ -591,6 +597,10 @@ void GameInterface::SetMouseTrail(bool bOn)
 bool GameInterface::IsMouseTrailOn()
 {
     return Get()->mouseTrailOn != 0;
+}
+void GameInterface::ResetMouseTrail()
+{
+    Get()->mouseTrail.Reset();
 }
 bool GameInterface::AreMasksAllowed()
 {

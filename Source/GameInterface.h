@@ -5,6 +5,7 @@
 // also where a requested screen change is carried out.
 #pragma once
 
+#include "CharacterParticles.h"
 #include "Types.h"
 #include "VNAnimScript.h"
 #include "View.h"
@@ -14,7 +15,6 @@ class Material;
 class Model;
 class Object;
 class ObjectManager;
-class ParticleSystem;
 struct PlayerData;
 
 // A handle of a playing sound (Sound_PlayV); a stale one reads as not playing.
@@ -48,16 +48,6 @@ typedef int32 voiceCode;
 #define SHELL_SKATERS 3
 #define SHELL_USER_PROPS 40
 #define SHELL_PROPS_PER_GROUP 8
-
-// The cursor's snowflake trail (built with the character effects).
-struct MouseTrail
-{
-    ParticleSystem* emitter;
-    float worldPoint[4];
-    float cursorPoint[4];
-    float previousCursorPoint[4];
-    uint8 moved;
-};
 
 struct UserProp
 {
@@ -143,6 +133,8 @@ class GameInterface
     static void SetCursorFlag(bool bFlag);
     static void SetMouseTrail(bool bOn);
     static bool IsMouseTrailOn();
+    // Restarts the cursor trail (the show's restart).
+    static void ResetMouseTrail();
 
     static bool AreMasksAllowed();
     static void SetPauseResult(int32 result);

@@ -117,6 +117,7 @@ TEST_F(EditBoxTest, TypingTakesLettersDigitsAndSingleSpacesWithinTheLimits)
     for (const TypingCase& c : cases)
     {
         Start(c.maxCharacters, c.widthText ? (int32)pFont->GetTextWidth(c.widthText) : 0);
+        WakeParticles();
         box.SetActive(true);
         if (c.bShift)
             Key(VK_SHIFT, true);
@@ -127,10 +128,57 @@ TEST_F(EditBoxTest, TypingTakesLettersDigitsAndSingleSpacesWithinTheLimits)
         EXPECT_STREQ(box.GetText(), c.text) << c.what;
         EXPECT_EQ(box.length, (int32)std::strlen(c.text)) << c.what;
         EXPECT_EQ(Sound_GetVoicesInUse() - voicesBefore, c.glitters) << c.what;
+        EXPECT_EQ(box.glitterTrail.emitter->nmbrOfParticles, GLITTER_BURST * c.glitters) << c.what;
         EXPECT_FALSE(box.IsDone()) << c.what;
         Sound_StopAll();
         box.Deinit();
     }
+}
+
+TEST_F(EditBoxTest, GlitterBurstsOnTheShellViewAboveTheCentreOfEachCharacterItIsFor)
+{
+    Start(8, 0);
+    WakeParticles();
+    // Where the burst of the character at `index` of `text` stands.
+    auto Centre = [&](const char* text, int index)
+    {
+        const std::string before(text, (size_t)index), own(1, text[index]);
+        Vector world;
+        GameInterface::GetView()->ScreenToWorld(346.0f + pFont->GetTextWidth(before.c_str()) +
+                                                    pFont->GetTextWidth(own.c_str()) * 0.5f,
+                                                34.0f + pFont->GetHeight() * 0.5f, 5.0f, &world);
+        return world;
+    };
+    // The burst of the character at `index`, the index-th one made.
+    auto ExpectBurst = [&](int burst, const char* text, int index)
+    {
+        const Vector at = Centre(text, index);
+        ParticleChunk* pChunk = box.glitterTrail.emitter->pChunks;
+        ASSERT_NE(pChunk, nullptr);
+        for (int i = 0; i < GLITTER_BURST; i++)
+        {
+            const Particle& p = pChunk->particles[PARTICLES_PER_CHUNK - 1 - burst * GLITTER_BURST - i];
+            EXPECT_EQ(p.x, at.x) << text << " " << index;
+            EXPECT_EQ(p.y, at.y) << text << " " << index;
+            EXPECT_EQ(p.z, at.z) << text << " " << index;
+        }
+    };
+    box.SetActive(true);
+    Type({'A', 'W'});
+    ASSERT_EQ(box.glitterTrail.emitter->nmbrOfParticles, 2 * GLITTER_BURST);
+    ExpectBurst(0, "aw", 0);
+    ExpectBurst(1, "aw", 1);
+    EXPECT_NE(Centre("aw", 0).x, Centre("aw", 1).x);
+
+    // A stored name shown whole: one sample, a burst for every character.
+    box.glitterTrail.emitter->FreeAllParticles();
+    Sound_StopAll();
+    box.SetText("Ab");
+    box.BurstGlitter(true);
+    EXPECT_EQ(Sound_GetVoicesInUse(), 1);
+    ASSERT_EQ(box.glitterTrail.emitter->nmbrOfParticles, 2 * GLITTER_BURST);
+    ExpectBurst(0, "Ab", 0);
+    ExpectBurst(1, "Ab", 1);
 }
 
 TEST_F(EditBoxTest, EnterFinishesWithoutChangingTheTextAndAnInactiveBoxTakesNoKeys)

@@ -8,6 +8,7 @@
 #include "Model.h"
 #include "Object.h"
 #include "ObjectManager.h"
+#include "ParticleSystem.h"
 #include "PlayerData.h"
 #include "RenderTestEnv.h"
 #include "Replay.h"
@@ -818,6 +819,34 @@ TEST_F(ShellTest, InitPlacesTheShellsPictures)
     GameInterface::Update(SHELLTEST_DT);
     EXPECT_EQ(PositionOf(pShell->cursor)->x, 123.0f);
     EXPECT_EQ(PositionOf(pShell->cursor)->y, 45.0f);
+}
+
+TEST_F(ShellTest, TheCursorTrailRunsWhileSwitchedOnAndEndsWithTheShell)
+{
+    MouseTrail* pTrail = &GameInterface::Get()->mouseTrail;
+    ASSERT_NE(pTrail->emitter, nullptr);
+    EXPECT_EQ(pTrail->emitter->pType->flags & 0x10bu, 0x10au); // always active, no box, outside the view too
+    Material* pSnow = Material::Find(MOUSETRAIL_MATERIAL);
+    ASSERT_NE(pSnow, nullptr);
+    EXPECT_EQ(pSnow->flags & (MATERIAL_FLAG_NO_Z_READ | MATERIAL_FLAG_NO_Z_WRITE),
+              (uint32)(MATERIAL_FLAG_NO_Z_READ | MATERIAL_FLAG_NO_Z_WRITE));
+    // Off at the start: the mouse moves and no flake falls.
+    MoveMouse(50, 60);
+    Step();
+    EXPECT_EQ(pTrail->emitter->nmbrOfParticles, 0);
+    GameInterface::SetMouseTrail(true);
+    for (int x : {70, 90, 90})
+    {
+        MoveMouse(x, 60);
+        Step();
+    }
+    EXPECT_EQ(pTrail->emitter->nmbrOfParticles, 2); // one a moving update
+    EXPECT_EQ(pTrail->cursorPoint.x, 110.0f);
+    GameInterface::ResetMouseTrail();
+    EXPECT_EQ(pTrail->emitter->nmbrOfParticles, 0);
+    EXPECT_FALSE(pTrail->moved);
+    GameInterface::Deinit();
+    EXPECT_EQ(Material::Find(MOUSETRAIL_MATERIAL), nullptr);
 }
 
 TEST_F(ShellTest, TheShellDrawsItsPictures)

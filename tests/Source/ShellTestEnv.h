@@ -1,6 +1,6 @@
 // What the interface-shell tests start on: a window for input, the sample data's files and translation, sound on
-// a mixer run by hand, the game data, a screen manager with a few empty screens and the shell itself. The mouse is
-// driven through the window's events; a voice line plays until the test stops it.
+// a mixer run by hand, the game data, the particle manager, a screen manager with a few empty screens and the
+// shell itself. The mouse is driven through the window's events; a voice line plays until the test stops it.
 #pragma once
 
 #include "FileSys.h"
@@ -9,6 +9,7 @@
 #include "GameData.h"
 #include "GameInterface.h"
 #include "Input.h"
+#include "ParticleSystemManager.h"
 #include "ScreenManager.h"
 #include "Replay.h"
 
@@ -49,6 +50,7 @@ class ShellTest : public ::testing::Test
             AddScreen(name);
         ScreenManager::SetFirstScreen("MainMenu");
         gGeneralSeed = gTrickSeed = GAME_SEED_START;
+        gParticleSystemManager.Init(GAME_MAX_PARTICLE_SYSTEMS, GAME_MAX_PARTICLES); // as the game starts it
         GameInterface::Init();
         ASSERT_GT(Sound_LoadBank(SHELLTEST_BANK), 0);
         clip = Sound_FindSound(SHELLTEST_CLIP);
@@ -60,6 +62,7 @@ class ShellTest : public ::testing::Test
             return;
         if (GameInterface::Exists())
             GameInterface::Deinit();
+        gParticleSystemManager.Deinit();
         if (ScreenManager::Exists())
             ScreenManager::Deinit();
         Replay::Deinit();
@@ -113,6 +116,17 @@ class ShellTest : public ::testing::Test
     {
         PumpInput();
         GameInterface::Update(SHELLTEST_DT);
+    }
+
+    // A particle system that is not always active emits once a draw near the camera (here the shell's view)
+    // woke it and an update followed.
+    static void WakeParticles()
+    {
+        pd3dDevice->BeginScene();
+        GameInterface::GetView()->Use();
+        gParticleSystemManager.Draw();
+        pd3dDevice->EndScene();
+        gParticleSystemManager.Update();
     }
 
     // A voice line started through the queue; it plays until stopped.
