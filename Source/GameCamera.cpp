@@ -1,6 +1,10 @@
 #include "GameCamera.h"
 
 #include "Assert.h"
+#include "Collision.h"
+#include "Model.h"
+#include "PlayerData.h"
+#include "StandIns.h"
 #include "Input.h"
 #include "Matrix.h"
 #include "PathFile.h"
@@ -15,6 +19,18 @@
 #define FREECAMERA_FIELD_OF_VIEW 0.62831855f
 #define GAMECAMERA_FILE_PREFIX 9 // characters of filenameLevel that name the camera file
 #define GAMECAMERA_DEMO_LEVEL 1  // the level the demo show runs on
+
+// The chase camera's tuning, in world units and fractions per update.
+#define GAMECAMERA_ROPE 9.0f
+#define GAMECAMERA_FOLLOW_HEIGHT 3.0f
+#define GAMECAMERA_LOOK_HEIGHT 1.0f
+#define GAMECAMERA_WALL_HEIGHT 6.0f // over a wall between the camera and the skater
+#define GAMECAMERA_SWING 0.05f
+#define GAMECAMERA_EASE 0.075f
+#define GAMECAMERA_VIEW_DISTANCE 7.0f
+#define GAMECAMERA_VIEW_FLOOR 0.5f // lowest view of a fixed camera point
+#define GAMECAMERA_DEMO_SLIDE 0.7f // half the look point's slide to the skater's side
+#define GAMECAMERA_KEY_CUT 32      // Space
 
 // Keys of the free camera (virtual-key codes).
 #define FREECAMERA_KEY_INVERT 73     // I
@@ -123,6 +139,112 @@ void GameCamera::Reset()
 {
     cutCamera = 0;
     eyePosition = followPosition;
+}
+
+static void GameCamera_Ease(Vector* pPosition, const Vector* pTarget, float fraction)
+{
+    pPosition->x += (pTarget->x - pPosition->x) * fraction;
+    pPosition->y += (pTarget->y - pPosition->y) * fraction;
+    pPosition->z += (pTarget->z - pPosition->z) * fraction;
+}
+
+// The point as far ahead of the skater as the follow point is behind her, pushed away from a little.
+static void GameCamera_SwingBehind(Vector* pFollow, const Vector* pLook, float yaw)
+{
+    Vector toLook = {pLook->x - pFollow->x, pLook->y - pFollow->y, pLook->z - pFollow->z, 0.0f};
+    const float length = toLook.Magnitude();
+    Matrix identity, turn;
+    identity.SetIdentity();
+    turn.RotateYaw(&identity, yaw);
+    const Vector ahead = {0.0f, 0.0f, 1.0f, 0.0f};
+    Vector forward;
+    forward.ApplyRotMatrix(&ahead, &turn);
+    const Vector front = {pLook->x + length * forward.x, pLook->y + length * forward.y, pLook->z + length * forward.z,
+                          0.0f};
+    pFollow->x += (pFollow->x - front.x) * GAMECAMERA_SWING;
+    pFollow->y += (pFollow->y - front.y) * GAMECAMERA_SWING;
+    pFollow->z += (pFollow->z - front.z) * GAMECAMERA_SWING;
+}
+
+void GameCamera::Update(float dt)
+{
+    (void)dt; // every factor is per update
+    if (bIntro)
+    {
+        followPosition = cameraPath.GetPosition(pathTime);
+        lookTarget.y = GAMECAMERA_LOOK_HEIGHT;
+        if (pSkater && pSkater->pModel)
+        {
+            const float slide = (FastSin(pSkater->demoFade * PI + 3.0f * HALF_PI) + 1.0f) * GAMECAMERA_DEMO_SLIDE;
+            const float* pSide = pSkater->pModel->pMatrices[0].m[0];
+            lookTarget.x += slide * pSide[0];
+            lookTarget.y += slide * pSide[1];
+            lookTarget.z += slide * pSide[2];
+        }
+    }
+    else
+    {
+        Vector rope = {followPosition.x - lookTarget.x, followPosition.y - lookTarget.y,
+                       followPosition.z - lookTarget.z, 0.0f};
+        rope.Normalise(&rope);
+        followPosition.x = lookTarget.x + GAMECAMERA_ROPE * rope.x;
+        followPosition.y = lookTarget.y + GAMECAMERA_ROPE * rope.y;
+        followPosition.z = lookTarget.z + GAMECAMERA_ROPE * rope.z;
+        followPosition.y = GAMECAMERA_FOLLOW_HEIGHT;
+        lookTarget.y = GAMECAMERA_LOOK_HEIGHT;
+
+        GameCamera_SwingBehind(&followPosition, &lookTarget, skaterYaw);
+
+        const Vector from = {followPosition.x, GAMECAMERA_LOOK_HEIGHT, followPosition.z, 0.0f};
+        const Vector to = {lookTarget.x, GAMECAMERA_LOOK_HEIGHT, lookTarget.z, 0.0f};
+        CollisionResult hit;
+        if (Collision_RayCollide(&from, &to, &hit, COLLISION_RAY_STATIC, 0))
+        {
+            followPosition.x = hit.position.x;
+            followPosition.z = hit.position.z;
+            followPosition.y = GAMECAMERA_WALL_HEIGHT;
+        }
+
+        if (Input_Pressed(INPUT_PORT_KEYBOARD, GAMECAMERA_KEY_CUT))
+        {
+            cutCamera++;
+            if (cutCamera > cameraCount - 1)
+                cutCamera = 0;
+        }
+    }
+    if (pSkater && pSkater->bFinished)
+        cutCamera = 0;
+
+    // The fixed points take the eye only while a saved show is watched.
+    const int32 current = GameData::GetCurrentPlayer();
+    const PlayerData* pProfile = current == -1 ? NULL : GameData::GetPlayer(current);
+    if (pProfile && pProfile->mode == PLAYERMODE_REPLAY && cutCamera != 0)
+        GameCamera_Ease(&eyePosition, &cameraPoints[cutCamera].position, GAMECAMERA_EASE);
+    else
+        GameCamera_Ease(&eyePosition, &followPosition, GAMECAMERA_EASE);
+
+    Vector view = {eyePosition.x - lookTarget.x, eyePosition.y - lookTarget.y, eyePosition.z - lookTarget.z, 0.0f};
+    Vector position;
+    if (cutCamera > 0)
+    {
+        view.Normalise(&view);
+        position = {lookTarget.x + GAMECAMERA_VIEW_DISTANCE * view.x, lookTarget.y + GAMECAMERA_VIEW_DISTANCE * view.y,
+                    lookTarget.z + GAMECAMERA_VIEW_DISTANCE * view.z, 0.0f};
+        if (position.y < GAMECAMERA_VIEW_FLOOR)
+            position.y = GAMECAMERA_VIEW_FLOOR;
+    }
+    else
+    {
+        if (view.Magnitude() > GAMECAMERA_VIEW_DISTANCE)
+        {
+            view.Normalise(&view);
+            view.x *= GAMECAMERA_VIEW_DISTANCE;
+            view.y *= GAMECAMERA_VIEW_DISTANCE;
+            view.z *= GAMECAMERA_VIEW_DISTANCE;
+        }
+        position = {lookTarget.x + view.x, lookTarget.y + view.y, lookTarget.z + view.z, 0.0f};
+    }
+    cameraView.SetLookAt(&position, &lookTarget);
 }
 
 void GameCamera::Apply()

@@ -45,6 +45,10 @@ class GameCamera
     void Deinit();
     // Back to the chase camera, the eye at the follow point.
     void Reset();
+    // One camera step (every factor is per update): the demo show rides the camera path at pathTime; otherwise
+    // the chase camera on its rope behind the skater, kept out of the walls, Space cutting between the fixed
+    // points. Then the eye eases towards its point and the view looks at lookTarget from at most 7 units.
+    void Update(float dt);
     // Makes the camera's view current for the frame: cleared, the level's clip planes and fog.
     void Apply();
 };

@@ -1,5 +1,13 @@
 #include "GameCamera.h"
 
+#include "Collision.h"
+#include "DebugOptions.h"
+#include "MdlShapes.h"
+#include "MdlWriter.h"
+#include "Model.h"
+#include "PlayerData.h"
+#include "StandIns.h"
+
 #include "GameDataScratch.h"
 #include "GameDataWriter.h"
 #include "Input.h"
@@ -12,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +119,8 @@ class GameCameras : public ::testing::Test
   protected:
     RenderTestEnv env;
     std::unique_ptr<GameCamera> pCamera;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files; // more files, written before the start
+    bool bModels = false;                                            // the model module too
 
     // The sample configuration, path files and cameras; with a profile at the level when it is 0 or more.
     void Start(int32 profileLevel)
@@ -132,7 +143,14 @@ class GameCameras : public ::testing::Test
             profile.mode = 0;
             env.Write("Game.dat", GameDataWriter_GameDat(0, {profile}));
         }
+        for (const auto& file : files)
+            env.Write(file.first, file.second);
         ASSERT_TRUE(env.Start());
+        if (bModels)
+        {
+            DebugOptions_Init();
+            Model_InitModule();
+        }
         GameData::Init("gamedata.ini");
         pCamera = std::make_unique<GameCamera>();
     }
@@ -142,6 +160,11 @@ class GameCameras : public ::testing::Test
             pCamera->Deinit();
         pCamera.reset();
         GameData::Deinit();
+        if (bModels)
+        {
+            Model_DeinitModule();
+            DebugOptions_Deinit();
+        }
     }
 };
 
@@ -208,6 +231,202 @@ TEST_F(GameCameras, DemoShowLoadsTheCameraPath)
     // Loading again (a level change) starts the path afresh.
     camera.LoadCameras();
     EXPECT_EQ((int32)demo.path.cameraPath.size(), camera.cameraPath.nodeCount);
+}
+
+// A wall across z = -5 from x = -20 to 20, 10 high, in a collision world over the rink.
+static MdlWriterModel GameCameraTest_Wall()
+{
+    MdlWriterSubObject sub;
+    sub.name = "wall";
+    MdlWriterStrip strip;
+    strip.material = "wall";
+    strip.batches.push_back(MdlShape_Quad({-20, 0, -5}, {40, 0, 0}, {0, 10, 0}, {0, 0, 1}));
+    sub.strips.push_back(strip);
+    MdlWriterModel model;
+    model.subObjects.push_back(sub);
+    return model;
+}
+
+class ChaseCameras : public GameCameras
+{
+  protected:
+    Skater skater = {};
+    void TearDown() override
+    {
+        Collision_Deinit();
+        GameCameras::TearDown();
+    }
+    // The in-game screen's restart, and its writes before each camera update.
+    void Restart()
+    {
+        pCamera->followPosition = {10, 5, 20, 0};
+        pCamera->lookTarget = {0, 2, 0, 0};
+        pCamera->skaterYaw = 0.0f;
+        pCamera->Reset();
+    }
+    void Update(const Vector& skaterAt, float yaw)
+    {
+        pCamera->lookTarget = skaterAt;
+        pCamera->skaterYaw = yaw;
+        pCamera->Update(1.0f / 60.0f);
+    }
+    static float Distance(const Vector& a, const Vector& b)
+    {
+        const Vector d = {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
+        return d.Magnitude();
+    }
+    void Key(int vk, bool bDown)
+    {
+        Win32Test_PostKey(DisplaySettings.hWnd, vk, bDown, false);
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Input_Update();
+    }
+};
+
+TEST_F(ChaseCameras, RopeSwingBehindAndTheViewSevenUnitsFromTheSkater)
+{
+    files.push_back({"wall.mdl", MdlWriter_Write(GameCameraTest_Wall())});
+    bModels = true;
+    Start(0);
+    Input_Init();
+    pCamera->LoadCameras();
+    pCamera->pSkater = &skater;
+    Collision_Init(1 << 16, -50.0f, 0.0f, -50.0f, 100.0f, 100.0f, 16, 16);
+    const Vector origin = {0, 0, 0, 0};
+
+    // The first update pulls the follow point onto the 9-unit rope at height 3, then swings it 5 % away from the
+    // point ahead of the skater (here straight ahead along z).
+    Restart();
+    Update(origin, 0.0f);
+    const float rope = 9.0f / std::sqrt(525.0f);
+    EXPECT_NEAR(10.0f * rope * 1.05f, pCamera->followPosition.x, 1e-4f);
+    EXPECT_FLOAT_EQ(3.1f, pCamera->followPosition.y);
+    EXPECT_EQ(1.0f, pCamera->lookTarget.y);
+    // The eye eases 7.5 % of the way from the restart point.
+    EXPECT_NEAR(10.0f + (pCamera->followPosition.x - 10.0f) * 0.075f, pCamera->eyePosition.x, 1e-4f);
+
+    // Gliding straight: the camera ends up behind her at height 3, the view 7 units from her.
+    for (const float yaw : {0.0f, PI})
+    {
+        SCOPED_TRACE(yaw);
+        for (int i = 0; i < 3000; i++)
+            Update(origin, yaw);
+        const float behind = yaw == 0.0f ? -1.0f : 1.0f;
+        EXPECT_NEAR(0.0f, pCamera->followPosition.x, 1e-3f);
+        EXPECT_GT(pCamera->followPosition.z * behind, 8.0f);
+        EXPECT_NEAR(3.0f, pCamera->followPosition.y, 0.11f);
+        EXPECT_NEAR(7.0f, Distance(pCamera->cameraView.position, pCamera->lookTarget), 1e-4f);
+        EXPECT_NEAR(pCamera->followPosition.z, pCamera->eyePosition.z, 1e-3f);
+    }
+    // Close by, the view is the eye itself.
+    Restart();
+    pCamera->eyePosition = {0, 1, 3, 0};
+    pCamera->followPosition = {0, 1, 3, 0};
+    Update(origin, PI);
+    EXPECT_LT(Distance(pCamera->cameraView.position, pCamera->lookTarget), 7.0f);
+
+    // A wall between camera and skater: the follow point goes onto the wall, 6 high, for that update.
+    Collision_Deinit();
+    Model* pWall = Model::Create("wall", NULL);
+    ASSERT_NE(nullptr, pWall);
+    Collision_Init(1 << 16, -50.0f, 0.0f, -50.0f, 100.0f, 100.0f, 16, 16);
+    Collision_AddStaticModel(pWall, NULL, -1);
+    pCamera->followPosition = {0, 3, -12, 0};
+    Update(origin, 0.0f);
+    EXPECT_NEAR(-5.0f, pCamera->followPosition.z, 1e-4f);
+    EXPECT_EQ(6.0f, pCamera->followPosition.y);
+    pWall->Destroy();
+}
+
+TEST_F(ChaseCameras, SpaceCyclesTheFixedPointsWhileASavedShowIsWatched)
+{
+    Start(2);
+    Input_Init();
+    pCamera->LoadCameras();
+    pCamera->pSkater = &skater;
+    Collision_Init(1 << 16, -50.0f, 0.0f, -50.0f, 100.0f, 100.0f, 16, 16);
+    const int32 count = pCamera->cameraCount;
+    ASSERT_GE(count, 3);
+    const Vector skaterAt = {1, 0, 2, 0};
+
+    // Outside a watched show Space changes only the view's rule: the eye keeps chasing the follow point.
+    Restart();
+    Key(VK_SPACE, true);
+    Update(skaterAt, 0.0f);
+    Key(VK_SPACE, false);
+    EXPECT_EQ(1, pCamera->cutCamera);
+    const Vector follow = pCamera->followPosition;
+    EXPECT_NEAR(10.0f + (follow.x - 10.0f) * 0.075f, pCamera->eyePosition.x, 1e-4f);
+
+    GameData::GetPlayer(0)->mode = PLAYERMODE_REPLAY;
+    for (int32 k = 2; k <= count; k++)
+    {
+        SCOPED_TRACE(k);
+        const Vector eye = pCamera->eyePosition;
+        Key(VK_SPACE, true);
+        Update(skaterAt, 0.0f);
+        Key(VK_SPACE, false);
+        const int32 cut = k % count;
+        ASSERT_EQ(cut, pCamera->cutCamera);
+        const Vector target = cut ? pCamera->cameraPoints[cut].position : pCamera->followPosition;
+        EXPECT_NEAR(eye.x + (target.x - eye.x) * 0.075f, pCamera->eyePosition.x, 1e-4f);
+        EXPECT_NEAR(eye.z + (target.z - eye.z) * 0.075f, pCamera->eyePosition.z, 1e-4f);
+        if (cut)
+        {
+            EXPECT_NEAR(7.0f, Distance(pCamera->cameraView.position, pCamera->lookTarget), 0.6f);
+            EXPECT_GE(pCamera->cameraView.position.y, 0.5f);
+        }
+    }
+    // A point below the ice: the view stays at 0.5 or higher.
+    Key(VK_SPACE, true);
+    pCamera->cameraPoints[1].position = {1, -20, 2.5f, 0};
+    pCamera->eyePosition = pCamera->cameraPoints[1].position;
+    Update(skaterAt, 0.0f);
+    Key(VK_SPACE, false);
+    ASSERT_EQ(1, pCamera->cutCamera);
+    EXPECT_EQ(0.5f, pCamera->cameraView.position.y);
+    // Her finish brings back the chase camera.
+    skater.bFinished = 1;
+    Update(skaterAt, 0.0f);
+    EXPECT_EQ(0, pCamera->cutCamera);
+}
+
+TEST_F(ChaseCameras, DemoShowRidesTheCameraPathAndSlidesTheLookToHerSide)
+{
+    files.push_back({"wall.mdl", MdlWriter_Write(GameCameraTest_Wall())});
+    bModels = true;
+    Start(-1);
+    pCamera->LoadCameras();
+    ASSERT_TRUE(pCamera->bIntro);
+    pCamera->pathTime = 0.4f;
+    Update({3, 0, 4, 0}, 0.0f);
+    const Vector expected = pCamera->cameraPath.GetPosition(0.4f);
+    EXPECT_EQ(0, std::memcmp(&expected, &pCamera->followPosition, sizeof(Vector)));
+    EXPECT_EQ(1.0f, pCamera->lookTarget.y);
+    EXPECT_EQ(3.0f, pCamera->lookTarget.x);
+
+    // With the skater: none of the slide at demoFade 0, 1.4 units along her side axis at 1.
+    Model* pModel = Model::Create("wall", NULL);
+    ASSERT_NE(nullptr, pModel);
+    pModel->pMatrices[0].SetIdentity();
+    pModel->pMatrices[0].SetRotationYaw(HALF_PI);
+    skater.pModel = pModel;
+    pCamera->pSkater = &skater;
+    const float* pSide = pModel->pMatrices[0].m[0];
+    for (const float fade : {0.0f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(fade);
+        skater.demoFade = fade;
+        Update({3, 0, 4, 0}, 0.0f);
+        const float slide = (FastSin(fade * PI + 3.0f * HALF_PI) + 1.0f) * 0.7f;
+        EXPECT_NEAR(fade * 1.4f, slide, 1e-4f);
+        EXPECT_EQ(3.0f + slide * pSide[0], pCamera->lookTarget.x);
+        EXPECT_EQ(1.0f + slide * pSide[1], pCamera->lookTarget.y);
+        EXPECT_EQ(4.0f + slide * pSide[2], pCamera->lookTarget.z);
+    }
+    pModel->Destroy();
 }
 
 class FreeCameras : public GameCameras
