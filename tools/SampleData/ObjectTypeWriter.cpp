@@ -77,13 +77,16 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
         {"loading_checker", 32, 32, ImageWriter_Rgba(0, 0, 0, 128), "manualdraw"},
         // The question box, drawn by its owner over the checker.
         {"confirmationbox", 320, 160, ImageWriter_Rgba(70, 50, 120), "manualdraw"},
+        // The pause overlay's two scrolls, at (107, 118) and (363, 118), drawn by the overlay.
+        {"large_scroll_00", 256, 192, ImageWriter_Rgba(220, 200, 150), "manualdraw"},
+        {"large_scroll_01", 128, 192, ImageWriter_Rgba(200, 180, 130), "manualdraw"},
     };
     return pictures;
 }
 
-// The question box's two buttons; the screens bring their own button types. Each state has its own picture:
-// normal, focused, pressed, selected, focused and selected, disabled.
-static const char* const SHELL_BUTTONS[] = {"No", "Yes"};
+// The question box's two buttons and the pause overlay's three; the screens bring their own button types. Each state
+// has its own picture: normal, focused, pressed, selected, focused and selected, disabled.
+static const char* const SHELL_BUTTONS[] = {"No", "Yes", "back", "forward", "restart"};
 static const char* const BUTTON_STATES[6] = {"normal", "focused", "pressed", "selected", "focusedselected", "disabled"};
 static const uint32_t BUTTON_STATE_FILLS[6] = {ImageWriter_Rgba(90, 90, 140),   ImageWriter_Rgba(130, 130, 200),
                                                ImageWriter_Rgba(200, 200, 250), ImageWriter_Rgba(90, 140, 90),
