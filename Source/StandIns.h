@@ -11,16 +11,6 @@
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name);
 // ---- end empty screens ----
 
-// ---- stand-in: Skater ----
-class Model;
-// The character effects read only the skater's model.
-class Skater
-{
-  public:
-    Model* pModel;
-};
-// ---- end Skater ----
-
 // ---- stand-in: GameScreen ----
 class GameScreen
 {
