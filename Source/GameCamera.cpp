@@ -4,7 +4,7 @@
 #include "Collision.h"
 #include "Model.h"
 #include "PlayerData.h"
-#include "StandIns.h"
+#include "Skater.h"
 #include "Input.h"
 #include "Matrix.h"
 #include "PathFile.h"

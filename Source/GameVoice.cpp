@@ -4,7 +4,7 @@
 #include "GameData.h"
 #include "GameInterface.h"
 #include "PlayerData.h"
-#include "StandIns.h"
+#include "Skater.h"
 #include "StdMath.h"
 #include "Str.h"
 #include "VNSound_FMod.h"

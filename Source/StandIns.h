@@ -11,56 +11,6 @@
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name);
 // ---- end empty screens ----
 
-// ---- stand-in: Skater ----
-class Model;
-struct PlayerData;
-// The skater states the show's lines and the in-game screen read.
-enum SkaterState
-{
-    SS_NONE = 0,
-    SS_STARTIDLE = 1,
-    SS_START = 2,
-    SS_FINISH = 3,
-    SS_CURTSEY = 4,
-    SS_TRICK_MOHAWK = 14,
-    SS_WHOOPSIE_WOBBLE_L = 38,
-};
-// The fields and calls that the character effects, the show's lines and the cameras read.
-class Skater
-{
-  public:
-    Model* pModel;
-    PlayerData* pPlayer;
-    struct
-    {
-        int32 nCurrent;
-    } states;
-    uint8 bFinished;
-    int32 lastNodeIndex;
-    int32 hits;
-    int32 currentNode;
-    int32 speedLevel, requiredLevel;
-    uint8 bNear, bMissed;
-    int32 trickKind, turnHint, feedback;
-    float demoFade;
-    int32 speedBarHighlight;
-    float speedBarClock;
-    uint8 bTipGiven, bMissLineGiven;
-    int32 queuedCompliment;
-
-    bool IsDoingTrick() { return states.nCurrent >= SS_TRICK_MOHAWK; }
-    float GetProgress() { return (float)hits / (float)lastNodeIndex; }
-    void SetSpeedBarHighlight(int32 state)
-    {
-        speedBarHighlight = state;
-        speedBarClock = 0.0f;
-    }
-    void SetTipGiven(uint8 b) { bTipGiven = b; }
-    void SetMissLineGiven(uint8 b) { bMissLineGiven = b; }
-    void SetQueuedCompliment(int32 soundId) { queuedCompliment = soundId; }
-};
-// ---- end Skater ----
-
 // ---- stand-in: GameScreen ----
 class GameScreen
 {

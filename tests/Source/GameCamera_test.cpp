@@ -6,7 +6,7 @@
 #include "MdlWriter.h"
 #include "Model.h"
 #include "PlayerData.h"
-#include "StandIns.h"
+#include "Skater.h"
 
 #include "GameDataScratch.h"
 #include "GameDataWriter.h"

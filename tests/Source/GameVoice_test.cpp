@@ -4,7 +4,7 @@
 
 #include "PlayerData.h"
 #include "ShowSounds.h"
-#include "StandIns.h"
+#include "Skater.h"
 #include "StdMath.h"
 #include "Str.h"
 
