@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "GameData.h"
 #include "GameInterface.h"
+#include "GameScreen.h"
 #include "Input.h"
 #include "ParticleSystemManager.h"
 #include "Material.h"

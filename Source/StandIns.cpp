@@ -23,13 +23,6 @@ void StandIn_FillEmptyScreen(Screen* pScreen, const char* name)
 }
 // ---- end empty screens ----
 
-// ---- stand-in: GameScreen ----
-void GameScreen::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "Ingame");
-}
-// ---- end GameScreen ----
-
 // ---- stand-in: Introduction ----
 void Introduction::Register()
 {

@@ -11,15 +11,6 @@
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name);
 // ---- end empty screens ----
 
-// ---- stand-in: GameScreen ----
-class GameScreen
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end GameScreen ----
-
 // ---- stand-in: Introduction ----
 class Introduction
 {

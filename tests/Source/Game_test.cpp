@@ -5,6 +5,7 @@
 #include "Game.h"
 #include "GameData.h"
 #include "GameInterface.h"
+#include "GameScreen.h"
 #include "GameTestEnv.h"
 #include "Input.h"
 #include "SampleDataFolder.h"
@@ -123,7 +124,8 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     for (int i = 0; i < 8; i++)
     {
         EXPECT_STREQ(pManager->screens[i]->name, screenOrder[i]);
-        EXPECT_EQ(pManager->screens[i]->Restart, &Screen_NullHandler);
+        // The in-game screen restarts its show; the others have nothing to restart.
+        EXPECT_EQ(pManager->screens[i]->Restart, i == 0 ? &GameScreen::Restart : &Screen_NullHandler);
     }
     ASSERT_NE(pManager->pActiveScreen, nullptr);
     EXPECT_STREQ(pManager->pActiveScreen->name, "Introduction");

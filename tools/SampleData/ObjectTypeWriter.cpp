@@ -87,7 +87,8 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
 // The question box's two buttons and the pause overlay's three; the screens bring their own button types. Each state
 // has its own picture: normal, focused, pressed, selected, focused and selected, disabled.
 static const char* const SHELL_BUTTONS[] = {"No", "Yes", "back", "forward", "restart"};
-static const char* const BUTTON_STATES[6] = {"normal", "focused", "pressed", "selected", "focusedselected", "disabled"};
+// Short enough that "button_restart_" and the state fit a picture name.
+static const char* const BUTTON_STATES[6] = {"normal", "focused", "pressed", "selected", "focussel", "disabled"};
 static const uint32_t BUTTON_STATE_FILLS[6] = {ImageWriter_Rgba(90, 90, 140),   ImageWriter_Rgba(130, 130, 200),
                                                ImageWriter_Rgba(200, 200, 250), ImageWriter_Rgba(90, 140, 90),
                                                ImageWriter_Rgba(130, 200, 130), ImageWriter_Rgba(80, 80, 80)};
