@@ -237,7 +237,8 @@ void GameScreen::Restart()
 void GameScreen::Deinit()
 {
     GameScreen* p = Get();
-    if (p->soundBank > 1)
+    // Any bank that loaded goes, also one at the first id: left loaded, a reload would fill the sound table.
+    if (p->soundBank > 0)
         Sound_UnloadBank(p->soundBank);
     p->soundBank = 0;
     if (GameInterface::IsMusicPlaying() && GameData::GetCurrentPlayer() != -1 &&

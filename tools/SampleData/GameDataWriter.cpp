@@ -1,5 +1,7 @@
 #include "GameDataWriter.h"
 
+#include "ObjectTypeWriter.h"
+
 #include "IniWriter.h"
 #include "SampleData.h"
 
@@ -152,6 +154,12 @@ std::string GameDataWriter_LevelIni(const GameDataWriterLevel& level)
             {GameDataWriter_Float(level.startPosition[0]), GameDataWriter_Float(level.startPosition[1]),
              GameDataWriter_Float(level.startPosition[2])});
     ini.Key("startRotation", GameDataWriter_Float(level.startRotation));
+    // The level's objects are placed from its own file.
+    if (!level.filenameObjectProperties.empty())
+    {
+        ini.Blank();
+        ini.Section("Objects");
+    }
     return ini.Text();
 }
 
@@ -217,8 +225,12 @@ static void GameDataWriter_WriteSample(const std::string& dataDir)
     GameDataWriterConfig config = GameDataWriter_SampleConfig();
     SampleData_WriteText(dataDir, "gamedata.ini", GameDataWriter_GameDataIni(config));
     for (int level = 0; level < GAMEDATA_SAMPLE_LEVELS; level++)
-        SampleData_WriteText(dataDir, config.levelNames[level] + ".ini",
-                             GameDataWriter_LevelIni(GameDataWriter_SampleLevel(level)));
+    {
+        const GameDataWriterLevel sample = GameDataWriter_SampleLevel(level);
+        SampleData_WriteText(dataDir, config.levelNames[level] + ".ini", GameDataWriter_LevelIni(sample));
+        // The level's object types: none yet, and the level file places none.
+        SampleData_WriteText(dataDir, sample.filenameObjectProperties + ".ini", ObjectTypeWriter_Text({}));
+    }
     SampleData_MakeDir(dataDir + "/Replays");
     GameDataWriterProfile demo;
     demo.name = "Intro";

@@ -1,0 +1,353 @@
+#include "GameScreen.h"
+
+#include "ButtonManager.h"
+#include "Collision.h"
+#include "Game.h"
+#include "GameData.h"
+#include "GameInterface.h"
+#include "GameTestEnv.h"
+#include "Input.h"
+#include "PlayerData.h"
+#include "Replay.h"
+#include "ScreenManager.h"
+#include "Skater.h"
+#include "VNSound_FMod.h"
+
+#include <Win32Test.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+// The game started on the sample data, with the in-game screen entered for a profile (or none: the demo show).
+class GameScreenTest : public ::testing::Test
+{
+  protected:
+    GameTestDevice device = {};
+    GameScreen* p = NULL;
+
+    void SetUp() override
+    {
+        GameTestEnv_Start("GameScreenTest", 640, 480, WS_POPUP);
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
+        Input_Init();
+        Collision_InitDebug();
+        std::remove(GAMEDATA_SAVE_FILE);
+        Game_Init();
+        p = GameScreen::Get();
+        ASSERT_NE(nullptr, p);
+    }
+    void TearDown() override
+    {
+        if (ScreenManager::Exists())
+            Game_Deinit();
+        std::remove(GAMEDATA_SAVE_FILE);
+        Collision_DeinitDebug();
+        GameTestEnv_StopModules(&device);
+        GameTestEnv_Stop();
+    }
+
+    // A profile at the level in the mode, current; then the in-game screen.
+    PlayerData* Enter(int32 mode, int32 level = 0, int32 difficulty = DIFFICULTY_BEGINNER)
+    {
+        GameData::AddPlayer("Show");
+        GameData::SetCurrentPlayer(0);
+        PlayerData* pProfile = GameData::GetPlayer(0);
+        pProfile->mode = mode;
+        pProfile->level = level;
+        pProfile->difficulty = difficulty;
+        EnterScreen();
+        return pProfile;
+    }
+    void EnterScreen()
+    {
+        ScreenManager::SwitchTo(GAMESCREEN_NAME);
+        Step(); // the manager runs Init and the first update
+        ASSERT_STREQ(GAMESCREEN_NAME, ScreenManager::Get()->pActiveScreen->name);
+    }
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Input_Update();
+    }
+    void Step()
+    {
+        Pump();
+        Game_Update();
+    }
+    void Key(int vk, bool bDown) { Win32Test_PostKey(DisplaySettings.hWnd, vk, bDown, false); }
+    void Press(int vk)
+    {
+        Key(vk, true);
+        Step();
+        Key(vk, false);
+        Pump();
+    }
+    // Update steps the skater has recorded since the show's restart.
+    static uint32 Recorded()
+    {
+        uint32 steps = 0;
+        for (int32 i = 0; i <= Replay::GetPacketIndex(); i++)
+            steps += Replay::GetTemporaryPackets()[i].count;
+        return steps;
+    }
+    static const char* Requested()
+    {
+        const char* pName = GameInterface::GetNextScreen();
+        return pName ? pName : "";
+    }
+};
+
+TEST_F(GameScreenTest, InitLoadsTheShowAndTheFirstFrameIsDrawnOneStepIn)
+{
+    Enter(PLAYERMODE_SHOW, 2);
+    ASSERT_NE(nullptr, p->pSkater);
+    EXPECT_FALSE(p->bFreeMode);
+    EXPECT_FALSE(p->bReplayViewing);
+    EXPECT_EQ(GameInterface::GetLevelModel(2, SHELL_SLOT_RINK), p->pRink);
+    EXPECT_EQ(GameInterface::GetLevelModel(2, SHELL_SLOT_BARRIER), p->pBarrier);
+    EXPECT_EQ(3, p->pRink->materialTypeOverride);
+    EXPECT_NE(0u, p->pSky->flags & (1u << 3));
+    EXPECT_GT(p->placementCount, 0);
+    EXPECT_TRUE(Collision_IsInitialised());
+    EXPECT_GT(Collision_GetNmbrOfTriangles(), 0);
+    EXPECT_EQ(p->pSkater, p->gameCamera.pSkater);
+    for (Material* pMaterial : p->speedBarMaterials)
+        ASSERT_NE(nullptr, pMaterial);
+    EXPECT_EQ(7u, p->speedBarMaterials[0]->flags & 7u);
+    EXPECT_GT(p->soundBank, 0);
+    EXPECT_FALSE(GameInterface::IsCursorVisible());
+
+    // Init restarted the show: the chase camera from (10, 5, 20); the screen's first update has run.
+    EXPECT_EQ(0, p->frameCounter);
+    const uint32 packets = Recorded();
+    EXPECT_EQ(1u, packets);
+    // The first frame runs one more update and draws again.
+    pd3dDevice->BeginScene();
+    Game_Draw();
+    pd3dDevice->EndScene();
+    EXPECT_EQ(2, p->frameCounter);
+    EXPECT_EQ(packets + 1, Recorded());
+    pd3dDevice->BeginScene();
+    Game_Draw();
+    pd3dDevice->EndScene();
+    EXPECT_EQ(3, p->frameCounter);
+    EXPECT_EQ(packets + 1, Recorded());
+}
+
+TEST_F(GameScreenTest, ShowStepTakesTheEyeBeforeTheSkaterAndMovesTheCameraAfterHer)
+{
+    Enter(PLAYERMODE_SHOW, 0);
+    Skater* pSkater = p->pSkater;
+    const struct
+    {
+        int32 frame;
+        bool bCameraMoves;
+    } frames[] = {{0, true}, {1, false}, {19, false}, {20, true}};
+    for (const auto& f : frames)
+    {
+        SCOPED_TRACE(f.frame);
+        p->frameCounter = f.frame;
+        p->gameCamera.eyePosition = {30.0f, 4.0f, -30.0f, 0.0f};
+        const Vector eye = p->gameCamera.eyePosition;
+        const float alpha = p->speedBarAlpha;
+        Step();
+        EXPECT_EQ(0, std::memcmp(&eye, &pSkater->cameraPosition, sizeof(Vector)));
+        EXPECT_EQ(f.bCameraMoves, std::memcmp(&eye, &p->gameCamera.eyePosition, sizeof(Vector)) != 0);
+        if (f.bCameraMoves)
+        {
+            EXPECT_EQ(pSkater->pModel->pMatrices[0].m[3][0], p->gameCamera.lookTarget.x);
+            EXPECT_EQ(pSkater->rotation.y, p->gameCamera.skaterYaw);
+        }
+        EXPECT_EQ(pSkater->pathTime, p->gameCamera.pathTime);
+        EXPECT_FLOAT_EQ(alpha < 0.95f ? alpha + 0.05f : 1.0f, p->speedBarAlpha);
+    }
+    // The bar fades while she is finished.
+    pSkater->bFinished = 1;
+    const float alpha = p->speedBarAlpha;
+    Step();
+    EXPECT_FLOAT_EQ(alpha - 0.05f, p->speedBarAlpha);
+}
+
+TEST_F(GameScreenTest, EscapeOpensThePauseAndItsResultsResumeRestartOrQuit)
+{
+    Enter(PLAYERMODE_SHOW, 0);
+    for (int i = 0; i < 5; i++)
+        Step();
+    const struct
+    {
+        int32 result;
+        const char* next;
+        bool bRestarted;
+    } cases[] = {
+        {PAUSERESULT_CLOSED, "", false}, // Escape again
+        {PAUSERESULT_RESUME, "", false},
+        {PAUSERESULT_RESTART, "", true},
+        {PAUSERESULT_QUIT, "MainMenu", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        p->frameCounter = 7;
+        Press(VK_ESCAPE);
+        ASSERT_EQ(PAUSERESULT_OPEN, GameInterface::GetPauseResult());
+        EXPECT_TRUE(GameInterface::IsCursorVisible());
+        // The show stands still under the overlay.
+        const uint32 packets = Recorded();
+        Step();
+        EXPECT_EQ(packets, Recorded());
+        if (c.result == PAUSERESULT_CLOSED)
+            Press(VK_ESCAPE);
+        else
+        {
+            GameInterface::SetPauseResult(c.result);
+            Step();
+        }
+        EXPECT_EQ(PAUSERESULT_CLOSED, GameInterface::GetPauseResult());
+        EXPECT_EQ(nullptr, GameInterface::GetButtonManager()->FindButton("forward"));
+        EXPECT_EQ(c.bRestarted ? 0 : 7, p->frameCounter);
+        EXPECT_STREQ(c.next, Requested());
+    }
+}
+
+TEST_F(GameScreenTest, EndOfShowMarksTheProfileAndChoosesTheNextScreen)
+{
+    const struct
+    {
+        int32 mode;
+        int32 hits; // of the path's trick points
+        bool bPractised, bComplete;
+        bool bPractisedAfter, bCompleteAfter;
+        const char* next; // "" the try-again box
+    } cases[] = {
+        {PLAYERMODE_SHOW, 100, false, false, true, false, "SelectionMenu"},
+        {PLAYERMODE_SHOW, 100, true, false, true, true, "MainMenu"},
+        {PLAYERMODE_PRACTICE, 100, false, false, true, false, "SelectionMenu"},
+        {PLAYERMODE_EXHIBITION, 0, false, false, true, false, "SelectionMenu"},
+        {PLAYERMODE_EXHIBITION, 0, true, false, true, true, "SaveReplay"},
+        {PLAYERMODE_EXHIBITION_COMPLETE, 0, true, true, true, true, "SaveReplay"},
+        {PLAYERMODE_SHOW, 0, false, false, false, false, ""},
+        {PLAYERMODE_PRACTICE, 0, true, false, true, false, ""},
+    };
+    PlayerData* pProfile = Enter(PLAYERMODE_SHOW, 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.hits << " " << c.bPractised << c.bComplete);
+        GameInterface::SetNextScreen(NULL);
+        GameScreen::Restart();
+        pProfile->mode = c.mode;
+        pProfile->practised[1] = c.bPractised;
+        pProfile->complete[1] = c.bComplete;
+        p->pSkater->hits = c.hits > p->pSkater->lastNodeIndex ? p->pSkater->lastNodeIndex : c.hits;
+        p->pSkater->bRoutineDone = 1;
+        Step();
+        EXPECT_EQ(c.bPractisedAfter, pProfile->practised[1] != 0);
+        EXPECT_EQ(c.bCompleteAfter, pProfile->complete[1] != 0);
+        EXPECT_STREQ(c.next, Requested());
+        EXPECT_EQ(c.next[0] == 0, p->retryBox.initialised != 0);
+        if (p->retryBox.initialised)
+            GameScreen::CloseRetryConfirmation();
+    }
+    // A watched replay goes back to the main menu, marking nothing.
+    GameInterface::SetNextScreen(NULL);
+    GameScreen::Restart();
+    pProfile->mode = PLAYERMODE_REPLAY;
+    pProfile->practised[1] = pProfile->complete[1] = 0;
+    p->pSkater->bRoutineDone = 1;
+    Step();
+    EXPECT_STREQ("MainMenu", Requested());
+    EXPECT_EQ(0, pProfile->practised[1]);
+}
+
+TEST_F(GameScreenTest, TryAgainIsAskedOnceAndItsAnswersRestartOrLeave)
+{
+    PlayerData* pProfile = Enter(PLAYERMODE_SHOW, 0);
+    const struct
+    {
+        int32 answer;
+        bool bComplete;
+        const char* next;
+    } cases[] = {{1, false, ""}, {0, false, "SelectionMenu"}, {0, true, "MainMenu"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        GameInterface::SetNextScreen(NULL);
+        GameScreen::Restart();
+        pProfile->complete[0] = c.bComplete;
+        p->pSkater->bRoutineDone = 1;
+        Step();
+        ASSERT_TRUE(p->retryBox.initialised);
+        EXPECT_TRUE(p->bRetryAsked);
+        EXPECT_TRUE(GameInterface::IsCursorVisible());
+        // Escape does nothing while the box is open.
+        Press(VK_ESCAPE);
+        EXPECT_EQ(PAUSERESULT_CLOSED, GameInterface::GetPauseResult());
+        ButtonManager* pButtons = GameInterface::GetButtonManager();
+        pButtons->SetReleasedEvent(p->retryBox.buttons[c.answer]);
+        pButtons->releaseTimer = 1.0f; // reported in this update
+        p->frameCounter = 9;
+        Step();
+        EXPECT_FALSE(p->retryBox.initialised);
+        EXPECT_FALSE(GameInterface::IsCursorVisible());
+        EXPECT_STREQ(c.next, Requested());
+        EXPECT_EQ(c.answer == 1 ? 0 : 9, p->frameCounter);
+    }
+    // Asked once a show: a second poor end in the same show opens no box.
+    GameInterface::SetNextScreen(NULL);
+    GameScreen::Restart();
+    p->pSkater->bRoutineDone = 1;
+    Step();
+    ASSERT_TRUE(p->retryBox.initialised);
+    GameScreen::CloseRetryConfirmation();
+    Step();
+    EXPECT_FALSE(p->retryBox.initialised);
+}
+
+TEST_F(GameScreenTest, LevelKeysNeedCtrlAndTheFunctionKeyInTheSameUpdate)
+{
+    Enter(PLAYERMODE_SHOW, 0);
+    // Ctrl held first: nothing.
+    Key(VK_CONTROL, true);
+    Step();
+    Key(VK_F3, true);
+    Step();
+    EXPECT_EQ(0, GameData::GetCurrentLevel());
+    Key(VK_F3, false);
+    Key(VK_CONTROL, false);
+    Step();
+    // Both in one update: level 2, loaded at once.
+    Key(VK_CONTROL, true);
+    Key(VK_F3, true);
+    Step();
+    EXPECT_EQ(2, GameData::GetCurrentLevel());
+    EXPECT_EQ(GameInterface::GetLevelModel(2, SHELL_SLOT_RINK), p->pRink);
+    EXPECT_EQ(0, p->frameCounter);
+}
+
+TEST_F(GameScreenTest, DemoShowSkatesTheIntroMovieWithTheIntroMusicAndLeavesOnAnyInput)
+{
+    ASSERT_EQ(-1, GameData::GetCurrentPlayer());
+    EnterScreen();
+    EXPECT_TRUE(p->bFreeMode);
+    EXPECT_TRUE(p->gameCamera.bIntro);
+    EXPECT_EQ(SKATERREPLAY_PLAYBACK, p->pSkater->replayMode);
+    EXPECT_STREQ("SolvieoniceIntro", GameInterface::GetMusicName());
+    EXPECT_TRUE(GameInterface::IsMusicPlaying());
+    // The recording skates off after a second's wait.
+    for (int i = 0; i < 400; i++)
+        Step();
+    EXPECT_STREQ("", Requested());
+    EXPECT_GT(p->gameCamera.pathTime, 0.0f);
+    // The camera rides its path at the path time she had reached before the step.
+    const float before = p->gameCamera.pathTime;
+    Step();
+    const Vector expected = p->gameCamera.cameraPath.GetPosition(before);
+    EXPECT_EQ(0, std::memcmp(&expected, &p->gameCamera.followPosition, sizeof(Vector)));
+    EXPECT_EQ(p->pSkater->pathTime, p->gameCamera.pathTime);
+    Key('A', true);
+    Step();
+    EXPECT_STREQ("NameEntry", Requested());
+}
