@@ -1,0 +1,591 @@
+#include "Skater.h"
+
+#include "Matrix.h"
+#include "Model.h"
+#include "ShellTestEnv.h"
+#include "StdMath.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+#define SKATERTEST_BANK "EN_ig_sounds"
+
+// A skater on the sample data, with or without a profile.
+class SkaterTest : public ShellTest
+{
+  protected:
+    std::unique_ptr<Skater> pSkater;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (!hWnd)
+            return;
+        ASSERT_GT(Sound_LoadBank(SKATERTEST_BANK), 0);
+        IceSpray_Init();
+        StdMath_TestRestartRand();
+    }
+    void TearDown() override
+    {
+        Stop();
+        if (hWnd)
+            IceSpray_Deinit();
+        ShellTest::TearDown();
+    }
+    // A new current profile: practice of level 0, routine 0, beginner, skater 0 unless changed.
+    static PlayerData* AddProfile(int32 mode = PLAYERMODE_PRACTICE, int32 difficulty = DIFFICULTY_BEGINNER)
+    {
+        GameData::AddPlayer("Skater");
+        PlayerData* pPlayer = GameData::GetPlayer(0);
+        pPlayer->mode = mode;
+        pPlayer->difficulty = difficulty;
+        return pPlayer;
+    }
+    Skater* Start()
+    {
+        pSkater.reset(new Skater());
+        pSkater->Init();
+        return pSkater.get();
+    }
+    void Stop()
+    {
+        if (pSkater)
+            pSkater->Deinit();
+        pSkater.reset();
+    }
+
+    // The skater at a distance before trick point n along the path, her model that far to the side of it
+    // (world x), skating at the throttle.
+    void AtNode(int32 n, float lead, float side, float throttle)
+    {
+        Skater* s = pSkater.get();
+        s->currentNode = n;
+        PlaceAt(s->trickNodes[n].nodeTime - lead / s->pathLength, side);
+        s->throttle = throttle;
+        s->states.SetState(SS_SKATE);
+        s->states.nNext = INVALID_STATE;
+    }
+    // The skater at path time t, her model that far to the side of the path.
+    void PlaceAt(float t, float side)
+    {
+        Skater* s = pSkater.get();
+        s->pathTime = t;
+        const Vector q = s->path.GetPosition(t);
+        const Vector at = {q.x + side, q.y, q.z, 1.0f};
+        s->pModel->SetPosition(&at);
+    }
+    // One judging step without the motion: approach, the button, the state's trick point check.
+    void Judge(uint8 input, uint8 previousInput)
+    {
+        Skater* s = pSkater.get();
+        s->speedLevel = s->requiredLevel = s->trickKind = s->turnHint = s->feedback = 0;
+        s->bNear = s->bMissed = 0;
+        s->packet.input = input;
+        s->previousPacket.input = previousInput;
+        s->UpdateTrickApproach();
+        s->JudgeTrickButton();
+        s->CheckTrickNode();
+    }
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Set-up
+
+TEST_F(SkaterTest, SetUpFromTheSampleDataForEachKindOfShow)
+{
+    const struct
+    {
+        const char* what;
+        bool bProfile;
+        int32 mode, difficulty, skater;
+        const char* model;
+        const char* reflection;
+        int32 nodes; // trick points, the end marker last
+        uint8 bShowGuide, bIntroMode;
+        int32 replayMode;
+    } cases[] = {
+        {"the demo show", false, 0, 0, 0, "act_01_solvie", "act_01_reflection", 5, 1, 1, SKATERREPLAY_RECORD},
+        {"a practice", true, PLAYERMODE_PRACTICE, DIFFICULTY_INTERMEDIATE, 1, "act_02_kestine", "act_02_reflection", 9,
+         1, 0, SKATERREPLAY_RECORD},
+        {"a freeskate exhibition", true, PLAYERMODE_EXHIBITION, DIFFICULTY_FREESKATE, 2, "act_03_avrine",
+         "act_03_reflection", 9, 0, 0, SKATERREPLAY_RECORD},
+        {"a tour show at the fifth location", true, PLAYERMODE_SHOW, DIFFICULTY_ADVANCED, 0, "act_01_solvie",
+         "act_01_reflection", 5, 1, 0, SKATERREPLAY_RECORD},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.bProfile)
+        {
+            PlayerData* pPlayer = AddProfile(c.mode, c.difficulty);
+            pPlayer->skater = c.skater;
+            if (c.mode == PLAYERMODE_SHOW)
+                pPlayer->level = 4; // four segments, one trick each and the end marker in the last
+        }
+        Skater* s = Start();
+        EXPECT_EQ(s->pPlayer, c.bProfile ? GameData::GetPlayer(0) : nullptr);
+        EXPECT_EQ(s->pLevel, GameData::GetLevel(c.bProfile ? GameData::GetCurrentLevel() : 1));
+        EXPECT_STREQ(s->pModel->pTemplate->name, c.model);
+        EXPECT_STREQ(s->pReflectionModel->pTemplate->name, c.reflection);
+        EXPECT_EQ(s->pModel->materialTypeOverride, 0);
+        EXPECT_EQ(s->pFlower->materialTypeOverride, 3);
+        EXPECT_EQ(s->pArrow->materialTypeOverride, 3);
+        EXPECT_NE(s->pGuideMaterial, nullptr);
+        EXPECT_EQ(s->nodeCount, c.nodes);
+        EXPECT_EQ(s->lastNodeIndex, c.nodes - 1);
+        EXPECT_LT(s->trickNodes[c.nodes - 1].slot, 0);
+        EXPECT_EQ(s->pathLength, s->path.length);
+        EXPECT_GT(s->pathLength, 0.0f);
+        EXPECT_EQ(s->bShowGuide, c.bShowGuide);
+        EXPECT_EQ(s->bIntroMode, c.bIntroMode);
+        EXPECT_EQ(s->replayMode, c.replayMode);
+        for (int32 id : {s->skateSample1, s->skateSample2, s->iceSpinSample, s->sparkleSample})
+            EXPECT_GT(id, 0);
+        EXPECT_EQ(s->sparkles[0].skaterModel, s->pModel);
+
+        // Reset: at the level's start, standing, in SS_STARTIDLE with its animation at once.
+        EXPECT_EQ(s->states.nCurrent, SS_STARTIDLE);
+        EXPECT_STREQ(s->skaterScript.pCurrentAnim->pName, "start_idle_01");
+        EXPECT_EQ(s->worldPosition.z, s->pLevel->startPosition[2]);
+        EXPECT_EQ(s->rotation.y, s->pLevel->startRotation);
+        EXPECT_EQ(s->previousAxisX.x, 1.0f);
+        EXPECT_EQ(s->maxSpeed, 7.0f);
+        EXPECT_EQ(s->acceleration, 4.0f);
+        EXPECT_EQ(s->deceleration, 8.0f);
+        EXPECT_EQ(s->movementOverride, 0.0f);
+        EXPECT_EQ(s->lastNode, -1);
+        EXPECT_EQ(s->lastNodeFade, 1.0f);
+        EXPECT_TRUE(s->bResetRequested);
+        for (int32 i = 0; i < SKATER_SPOKES; i++)
+        {
+            const float angle = (float)i * (PI / 4.0f);
+            EXPECT_EQ(s->spokes[i].x, -(0.75f * FastSin(angle))) << i;
+            EXPECT_EQ(s->spokes[i].y, 0.0f) << i;
+            EXPECT_EQ(s->spokes[i].z, 0.75f * FastCos(angle)) << i;
+        }
+        Stop();
+        if (c.bProfile)
+            GameData::RemovePlayer(0, -1);
+    }
+}
+
+TEST_F(SkaterTest, TheDemoShowPlaysTheIntroRecordingAndAReplayTheStoredSlot)
+{
+    Skater* s = Start();
+    s->Update(SHELLTEST_DT);
+    EXPECT_FALSE(s->bResetRequested);
+    EXPECT_EQ(s->replayMode, SKATERREPLAY_PLAYBACK);
+    // The sample recording starts with a second of no input.
+    EXPECT_EQ(Replay::GetTemporaryPackets()[0].count, 60u);
+    EXPECT_EQ(s->packet.input, 0);
+    Stop();
+
+    // Watching a replay: the profile is the copy in the stored header.
+    PlayerData* pPlayer = AddProfile();
+    Replay::GetTemporaryHeader()->player = *pPlayer;
+    Replay::GetTemporaryHeader()->player.skater = 2;
+    ASSERT_EQ(Replay::StoreTemporary(), 0);
+    pPlayer->mode = PLAYERMODE_REPLAY;
+    s = Start();
+    EXPECT_EQ(s->pPlayer, &Replay::GetTemporaryHeader()->player);
+    EXPECT_STREQ(s->pModel->pTemplate->name, "act_03_avrine");
+    EXPECT_EQ(s->replayMode, SKATERREPLAY_PLAYBACK);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// States
+
+TEST_F(SkaterTest, EachStateStartsItsAnimationAndMovesOnWhenItHasRunOut)
+{
+    Skater* s = Start();
+    const struct
+    {
+        int32 state;
+        const char* anim;
+        int32 next; // requested once the animation has run out; -1 none
+    } rows[] = {
+        {SS_START, "start_01", SS_SKATE},
+        {SS_FINISH, "final_pose_01", SS_CURTSEY},
+        {SS_CURTSEY, "FMVcurtsey", -1}, // the demo show's
+        {SS_STOP, "skid", SS_IDLE},
+        {SS_PUSHOFF_L, "push_offopp", SS_IDLE},
+        {SS_PUSHOFF_R, "push_off", SS_IDLE},
+        {SS_IDLE, "idle_01", -1},
+        {SS_IDLE_PUSH_L, "idle_02", SS_IDLE},
+        {SS_IDLE_PUSH_R, "idle_03", SS_IDLE},
+        {SS_SKATE, "skate", SS_IDLE}, // standing still
+        {SS_SKATE_TURN_L, "turn_left", SS_IDLE},
+        {SS_SKATE_TURN_R, "turn_right", SS_IDLE},
+        {SS_TRICK_MOHAWK, "mohawk", SS_SKATE},
+        {SS_TRICK_SPIRAL_01, "spiral_01", SS_SKATE},
+        {SS_TRICK_SPIRAL_02, "spiral_02", SS_SKATE},
+        {SS_TRICK_SPIRAL_03, "spiral_03", SS_SKATE},
+        {SS_TRICK_BUNNYHOP, "bunny_hop", SS_SKATE},
+        {SS_TRICK_CHARLOTTE, "charlotte", SS_SKATE},
+        {SS_TRICK_SITSPIN, "sit_spin", SS_PUSHOFF_R},
+        {SS_TRICK_CAMELSPIN, "camel_spin", SS_PUSHOFF_R},
+        {SS_TRICK_UPRIGHTSPIN, "upright_spin", SS_PUSHOFF_R},
+        {SS_TRICK_LAYBACKSPIN, "layback_spin", SS_PUSHOFF_R},
+        {SS_TRICK_FLYINGSITSPIN, "flying_sit_spin", SS_PUSHOFF_R},
+        {SS_TRICK_FLYINGCAMELSPIN, "flying_camel_spin", SS_PUSHOFF_R},
+        {SS_TRICK_SPLITZ, "splitz", SS_SKATE},
+        {SS_TRICK_RUSSIANSPLITZ, "russian_splitz", SS_SKATE},
+        {SS_TRICK_WALTZJUMP, "waltz_jump", SS_SKATE},
+        {SS_TRICK_DELAYEDAXEL, "delayed_axel", SS_SKATE},
+        {SS_TRICK_STAGJUMP, "stag_jump", SS_SKATE},
+        {SS_TRICK_BUTTERFLY, "butterfly", SS_PUSHOFF_R},
+        {SS_TRICK_COMBOSPIN_01, "combo_spin_01", SS_PUSHOFF_R},
+        {SS_TRICK_COMBOSPIN_02, "combo_spin_02", SS_PUSHOFF_R},
+        {SS_TRICK_TRIPLETOELOOP, "triple_toeloop", SS_SKATE},
+        {SS_TRICK_TRIPLELUTZ, "triple_lutz", SS_SKATE},
+        {SS_TRICK_TRIPLESALCHOW, "triple_salchow", SS_SKATE},
+        {SS_TRICK_TRIPLEAXEL, "triple_axel", SS_SKATE},
+        {SS_WHOOPSIE_WOBBLE_L, "wobble_L", SS_PUSHOFF_R},
+        {SS_WHOOPSIE_WOBBLE_R, "wobble_R", SS_PUSHOFF_R},
+        {SS_WHOOPSIE_FALL_FL, "fall_frontL", SS_PUSHOFF_R},
+        {SS_WHOOPSIE_FALL_FR, "fall_frontR", SS_PUSHOFF_R},
+        {SS_WHOOPSIE_FALL_L, "fall_backL", SS_PUSHOFF_R},
+        {SS_WHOOPSIE_FALL_R, "fall_backR", SS_PUSHOFF_R},
+        {SS_WHOOPSIE_STUMBLE_L, "stumble_L", SS_PUSHOFF_R},
+        {SS_WHOOPSIE_STUMBLE_R, "stumble_R", SS_PUSHOFF_R},
+    };
+    for (const auto& row : rows)
+    {
+        s->states.SetState(SS_STARTIDLE);
+        s->states.SetState(row.state);
+        EXPECT_EQ(s->states.nCurrent, row.state);
+        EXPECT_EQ(s->states.pCurrent->id, row.state);
+        ASSERT_NE(s->skaterScript.pTweenAnim, nullptr) << row.anim;
+        EXPECT_STREQ(s->skaterScript.pTweenAnim->pName, row.anim);
+        EXPECT_EQ(s->skaterScript.tweenUpdates, 30) << row.anim;
+        EXPECT_EQ(s->IsDoingTrick(), row.state >= SS_TRICK_MOHAWK) << row.anim;
+
+        // Still blending: not run out, whatever the frame step.
+        s->skaterScript.step = 0.0f;
+        s->states.nNext = INVALID_STATE;
+        s->states.Update(SHELLTEST_DT);
+        const bool bBySpeed = row.state >= SS_SKATE && row.state <= SS_SKATE_TURN_R; // standing: back to idle
+        EXPECT_EQ(s->states.nNext, bBySpeed ? SS_IDLE : INVALID_STATE) << row.anim;
+
+        s->skaterScript.tweenUpdates = 0;
+        s->states.nNext = INVALID_STATE;
+        s->states.Update(SHELLTEST_DT);
+        EXPECT_EQ(s->states.nNext, row.next) << row.anim;
+    }
+    s->states.SetState(SS_CURTSEY);
+    s->skaterScript.tweenUpdates = 0;
+    s->skaterScript.step = 0.0f;
+    s->states.Update(SHELLTEST_DT);
+    EXPECT_TRUE(s->bRoutineDone);
+}
+
+TEST_F(SkaterTest, StateUpdatesFollowSpeedAndTurnAndTheLastRequestWins)
+{
+    AddProfile();
+    Skater* s = Start();
+    const struct
+    {
+        int32 state;
+        float speed, turn;
+        int32 next;
+    } cases[] = {
+        {SS_SKATE, 5.0f, 0.3f, SS_SKATE_TURN_L},
+        {SS_SKATE, 5.0f, -0.3f, SS_SKATE_TURN_R},
+        {SS_SKATE, 1.0f, 0.3f, SS_IDLE}, // the last request wins
+        {SS_SKATE, 5.0f, 0.2f, INVALID_STATE},
+        {SS_SKATE_TURN_L, 5.0f, 0.05f, SS_SKATE},
+        {SS_SKATE_TURN_L, 5.0f, 0.2f, INVALID_STATE},
+        {SS_SKATE_TURN_R, 5.0f, -0.05f, SS_SKATE},
+        {SS_SKATE_TURN_R, 1.5f, -0.5f, SS_IDLE},
+        {SS_IDLE, 2.5f, 0.0f, SS_SKATE},
+        {SS_IDLE, 0.4f, 0.0f, INVALID_STATE},
+        {SS_IDLE_PUSH_L, 2.5f, 0.0f, SS_SKATE},
+    };
+    for (const auto& c : cases)
+    {
+        s->states.SetState(SS_STARTIDLE);
+        s->states.SetState(c.state);
+        s->speed = c.speed;
+        s->turn = c.turn;
+        s->states.nNext = INVALID_STATE;
+        s->states.Update(SHELLTEST_DT);
+        EXPECT_EQ(s->states.nNext, c.next) << c.state << " " << c.speed << " " << c.turn;
+    }
+
+    // Standing still in SS_STARTIDLE until the accelerate bit: then the start animation, and the clock runs.
+    s->Reset();
+    for (int32 i = 0; i < 3; i++)
+        s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->states.nCurrent, SS_STARTIDLE);
+    EXPECT_EQ(s->elapsed, 0.0f);
+    s->replayMode = SKATERREPLAY_PLAYBACK;
+    Replay::ClearTemporary();
+    Replay::GetTemporaryPackets()[0] = {SKATERINPUT_ACCELERATE, {}, 100};
+    Replay::ResetPlayback();
+    s->Update(SHELLTEST_DT); // requests the start
+    EXPECT_EQ(s->states.nCurrent, SS_STARTIDLE);
+    EXPECT_EQ(s->throttle, 0.25f);
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->states.nCurrent, SS_START);
+    EXPECT_TRUE(s->bStarted);
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->elapsed, SHELLTEST_DT);
+}
+
+TEST_F(SkaterTest, AFrozenSkaterTakesNoInputAndNeitherMovesNorAnimates)
+{
+    AddProfile();
+    Skater* s = Start();
+    s->replayMode = SKATERREPLAY_PLAYBACK;
+    s->bResetRequested = 0;
+    Replay::GetTemporaryPackets()[0] = {SKATERINPUT_ACCELERATE, {}, 1000};
+    Replay::ResetPlayback();
+    for (int32 i = 0; i < 120; i++)
+        s->Update(SHELLTEST_DT);
+    ASSERT_GT(s->pathTime, 0.0f);
+    const int32 state = s->states.nCurrent;
+    const float pathTime = s->pathTime, frame = s->skaterScript.currentFrame, speed = s->speed;
+    const Vector position = s->worldPosition;
+    const int32 index = Replay::GetPacketIndex(), repeats = Replay::GetRepeatCount();
+    s->replayMode = SKATERREPLAY_FROZEN;
+    s->packet.input = 0x55;
+    for (int32 i = 0; i < 30; i++)
+        s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->states.nCurrent, state);
+    EXPECT_EQ(s->pathTime, pathTime);
+    EXPECT_EQ(s->skaterScript.currentFrame, frame);
+    EXPECT_EQ(s->speed, speed);
+    EXPECT_EQ(0, std::memcmp(&s->worldPosition, &position, sizeof(position)));
+    EXPECT_EQ(s->packet.input, 0x55);
+    EXPECT_EQ(Replay::GetPacketIndex(), index);
+    EXPECT_EQ(Replay::GetRepeatCount(), repeats);
+}
+
+TEST_F(SkaterTest, AnimationEventsMoveTheSkaterSparkleAndTurnAFailedTrickIntoAFall)
+{
+    AddProfile();
+    Skater* s = Start();
+    // Puts the script on the first frame of the anim that raises the event, as an Advance onto it leaves it.
+    auto OnEvent = [&](const char* pAnim, const char* pEvent)
+    {
+        VNAnim* pVNAnim = s->skaterScript.GetAnim(pAnim);
+        ASSERT_NE(pVNAnim, nullptr) << pAnim;
+        s->skaterScript.SetAnim(pVNAnim);
+        const VNAnimRange* pRange = &pVNAnim->pAnimRanges[0];
+        for (int32 e = 0; e < pRange->nmbrOfEvents; e++)
+            if (std::strcmp(pRange->pEvents[e].pName, pEvent) == 0)
+                s->skaterScript.currentFrame = (float)pRange->pEvents[e].firstFrame;
+        s->skaterScript.lastWholeFrame = -1;
+        ASSERT_STREQ(s->skaterScript.GetEvent(0), pEvent);
+    };
+
+    OnEvent("start_01", "start_movement");
+    s->HandleAnimEvents();
+    EXPECT_EQ(s->movementOverride, -1.0f);
+    OnEvent("skid", "stop_movement");
+    s->HandleAnimEvents();
+    EXPECT_EQ(s->movementOverride, 0.0f);
+
+    OnEvent("mohawk", "sparkle");
+    s->HandleAnimEvents();
+    EXPECT_TRUE(s->sparkles[0].enabled);
+    EXPECT_TRUE(s->sparkles[1].enabled);
+    EXPECT_EQ(GameInterface::GetFadeMode(), GAMEINTERFACE_FADE_IN);
+    EXPECT_EQ(GameInterface::GetFadeSound(), GameInterface::GetSparkleSound());
+    const voiceCode applause = GameInterface::GetApplauseHandle();
+    EXPECT_TRUE(Sound_IsVoicePlaying(applause));
+    EXPECT_TRUE(Sound_IsVoicePlaying(GameInterface::GetSparkleSound()));
+    OnEvent("mohawk", "no_sparkle");
+    s->HandleAnimEvents();
+    EXPECT_FALSE(s->sparkles[0].enabled);
+    EXPECT_EQ(GameInterface::GetFadeMode(), GAMEINTERFACE_FADE_OUT);
+    EXPECT_EQ(GameInterface::GetApplauseHandle(), 0);
+    EXPECT_FALSE(Sound_IsVoicePlaying(applause));
+
+    s->SetQueuedCompliment(clip);
+    OnEvent("mohawk", "compliment");
+    s->HandleAnimEvents();
+    EXPECT_EQ(GameInterface::GetQueuedVoice(), clip);
+    EXPECT_EQ(s->queuedCompliment, 0);
+
+    // A fail event is a fall only while the attempt failed, and only once.
+    const struct
+    {
+        const char* anim;
+        const char* event;
+        int32 fall;
+    } fails[] = {{"mohawk", "failFrontL", SS_WHOOPSIE_FALL_FL},
+                 {"spiral_01", "failFrontR", SS_WHOOPSIE_FALL_FR},
+                 {"spiral_02", "failBackL", SS_WHOOPSIE_FALL_L},
+                 {"spiral_03", "failBackR", SS_WHOOPSIE_FALL_R}};
+    for (const auto& fail : fails)
+    {
+        OnEvent(fail.anim, fail.event);
+        s->states.nNext = INVALID_STATE;
+        s->bFailed = 0;
+        s->HandleAnimEvents();
+        EXPECT_EQ(s->states.nNext, INVALID_STATE) << fail.event;
+        s->bFailed = 1;
+        s->HandleAnimEvents();
+        EXPECT_EQ(s->states.nNext, fail.fall) << fail.event;
+        EXPECT_FALSE(s->bFailed);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Trick judging
+
+TEST_F(SkaterTest, TrickPointsAreJudgedByTimingAndSpeedLevel)
+{
+    // Trick point 0 of the sample routine: slot 0, the mohawk, speed level 1.
+    const struct
+    {
+        const char* what;
+        int32 difficulty;
+        float throttle;
+        float lead, side; // distance before the point along the path, the model's sideways offset
+        bool bPress, bHeld;
+        int32 request, hits, feedback;
+        bool bFailed;
+    } cases[] = {
+        {"automatic, in the window at the level", DIFFICULTY_BEGINNER, 0.25f, 0, 0, false, false, SS_TRICK_MOHAWK, 1,
+         SKATERFEEDBACK_CLEAN, false},
+        {"automatic, in the window too fast", DIFFICULTY_BEGINNER, 0.5f, 0, 0, false, false, INVALID_STATE, 0, 0,
+         false},
+        {"automatic, standing", DIFFICULTY_BEGINNER, 0.0f, 0, 0, false, false, INVALID_STATE, 0, 0, false},
+        {"automatic, the model off the path", DIFFICULTY_BEGINNER, 0.25f, 0, 3, false, false, INVALID_STATE, 0, 0,
+         false},
+        {"freeskate, in the window at the level", DIFFICULTY_FREESKATE, 0.25f, 0, 0, false, false, SS_TRICK_MOHAWK, 1,
+         SKATERFEEDBACK_CLEAN, false},
+        {"manual, a press in the window at the level", DIFFICULTY_INTERMEDIATE, 0.25f, 0, 0, true, false,
+         SS_TRICK_MOHAWK, 1, SKATERFEEDBACK_CLEAN, false},
+        {"advanced, a press in the window at the level", DIFFICULTY_ADVANCED, 0.25f, 0, 0, true, false, SS_TRICK_MOHAWK,
+         1, SKATERFEEDBACK_CLEAN, false},
+        {"manual, a press in the window too fast", DIFFICULTY_INTERMEDIATE, 0.75f, 0, 0, true, false, SS_TRICK_MOHAWK,
+         0, 0, true},
+        {"manual, no press", DIFFICULTY_INTERMEDIATE, 0.25f, 0, 0, false, false, INVALID_STATE, 0, 0, false},
+        {"manual, the button held from before", DIFFICULTY_INTERMEDIATE, 0.25f, 0, 0, true, true, INVALID_STATE, 0, 0,
+         false},
+        {"manual, a press just before the window", DIFFICULTY_INTERMEDIATE, 0.25f, 3, 0, true, false, SS_TRICK_MOHAWK,
+         0, SKATERFEEDBACK_EARLY, true},
+        {"manual, a press long before", DIFFICULTY_INTERMEDIATE, 0.25f, 10, 0, true, false, SS_TRICK_MOHAWK, 0,
+         SKATERFEEDBACK_MISS, true},
+        {"manual, a press at the point's time off the path", DIFFICULTY_INTERMEDIATE, 0.25f, 0, 3, true, false,
+         SS_TRICK_MOHAWK, 0, SKATERFEEDBACK_MISS, true},
+    };
+    PlayerData* pPlayer = AddProfile();
+    Skater* s = Start();
+    ASSERT_EQ(s->trickNodes[0].slot, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pPlayer->difficulty = c.difficulty;
+        s->Reset();
+        AtNode(0, c.lead, c.side, c.throttle);
+        Judge(c.bPress ? SKATERINPUT_TRICK : 0, c.bHeld ? SKATERINPUT_TRICK : 0);
+        EXPECT_EQ(s->speedLevel, (int32)(c.throttle * 4.0f));
+        EXPECT_EQ(s->requiredLevel, 1);
+        EXPECT_TRUE(s->bNear);
+        EXPECT_EQ(s->states.nNext, c.request);
+        EXPECT_EQ(s->trickKind, 0);
+        EXPECT_EQ(s->hits, c.hits);
+        EXPECT_EQ(s->currentNode, c.hits);
+        EXPECT_EQ(s->lastNode, c.hits - 1);
+        EXPECT_EQ(s->feedback, c.feedback);
+        EXPECT_EQ(s->bFailed, c.bFailed);
+        EXPECT_EQ(s->lastNodeFade, c.hits ? 0.99f : 1.0f);
+    }
+}
+
+TEST_F(SkaterTest, APassedPointIsMissedAndALatePressIsTimedAgainstIt)
+{
+    AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_BEGINNER);
+    Skater* s = Start();
+    // Too fast for point 2 (the bunny hop, speed level 2): through its zone and out of it.
+    AtNode(2, 0, 0, 0.75f);
+    Judge(0, 0);
+    EXPECT_TRUE(s->bInZone);
+    EXPECT_TRUE(s->bWindow);
+    EXPECT_EQ(s->requiredLevel, 2);
+    EXPECT_EQ(s->states.nNext, INVALID_STATE);
+    EXPECT_FALSE(s->bMissed);
+    PlaceAt(s->trickNodes[2].nodeTime + 5.0f / s->pathLength, 0);
+    Judge(0, 0);
+    EXPECT_TRUE(s->bMissed);
+    EXPECT_EQ(s->currentNode, 3);
+    EXPECT_EQ(s->lastNode, 2);
+    EXPECT_EQ(s->lastNodeFade, 0.99f);
+    EXPECT_FALSE(s->bInZone);
+    Judge(0, 0);
+    EXPECT_FALSE(s->bMissed);
+    EXPECT_EQ(s->lastNodeFade, 0.99f - 0.025f);
+
+    // At the level the same point is performed: a jump.
+    s->Reset();
+    AtNode(2, 0, 0, 0.5f);
+    Judge(0, 0);
+    EXPECT_EQ(s->states.nNext, SS_TRICK_BUNNYHOP);
+    EXPECT_EQ(s->trickKind, TRICKKIND_JUMP);
+
+    // Manual: a press two units past point 2, nearer to it than to point 3, is late; six units past is a miss.
+    GameData::GetPlayer(0)->difficulty = DIFFICULTY_INTERMEDIATE;
+    for (float past : {2.0f, 6.0f})
+    {
+        s->Reset();
+        s->lastNode = 2;
+        AtNode(3, 0, 0, 0.25f);
+        PlaceAt(s->trickNodes[2].nodeTime + past / s->pathLength, 0);
+        Judge(SKATERINPUT_TRICK, 0);
+        EXPECT_EQ(s->feedback, past < 3.0f ? SKATERFEEDBACK_LATE : SKATERFEEDBACK_MISS) << past;
+        EXPECT_TRUE(s->bFailed);
+    }
+}
+
+TEST_F(SkaterTest, TheDemoShowPerformsItsOwnTricks)
+{
+    Skater* s = Start();
+    const int32 tricks[4] = {SS_TRICK_WALTZJUMP, SS_TRICK_UPRIGHTSPIN, SS_TRICK_FLYINGCAMELSPIN, SS_TRICK_LAYBACKSPIN};
+    for (int32 n = 0; n < 4; n++)
+    {
+        ASSERT_EQ(s->trickNodes[n].slot, n);
+        s->Reset();
+        AtNode(n, 0, 0, n < 2 ? 0.25f : 0.5f);
+        Judge(0, 0);
+        EXPECT_EQ(s->states.nNext, tricks[n]) << n;
+        EXPECT_EQ(s->hits, 1) << n;
+    }
+}
+
+TEST_F(SkaterTest, TheEndMarkerFinishesTheRoutineAndTheRatingIsAThirdOfTheShare)
+{
+    AddProfile();
+    Skater* s = Start();
+    ASSERT_EQ(s->lastNodeIndex, 8);
+    const struct
+    {
+        int32 hits, rating;
+    } ratings[] = {{8, 3}, {7, 2}, {6, 2}, {5, 1}, {3, 1}, {2, 0}, {0, 0}};
+    for (const auto& r : ratings)
+    {
+        s->hits = r.hits;
+        EXPECT_EQ((int32)(s->GetProgress() * 3.0f), r.rating) << r.hits;
+    }
+    s->hits = 0;
+
+    // The end marker becomes current: finished at once, SS_FINISH at the next trick point check.
+    s->bResetRequested = 0;
+    AtNode(8, 30, 0, 0.0f);
+    s->Update(SHELLTEST_DT);
+    EXPECT_TRUE(s->bFinished);
+    EXPECT_EQ(s->currentNode, 8);
+    s->Update(SHELLTEST_DT);
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->states.nCurrent, SS_FINISH);
+    EXPECT_EQ(s->hits, 0); // the end marker is no trick
+    EXPECT_EQ(s->currentNode, 8);
+}
