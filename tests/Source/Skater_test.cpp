@@ -189,12 +189,13 @@ TEST_F(SkaterTest, TheDemoShowPlaysTheIntroRecordingAndAReplayTheStoredSlot)
     PlayerData* pPlayer = AddProfile();
     Replay::GetTemporaryHeader()->player = *pPlayer;
     Replay::GetTemporaryHeader()->player.skater = 2;
-    ASSERT_EQ(Replay::StoreTemporary(), 0);
+    ASSERT_GE(Replay::StoreTemporary(), 0);
     pPlayer->mode = PLAYERMODE_REPLAY;
     s = Start();
     EXPECT_EQ(s->pPlayer, &Replay::GetTemporaryHeader()->player);
     EXPECT_STREQ(s->pModel->pTemplate->name, "act_03_avrine");
     EXPECT_EQ(s->replayMode, SKATERREPLAY_PLAYBACK);
+    Replay::ClearSection(Replay::GetCurrentSection()); // no replay file is left for later tests
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -588,4 +589,335 @@ TEST_F(SkaterTest, TheEndMarkerFinishesTheRoutineAndTheRatingIsAThirdOfTheShare)
     EXPECT_EQ(s->states.nCurrent, SS_FINISH);
     EXPECT_EQ(s->hits, 0); // the end marker is no trick
     EXPECT_EQ(s->currentNode, 8);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Input, speed and steering
+
+TEST_F(SkaterTest, TheBindingsMakeTheInputByte)
+{
+    AddProfile();
+    Skater* s = Start();
+    // The default bindings: the arrows, space and C, V, B for actions 0 to 3; T (action 4) is not recorded.
+    const struct
+    {
+        int vk;
+        uint8 bit;
+    } keys[] = {{VK_UP, SKATERINPUT_ACCELERATE},
+                {VK_DOWN, SKATERINPUT_BRAKE},
+                {VK_LEFT, SKATERINPUT_LEFT},
+                {VK_RIGHT, SKATERINPUT_RIGHT},
+                {VK_SPACE, SKATERINPUT_TRICK},
+                {'C', 0x20},
+                {'V', 0x40},
+                {'B', 0x80},
+                {'T', 0}};
+    for (const auto& k : keys)
+    {
+        Win32Test_PostKey(hWnd, k.vk, true, false);
+        PumpInput();
+        EXPECT_EQ(s->controls.BuildInput(), k.bit) << k.vk;
+        const ControlState state = k.vk == VK_UP ? s->controls.GetUp() : s->controls.GetAction(0);
+        if (k.vk == VK_UP || k.vk == VK_SPACE)
+        {
+            EXPECT_TRUE(state.held);
+            EXPECT_TRUE(state.pressed);
+        }
+        Win32Test_PostKey(hWnd, k.vk, false, false);
+        PumpInput();
+        EXPECT_EQ(s->controls.BuildInput(), 0) << k.vk;
+    }
+    EXPECT_EQ(s->controls.GetAction(-1).held, 0);
+    EXPECT_EQ(s->controls.GetAction(CONTROLS_ACTIONS).held, 0);
+
+    // A recorded update stores the byte with the replay.
+    Replay::ClearTemporary();
+    s->bResetRequested = 0;
+    Win32Test_PostKey(hWnd, VK_LEFT, true, false);
+    PumpInput();
+    s->Update(SHELLTEST_DT);
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->packet.input, SKATERINPUT_LEFT);
+    EXPECT_EQ(Replay::GetTemporaryPackets()[0].input, SKATERINPUT_LEFT);
+    EXPECT_EQ(Replay::GetTemporaryPackets()[0].count, 2u);
+}
+
+TEST_F(SkaterTest, EachPressStepsTheThrottleOnlyWhileSkating)
+{
+    AddProfile();
+    Skater* s = Start();
+    const uint8 ACC = SKATERINPUT_ACCELERATE, BRAKE = SKATERINPUT_BRAKE;
+    const struct
+    {
+        int32 state;
+        uint8 previous, input;
+        float before, after;
+        int32 request;
+    } cases[] = {
+        {SS_STARTIDLE, 0, ACC, 0.0f, 0.25f, INVALID_STATE},  {SS_SKATE, ACC, ACC, 0.25f, 0.25f, INVALID_STATE},
+        {SS_SKATE, 0, ACC, 1.0f, 1.0f, INVALID_STATE},       {SS_SKATE, 0, BRAKE, 0.5f, 0.25f, INVALID_STATE},
+        {SS_SKATE, 0, BRAKE, 0.0f, 0.0f, INVALID_STATE},     {SS_SKATE, 0, ACC | BRAKE, 0.5f, 0.75f, INVALID_STATE},
+        {SS_SKATE, BRAKE, BRAKE, 0.5f, 0.5f, INVALID_STATE}, {SS_IDLE, 0, ACC, 0.0f, 0.25f, SS_PUSHOFF_R},
+        {SS_IDLE, 0, ACC, 0.5f, 0.75f, INVALID_STATE},       {SS_TRICK_MOHAWK, 0, ACC, 0.25f, 0.25f, INVALID_STATE},
+        {SS_FINISH, 0, BRAKE, 0.5f, 0.5f, INVALID_STATE},
+    };
+    for (const auto& c : cases)
+    {
+        s->states.SetState(SS_NONE);
+        s->states.SetState(c.state);
+        s->states.nNext = INVALID_STATE;
+        s->previousPacket.input = c.previous;
+        s->packet.input = c.input;
+        s->throttle = c.before;
+        s->SpeedInput(SHELLTEST_DT);
+        EXPECT_EQ(s->throttle, c.after) << c.state << " " << (int)c.input << " " << c.before;
+        EXPECT_EQ(s->states.nNext, c.request) << c.state;
+    }
+
+    // Moving off cuts the commentator short, unless a replay is watched.
+    const voiceCode line = StartLine();
+    ASSERT_TRUE(Sound_IsVoicePlaying(line));
+    s->states.SetState(SS_STARTIDLE);
+    s->previousPacket.input = 0;
+    s->packet.input = ACC;
+    s->throttle = 0.0f;
+    s->SpeedInput(SHELLTEST_DT);
+    EXPECT_EQ(GameInterface::GetVoiceCut(), line);
+    EXPECT_EQ(GameInterface::GetQueuedVoice(), 0);
+}
+
+TEST_F(SkaterTest, TheThrottleSetsTheTargetSpeedAndTheSkaterFollowsThePath)
+{
+    AddProfile();
+    Skater* s = Start();
+    const float dt = SHELLTEST_DT;
+    const struct
+    {
+        float override_, throttle, target;
+    } targets[] = {{-1.0f, 0.0f, 0.0f},    {-1.0f, 0.25f, 6.75f}, {-1.0f, 0.5f, 8.5f},
+                   {-1.0f, 0.75f, 10.25f}, {-1.0f, 1.0f, 12.0f},  {0.0f, 1.0f, 0.0f}};
+    for (const auto& t : targets)
+    {
+        s->movementOverride = t.override_;
+        s->throttle = t.throttle;
+        s->speed = 5.0f;
+        s->Move(dt);
+        EXPECT_EQ(s->targetSpeed, t.target) << t.throttle;
+        // Up at 4 a second each second, down at 8, never past the target.
+        const float expected = t.target > 5.0f ? 5.0f + dt * 4.0f : 5.0f - dt * 8.0f;
+        EXPECT_EQ(s->speed, expected) << t.throttle;
+    }
+    s->speed = 0.01f;
+    s->movementOverride = 0.0f;
+    s->Move(dt);
+    EXPECT_EQ(s->speed, 0.0f);
+
+    // Along the path: the position is the path's at the time before the step; the yaw faces along it and the
+    // model stands off the path by the lateral offset, turned with her.
+    s->Reset();
+    s->pathTime = 0.25f;
+    s->speed = 8.0f;
+    s->movementOverride = 8.0f;
+    s->lateralOffset = 1.0f;
+    s->Move(dt);
+    const Vector at = s->path.GetPosition(0.25f);
+    EXPECT_EQ(0, std::memcmp(&s->worldPosition, &at, sizeof(float) * 3));
+    EXPECT_EQ(s->pathTime, 0.25f + 8.0f / s->pathLength * dt);
+    const Vector ahead = s->path.GetPosition(s->pathTime + 0.001f);
+    const Vector d = {ahead.x - at.x, 0.0f, ahead.z - at.z, 0.0f};
+    Vector unit;
+    unit.Normalise(&d);
+    EXPECT_EQ(s->pathDirection.x, unit.x);
+    EXPECT_EQ(s->rotation.y, std::atan2(unit.z, unit.x) - HALF_PI);
+    const Matrix* pRoot = &s->pModel->pMatrices[0];
+    EXPECT_EQ(pRoot->m[3][0], at.x + FastCos(s->rotation.y));
+    EXPECT_EQ(pRoot->m[3][2], at.z + FastSin(s->rotation.y));
+    EXPECT_EQ(s->pReflectionModel->pMatrices[0].m[3][0], pRoot->m[3][0]);
+    EXPECT_NEAR(Vector(s->velocity).Magnitude(), 8.0f, 1e-4f);
+
+    // At the path's end she stays on its last point and keeps her direction.
+    s->pathTime = 1.0f;
+    const Vector direction = s->pathDirection;
+    s->Move(dt);
+    s->Move(dt);
+    const Vector end = s->path.GetPosition(1.0f);
+    EXPECT_EQ(0, std::memcmp(&s->worldPosition, &end, sizeof(float) * 3));
+    EXPECT_EQ(0, std::memcmp(&s->pathDirection, &direction, sizeof(direction)));
+    EXPECT_EQ(s->pathTime, 1.0f);
+}
+
+TEST_F(SkaterTest, SteeringDriftsTheSkaterSidewaysWithinTheLimits)
+{
+    PlayerData* pPlayer = AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_ADVANCED);
+    (void)pPlayer;
+    Skater* s = Start();
+    const float dt = SHELLTEST_DT;
+    const struct
+    {
+        float speed;
+        uint8 input;
+        bool bTrick;
+        float change;
+    } steers[] = {{3.0f, SKATERINPUT_LEFT, false, -1.5f * dt},
+                  {3.0f, SKATERINPUT_RIGHT, false, 1.5f * dt},
+                  {0.5f, SKATERINPUT_LEFT, false, -(1.5f * dt * 0.5f)},
+                  {3.0f, SKATERINPUT_LEFT | SKATERINPUT_RIGHT, false, 0.0f},
+                  {3.0f, SKATERINPUT_LEFT, true, 0.0f}};
+    for (const auto& st : steers)
+    {
+        s->states.SetState(st.bTrick ? SS_TRICK_MOHAWK : SS_SKATE);
+        s->speed = st.speed;
+        s->lateralVelocity = 0.0f;
+        s->packet.input = st.input;
+        s->SteerInput(dt);
+        EXPECT_EQ(s->lateralVelocity, st.change) << st.speed << " " << (int)st.input;
+    }
+
+    const struct
+    {
+        float offset, velocity, turn;
+        float offsetAfter, velocityAfter;
+        int32 hint;
+    } drifts[] = {
+        {0.0f, 0.0f, 0.6f, dt * ((dt * 0.6f) * 0.97f), (dt * 0.6f) * 0.97f, 0},
+        {1.99f, 10.0f, 0.0f, 2.0f, 0.0f, 2},
+        {-1.99f, -10.0f, 0.0f, -2.0f, 0.0f, 1},
+        {1.3f, 0.0f, 0.0f, 1.3f, 0.0f, 2},
+        {-1.2f, 0.0f, 0.0f, -1.2f, 0.0f, 0},
+    };
+    for (const auto& d : drifts)
+    {
+        s->lateralOffset = d.offset;
+        s->lateralVelocity = d.velocity;
+        s->turn = d.turn;
+        s->IntegrateTurn(dt);
+        EXPECT_EQ(s->lateralOffset, d.offsetAfter) << d.offset;
+        EXPECT_EQ(s->lateralVelocity, d.velocityAfter) << d.offset;
+        EXPECT_EQ(s->turnHint, d.hint) << d.offset;
+    }
+}
+
+TEST(SkaterArc, APredictedArcTurnsAboutItsCentre)
+{
+    const Vector p = {1.0f, 0.5f, 2.0f, 1.0f};
+    const Vector v = {0.0f, 0.0f, 2.0f, 0.0f};
+    const struct
+    {
+        float turn, time;
+        float x, z;
+    } cases[] = {{0.0f, 1.5f, 1.0f, 5.0f}, {0.00009f, 1.5f, 1.0f, 5.0f}, {1.0f, HALF_PI, -1.0f, 4.0f},
+                 {1.0f, PI, -3.0f, 2.0f},  {-1.0f, HALF_PI, 3.0f, 4.0f}, {2.0f, HALF_PI, -1.0f, 2.0f},
+                 {-0.5f, 0.0f, 1.0f, 2.0f}};
+    for (const auto& c : cases)
+    {
+        Vector out;
+        Skater::PredictArc(&out, &p, &v, c.turn, c.time);
+        EXPECT_NEAR(out.x, c.x, 2e-4f) << c.turn << " " << c.time;
+        EXPECT_EQ(out.y, 0.5f);
+        EXPECT_NEAR(out.z, c.z, 2e-4f) << c.turn << " " << c.time;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Replays
+
+namespace
+{
+// What one update leaves of the skater's motion, for bitwise comparison.
+struct SkaterStep
+{
+    uint8 input;
+    int32 state;
+    float pathTime, speed, throttle, lateralOffset;
+    Vector position, rotation;
+    Matrix root;
+};
+} // namespace
+
+static SkaterStep SkaterTest_Step(const Skater* s)
+{
+    SkaterStep step;
+    std::memset(&step, 0, sizeof(step));
+    step.input = s->packet.input;
+    step.state = s->states.nCurrent;
+    step.pathTime = s->pathTime;
+    step.speed = s->speed;
+    step.throttle = s->throttle;
+    step.lateralOffset = s->lateralOffset;
+    step.position = s->worldPosition;
+    step.rotation = s->rotation;
+    step.root = s->pModel->pMatrices[0];
+    return step;
+}
+
+TEST_F(SkaterTest, AShowPlayedBackFromItsInputBytesMovesTheSameBitForBit)
+{
+    PlayerData* pPlayer = AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_ADVANCED);
+    // Key changes by update: off, two steps up, a left turn, a trick press, a brake, a right turn.
+    const struct
+    {
+        int32 at;
+        int vk;
+        bool bDown;
+    } keys[] = {{5, VK_UP, true},     {8, VK_UP, false},     {40, VK_UP, true},     {44, VK_UP, false},
+                {200, VK_LEFT, true}, {260, VK_LEFT, false}, {330, VK_SPACE, true}, {333, VK_SPACE, false},
+                {400, VK_DOWN, true}, {402, VK_DOWN, false}, {450, VK_RIGHT, true}, {520, VK_RIGHT, false}};
+    const int32 steps = 700;
+    Skater* s = Start();
+    Replay::ClearTemporary();
+    std::vector<SkaterStep> recorded;
+    size_t next = 0;
+    for (int32 i = 0; i < steps; i++)
+    {
+        while (next < sizeof(keys) / sizeof(keys[0]) && keys[next].at == i)
+        {
+            Win32Test_PostKey(hWnd, keys[next].vk, keys[next].bDown, false);
+            next++;
+        }
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        recorded.push_back(SkaterTest_Step(s));
+    }
+    ASSERT_GT(s->pathTime, 0.05f);
+    ASSERT_NE(s->lateralOffset, 0.0f);
+    Stop();
+
+    // Stored and watched: the same bytes again, the same motion.
+    Replay::GetTemporaryHeader()->player = *pPlayer;
+    ASSERT_GE(Replay::StoreTemporary(), 0);
+    pPlayer->mode = PLAYERMODE_REPLAY;
+    StdMath_TestRestartRand();
+    gGeneralSeed = GAME_SEED_START;
+    s = Start();
+    ASSERT_EQ(s->replayMode, SKATERREPLAY_PLAYBACK);
+    for (int32 i = 0; i < steps; i++)
+    {
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        const SkaterStep step = SkaterTest_Step(s);
+        ASSERT_EQ(0, std::memcmp(&step, &recorded[i], sizeof(step))) << "update " << i;
+    }
+    Replay::ClearSection(Replay::GetCurrentSection());
+}
+
+TEST_F(SkaterTest, TheDemoShowRunsTheSameEveryTime)
+{
+    std::vector<SkaterStep> first;
+    for (int32 run = 0; run < 2; run++)
+    {
+        StdMath_TestRestartRand();
+        gGeneralSeed = GAME_SEED_START;
+        Skater* s = Start();
+        for (int32 i = 0; i < 900; i++)
+        {
+            s->Update(SHELLTEST_DT);
+            const SkaterStep step = SkaterTest_Step(s);
+            if (run == 0)
+                first.push_back(step);
+            else
+                ASSERT_EQ(0, std::memcmp(&step, &first[i], sizeof(step))) << "update " << i;
+        }
+        EXPECT_GT(s->pathTime, 0.1f);
+        Stop();
+    }
 }
