@@ -1,10 +1,14 @@
 #include "Skater.h"
 
+#include "Collision.h"
 #include "Matrix.h"
 #include "Model.h"
 #include "ShellTestEnv.h"
 #include "StdMath.h"
 
+#include <D3D8Test.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -920,4 +924,197 @@ TEST_F(SkaterTest, TheDemoShowRunsTheSameEveryTime)
         EXPECT_GT(s->pathTime, 0.1f);
         Stop();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Freeskate, blades and drawing
+
+TEST_F(SkaterTest, InFreeskateTheBarrierAheadForcesATurnAndIsNeverPassed)
+{
+    AddProfile(PLAYERMODE_EXHIBITION, DIFFICULTY_FREESKATE);
+    Skater* s = Start();
+    ASSERT_FALSE(s->bShowGuide);
+    // The barrier's boards as the show's collision world.
+    GameInterface::LoadLevelModels(0);
+    Model* pBarrier = GameInterface::GetLevelModel(0, SHELL_SLOT_BARRIER);
+    ASSERT_NE(pBarrier, nullptr);
+    Collision_InitFromModel(s->pLevel->collisionTableSize, pBarrier, 64, 64);
+    Collision_AddStaticModel(pBarrier, NULL, pBarrier->GetSubObjectIndex("boards"));
+
+    // Flat out towards the near end of the rink, ten units away, nothing pressed.
+    s->bResetRequested = 0;
+    s->states.SetState(SS_SKATE);
+    s->movementOverride = -1.0f;
+    s->throttle = 1.0f;
+    s->speed = 12.0f;
+    s->rotation.y = PI;
+    bool bForced = false;
+    for (int32 i = 0; i < 600; i++)
+    {
+        s->Update(SHELLTEST_DT);
+        bForced = bForced || s->forcedTurn != 0;
+        const float x = s->worldPosition.x / 15.0f, z = s->worldPosition.z / 30.0f;
+        ASSERT_LT(x * x + z * z, 1.0f) << "update " << i;
+        EXPECT_EQ(s->worldPosition.y, 0.0f);
+    }
+    EXPECT_TRUE(bForced);
+    EXPECT_GT(s->speed, 11.0f); // she kept skating
+    // The clear ice: nothing forced.
+    s->worldPosition = {0.0f, 0.0f, 0.0f, 0.0f};
+    s->velocity = {0.0f, 0.0f, 0.1f, 0.0f};
+    s->turn = 0.0f;
+    s->CollideRink(SHELLTEST_DT);
+    EXPECT_EQ(s->forcedTurn, 0);
+    EXPECT_EQ(s->velocity.z, 0.1f);
+    Collision_Deinit();
+    GameInterface::UnloadLevelModels(0);
+}
+
+TEST_F(SkaterTest, TurningAtSpeedThrowsIceFromTheBladesOnTheIceAndTheBladesLeaveMarks)
+{
+    AddProfile();
+    Skater* s = Start();
+    Vector blade[4];
+    for (int32 i = 0; i < 4; i++)
+        s->pModel->GetRefPointPosition(s->bladePoints[i], &blade[i]);
+    ASSERT_LT(blade[0].y, 0.05f);
+    ASSERT_LT(blade[2].y, 0.05f);
+    const struct
+    {
+        float speed;
+        Vector previousAxisX;
+        int32 sprays;                                 // records made: one per foot on the ice
+    } cases[] = {{7.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 0}, // not turning
+                 {0.0f, {0.0f, 0.0f, 1.0f, 0.0f}, 0}, // not moving
+                 {7.0f, {0.8f, 0.0f, 0.6f, 0.0f}, 2}};
+    const Matrix* pRoot = &s->pModel->pMatrices[0];
+    const Vector axisX = {pRoot->m[0][0], pRoot->m[0][1], pRoot->m[0][2], 0.0f};
+    ASSERT_EQ(axisX.x, 1.0f);
+    for (const auto& c : cases)
+    {
+        IceSpray_Deinit();
+        IceSpray_Init();
+        s->speed = c.speed;
+        s->velocity = {0.5f, 0.0f, 2.0f, 0.0f};
+        s->previousAxisX = c.previousAxisX;
+        uint32 seed = gGeneralSeed;
+        s->UpdateBlades(SHELLTEST_DT);
+        std::vector<IceSprayRecord*> made;
+        for (IceSprayRecord** ppRecord = IceSpray_GetPool()->GetFirst(); *ppRecord; ppRecord++)
+            if ((*ppRecord)->active)
+                made.push_back(*ppRecord);
+        ASSERT_EQ((int32)made.size(), c.sprays) << c.speed;
+        if (!c.sprays)
+        {
+            EXPECT_EQ(gGeneralSeed, seed);
+            continue;
+        }
+        // Seven draws a foot, the left first; the left foot's spray is thrown to its side (-x), the right's to +x.
+        std::sort(made.begin(), made.end(),
+                  [](const IceSprayRecord* a, const IceSprayRecord* b) { return a->velocity.x < b->velocity.x; });
+        const float k = (1.0f - std::fabs(c.previousAxisX.x)) * (c.speed / 7.0f) * 20.0f;
+        for (int32 foot = 0; foot < 2; foot++)
+        {
+            const float r1 = Randomf(&seed, -0.01f, 0.01f);
+            const float r2 = foot == 0 ? Randomf(&seed, -0.1f, 0.1f) : Randomf(&seed, -0.01f, 0.01f);
+            const float r3 = Randomf(&seed, -0.01f, 0.01f);
+            const float r4 = Randomf(&seed, 0.02f, 0.04f);
+            const float r5 = Randomf(&seed, -0.1f, 0.1f);
+            const float r6 = Randomf(&seed, -0.1f, 0.1f);
+            const float r7 = Randomf(&seed, -0.1f, 0.1f);
+            const float side = foot == 0 ? -k : k;
+            const Vector& front = blade[foot * 2];
+            const IceSprayRecord* pRecord = made[foot];
+            EXPECT_EQ(pRecord->position.x, front.x + r7) << foot;
+            EXPECT_EQ(pRecord->position.y, front.y + r6) << foot;
+            EXPECT_EQ(pRecord->position.z, front.z + r5) << foot;
+            EXPECT_EQ(pRecord->velocity.x, side * axisX.x + r3 + 0.5f) << foot;
+            EXPECT_EQ(pRecord->velocity.y, side * axisX.y + r2 + r4 + 0.0f) << foot;
+            EXPECT_EQ(pRecord->velocity.z, side * axisX.z + r1 + 2.0f) << foot;
+        }
+        EXPECT_EQ(gGeneralSeed, seed);
+    }
+
+    // Marks: a segment when the front of a blade has moved more than 0.1; lifted from 0.05 up.
+    s->trails[0].Reset();
+    s->trails[1].Reset();
+    s->lastLeftBladePoint = blade[0];
+    s->lastRightBladePoint = blade[2];
+    s->UpdateBlades(SHELLTEST_DT);
+    EXPECT_EQ(s->trails[0].count, 0);
+    const struct
+    {
+        float x, y;
+        int32 count;
+        float w; // of the newest point: 1 where lifted
+    } moves[] = {{0.05f, 0.0f, 0, 0.0f}, {0.2f, 0.0f, 2, 0.0f}, {0.4f, 0.3f, 4, 1.0f}};
+    for (const auto& m : moves)
+    {
+        const Vector at = {m.x, m.y, 0.0f, 1.0f};
+        s->pModel->SetPosition(&at);
+        s->UpdateBlades(SHELLTEST_DT);
+        EXPECT_EQ(s->trails[0].count, m.count) << m.x;
+        EXPECT_EQ(s->trails[1].count, m.count) << m.x;
+        if (m.count)
+        {
+            EXPECT_EQ(s->trails[0].ring[m.count - 1].w, m.w) << m.x;
+        }
+    }
+    // The guide colour eases a tenth of the way an update.
+    s->guideColour[0] = 0.0f;
+    s->guideTargetColour[0] = 1.0f;
+    s->UpdateBlades(SHELLTEST_DT);
+    EXPECT_EQ(s->guideColour[0], 0.1f);
+}
+
+TEST_F(SkaterTest, TheGuideTakesTheColourOfTheSpeedLevelAndTheReflectionIsPutBack)
+{
+    AddProfile();
+    Skater* s = Start();
+    const struct
+    {
+        int32 slot;
+        float r, g, b;
+    } colours[] = {{0, 1.0f, 0.2f, 1.0f},    {1, 1.0f, 0.2f, 1.0f},   {2, 0.0f, 0.0f, 1.0f},
+                   {3, 0.0f, 0.0f, 1.0f},    {4, 0.18f, 1.0f, 0.18f}, {5, 0.18f, 1.0f, 0.18f},
+                   {6, 1.0f, 0.625f, 0.18f}, {7, 1.0f, 0.625f, 0.18f}};
+    auto Draw = [&]()
+    {
+        D3D8Test_ClearLogs();
+        pd3dDevice->BeginScene();
+        s->DrawEffects();
+        pd3dDevice->EndScene();
+        size_t strips = 0;
+        for (const D3D8TestDraw& draw : D3D8Test_GetDraws())
+            strips += draw.type == D3DPT_TRIANGLESTRIP && draw.primitiveCount == SKATER_GUIDE_VERTICES - 2;
+        return strips;
+    };
+    for (const auto& c : colours)
+    {
+        AtNode(0, 10, 0, 0.25f);
+        s->currentTrickSlot = c.slot;
+        EXPECT_EQ(Draw(), 1u) << c.slot;
+        EXPECT_EQ(s->guideTargetColour[0], c.r) << c.slot;
+        EXPECT_EQ(s->guideTargetColour[1], c.g) << c.slot;
+        EXPECT_EQ(s->guideTargetColour[2], c.b) << c.slot;
+        EXPECT_EQ(s->guideTargetColour[3], 1.0f) << c.slot;
+    }
+    // Finished, at the end marker, or watching a replay: no guide.
+    s->bFinished = 1;
+    EXPECT_EQ(Draw(), 0u);
+    EXPECT_EQ(s->guideTargetColour[3], 0.0f);
+    s->bFinished = 0;
+    s->currentNode = s->nodeCount - 1;
+    EXPECT_EQ(Draw(), 0u);
+    s->currentNode = 0;
+    s->replayMode = SKATERREPLAY_PLAYBACK;
+    EXPECT_EQ(Draw(), 0u);
+
+    const Matrix before = s->pReflectionModel->pMatrices[0];
+    const float alpha = s->pReflectionModel->colour.w;
+    pd3dDevice->BeginScene();
+    s->DrawReflection();
+    pd3dDevice->EndScene();
+    EXPECT_EQ(0, std::memcmp(&before, &s->pReflectionModel->pMatrices[0], sizeof(before)));
+    EXPECT_EQ(s->pReflectionModel->colour.w, alpha);
 }
