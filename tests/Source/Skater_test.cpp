@@ -36,9 +36,23 @@ class SkaterTest : public ShellTest
     void TearDown() override
     {
         Stop();
+        if (Collision_IsInitialised())
+        {
+            Collision_Deinit();
+            GameInterface::UnloadLevelModels(0);
+        }
         if (hWnd)
             IceSpray_Deinit();
         ShellTest::TearDown();
+    }
+    // The boards of the first location's barrier as the show's collision world, as freeskate needs it.
+    static void StartRinkCollision()
+    {
+        GameInterface::LoadLevelModels(0);
+        Model* pBarrier = GameInterface::GetLevelModel(0, SHELL_SLOT_BARRIER);
+        ASSERT_NE(pBarrier, nullptr);
+        Collision_InitFromModel(GameData::GetLevel(0)->collisionTableSize, pBarrier, 64, 64);
+        Collision_AddStaticModel(pBarrier, NULL, pBarrier->GetSubObjectIndex("boards"));
     }
     // A new current profile: practice of level 0, routine 0, beginner, skater 0 unless changed.
     static PlayerData* AddProfile(int32 mode = PLAYERMODE_PRACTICE, int32 difficulty = DIFFICULTY_BEGINNER)
@@ -934,12 +948,7 @@ TEST_F(SkaterTest, InFreeskateTheBarrierAheadForcesATurnAndIsNeverPassed)
     AddProfile(PLAYERMODE_EXHIBITION, DIFFICULTY_FREESKATE);
     Skater* s = Start();
     ASSERT_FALSE(s->bShowGuide);
-    // The barrier's boards as the show's collision world.
-    GameInterface::LoadLevelModels(0);
-    Model* pBarrier = GameInterface::GetLevelModel(0, SHELL_SLOT_BARRIER);
-    ASSERT_NE(pBarrier, nullptr);
-    Collision_InitFromModel(s->pLevel->collisionTableSize, pBarrier, 64, 64);
-    Collision_AddStaticModel(pBarrier, NULL, pBarrier->GetSubObjectIndex("boards"));
+    StartRinkCollision();
 
     // Flat out towards the near end of the rink, ten units away, nothing pressed.
     s->bResetRequested = 0;
@@ -966,8 +975,6 @@ TEST_F(SkaterTest, InFreeskateTheBarrierAheadForcesATurnAndIsNeverPassed)
     s->CollideRink(SHELLTEST_DT);
     EXPECT_EQ(s->forcedTurn, 0);
     EXPECT_EQ(s->velocity.z, 0.1f);
-    Collision_Deinit();
-    GameInterface::UnloadLevelModels(0);
 }
 
 TEST_F(SkaterTest, TurningAtSpeedThrowsIceFromTheBladesOnTheIceAndTheBladesLeaveMarks)
@@ -1117,4 +1124,142 @@ TEST_F(SkaterTest, TheGuideTakesTheColourOfTheSpeedLevelAndTheReflectionIsPutBac
     pd3dDevice->EndScene();
     EXPECT_EQ(0, std::memcmp(&before, &s->pReflectionModel->pMatrices[0], sizeof(before)));
     EXPECT_EQ(s->pReflectionModel->colour.w, alpha);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The update's own steps
+
+TEST_F(SkaterTest, TheRoutineFinishesAtTheTimeLimitOfFreeskateOrNearThePathsEnd)
+{
+    PlayerData* pPlayer = AddProfile();
+    Skater* s = Start();
+    StartRinkCollision();
+    const struct
+    {
+        int32 difficulty;
+        int32 state;
+        float elapsed, lead; // seconds skated; distance left to the path's end
+        bool bFinished;
+    } cases[] = {
+        {DIFFICULTY_FREESKATE, SS_SKATE, 210.5f, 100.0f, true},
+        {DIFFICULTY_FREESKATE, SS_CURTSEY, 210.5f, 100.0f, false},
+        {DIFFICULTY_FREESKATE, SS_SKATE, 209.0f, 100.0f, false},
+        {DIFFICULTY_BEGINNER, SS_SKATE, 300.0f, 100.0f, false},
+        {DIFFICULTY_BEGINNER, SS_SKATE, 10.0f, 11.0f, true},
+        {DIFFICULTY_ADVANCED, SS_SKATE, 10.0f, 13.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        pPlayer->difficulty = c.difficulty;
+        s->Reset();
+        s->bResetRequested = 0;
+        s->states.SetState(c.state);
+        s->bStarted = 1;
+        s->elapsed = c.elapsed;
+        s->pathTime = 1.0f - c.lead / s->pathLength;
+        s->Update(SHELLTEST_DT);
+        EXPECT_EQ(s->bFinished, c.bFinished) << c.difficulty << " " << c.elapsed << " " << c.lead;
+        // Once finished the clock stands still.
+        const float elapsed = s->elapsed;
+        s->Update(SHELLTEST_DT);
+        EXPECT_EQ(s->elapsed, c.bFinished ? elapsed : elapsed + SHELLTEST_DT);
+    }
+}
+
+TEST_F(SkaterTest, OnlyTheBladeFartherFromTheSkaterSparklesAndTheHighlightLastsThreeSeconds)
+{
+    AddProfile();
+    Skater* s = Start();
+    s->bResetRequested = 0;
+    s->replayMode = SKATERREPLAY_PLAYBACK;
+    Replay::ClearTemporary();
+    Replay::ResetPlayback();
+    const Vector start = s->path.GetPosition(0.0f);
+    const struct
+    {
+        float left, right; // stale sparkle points, that far from the skater in x
+        bool bLeft, bRight;
+    } cases[] = {{1.0f, 0.5f, true, false}, {0.5f, -1.0f, false, true}, {0.5f, -0.5f, false, false}};
+    for (const auto& c : cases)
+    {
+        s->worldPosition = start;
+        s->pathTime = 0.0f;
+        s->sparkles[0].enabled = s->sparkles[1].enabled = 1;
+        const Vector left = {start.x + c.left, 0.0f, start.z, 0.0f}, right = {start.x + c.right, 0.0f, start.z, 0.0f};
+        s->sparkles[0].lastPosition = left;
+        s->sparkles[1].lastPosition = right;
+        s->Update(SHELLTEST_DT);
+        EXPECT_EQ(s->sparkles[0].lastPosition.x != left.x, c.bLeft) << c.left << " " << c.right;
+        EXPECT_EQ(s->sparkles[1].lastPosition.x != right.x, c.bRight) << c.left << " " << c.right;
+    }
+
+    s->SetSpeedBarHighlight(2);
+    EXPECT_EQ(s->speedBarHighlight, 2);
+    for (int32 i = 0; i < 180; i++)
+        s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->speedBarHighlight, 2); // 180 steps of 1/60 s add up to a little under three seconds
+    s->Update(SHELLTEST_DT);
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->speedBarHighlight, 0);
+    EXPECT_EQ(s->speedBarClock, 0.0f);
+}
+
+TEST_F(SkaterTest, IdlingDrawsFromTheRuntimeGeneratorOnlyWhileMoving)
+{
+    AddProfile();
+    Skater* s = Start();
+    for (float speed : {0.4f, 1.0f})
+    {
+        s->states.SetState(SS_IDLE);
+        s->speed = speed;
+        StdMath_TestRestartRand();
+        s->states.Update(SHELLTEST_DT);
+        const int32 next = StdMath_Rand();
+        StdMath_TestRestartRand();
+        if (speed > 0.5f)
+            StdMath_Rand();
+        EXPECT_EQ(StdMath_Rand(), next) << speed;
+    }
+}
+
+TEST_F(SkaterTest, TheDemoShowFadesOutDuringItsFinalPose)
+{
+    Skater* s = Start();
+    s->Update(SHELLTEST_DT);
+    s->states.SetState(SS_FINISH);
+    for (int32 i = 0; i < 3; i++)
+        s->Update(SHELLTEST_DT);
+    EXPECT_FLOAT_EQ(s->demoFade, 0.03f);
+    s->demoFade = 0.995f;
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->demoFade, 1.0f);
+}
+
+TEST_F(SkaterTest, ARoutineWithoutTrickPointsIsSkatedToItsEnd)
+{
+    // Routine 6 of the first location: waypoints only.
+    std::string text = "[SOLVIEPATH]\n";
+    for (int32 i = 0; i <= 20; i++)
+        text += "waypoint " + std::to_string(100 * i) + " 0 " + std::to_string(-2000 + 150 * i) + "\n";
+    AddFile("Scene_01_Level_06.lv2", std::vector<uint8_t>(text.begin(), text.end()));
+    PlayerData* pPlayer = AddProfile();
+    pPlayer->routine[0] = 5;
+    Skater* s = Start();
+    EXPECT_EQ(s->nodeCount, 0);
+    EXPECT_EQ(s->lastNodeIndex, -1);
+    EXPECT_EQ(s->GetProgress(), 0.0f);
+    s->bResetRequested = 0;
+    s->states.SetState(SS_SKATE);
+    s->movementOverride = 12.0f;
+    for (int32 i = 0; i < 1200 && !s->bFinished; i++)
+    {
+        s->Update(SHELLTEST_DT);
+        pd3dDevice->BeginScene();
+        s->DrawEffects();
+        pd3dDevice->EndScene();
+    }
+    EXPECT_TRUE(s->bFinished);
+    EXPECT_EQ(s->hits, 0);
+    EXPECT_EQ(s->currentNode, 0);
+    std::remove("Scene_01_Level_06.lv2");
 }
