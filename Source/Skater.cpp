@@ -408,6 +408,8 @@ void Skater::Init()
     {
         Replay::LoadCurrentSlot();
         pPlayer = &Replay::GetTemporaryHeader()->player;
+        // The watched show's own level, as the screen loads it: its start and trick lists.
+        pLevel = GameData::GetLevel(pPlayer->level);
     }
     bIntroMode = current == -1;
     pModel = NULL;
@@ -1328,6 +1330,8 @@ void Skater::DrawEffects()
     if (bShowGuide && path.nodeCount > 1 && guideTargetColour[3] > 0.00001f)
     {
         Blitter_TriStrip ribbon[SKATER_GUIDE_VERTICES];
+        Matrix quarter;
+        quarter.SetRotationYaw(HALF_PI);
         for (int32 i = 0; i < SKATER_GUIDE_VERTICES / 2; i++)
         {
             float t0 = pathTime + 0.75f * (float)i / pathLength;
@@ -1341,12 +1345,10 @@ void Skater::DrawEffects()
             p.y += 0.02f;
             q.y += 0.02f;
             const Vector chord = {q.x - p.x, q.y - p.y, q.z - p.z, 0.0f};
-            Matrix quarter;
-            quarter.SetRotationYaw(HALF_PI);
-            Vector side;
-            side.ApplyRotMatrix(&chord, &quarter);
-            Vector unit = {};
-            unit.Normalise(&side);
+            Vector direction = {};
+            direction.Normalise(&chord);
+            Vector unit;
+            unit.ApplyRotMatrix(&direction, &quarter);
             const float w = (float)(19 - i) * 0.01f;
             Blitter_TriStrip* pA = &ribbon[2 * i];
             Blitter_TriStrip* pB = &ribbon[2 * i + 1];

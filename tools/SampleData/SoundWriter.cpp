@@ -37,6 +37,7 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page)
 } // namespace
 
 const char* const SOUND_SAMPLE_BANK = "EN_im_sounds";
+const char* const SOUND_SAMPLE_INGAME_BANK = "EN_ig_sounds";
 const char* const SOUND_SAMPLE_MUSIC = "SolvieoniceIntro";
 
 std::vector<int16_t> SoundWriter_Tone(const SoundTone& tone)
@@ -193,11 +194,25 @@ const std::vector<SoundSampleClip>& SoundWriter_SampleClips()
     return clips;
 }
 
-static void SoundWriter_WriteSample(const std::string& dataDir)
+const std::vector<SoundSampleClip>& SoundWriter_IngameClips()
+{
+    // The skater's effects: blade scrapes, the spin's hiss and the sparkle's chime, which fades in and out.
+    static const std::vector<SoundSampleClip> clips = {
+        {"skate_01", ".wav", {0.0, 22050 * 3 / 10, 22050, 1, 0.1, 500}},
+        {"skate_02", ".wav", {0.0, 22050 * 4 / 10, 22050, 1, 0.1, 500}},
+        {"icespin_01", ".wav", {880.0, 22050 * 2, 22050, 1, 0.1, 2000}},
+        {"sparkle_02", ".wav", {1320.0, 22050, 22050, 1, 0.2, 1000}},
+    };
+    return clips;
+}
+
+// A bank: each section names a sample file written beside it.
+static void SoundWriter_WriteBank(const std::string& dataDir, const char* pBank, const char* pComment,
+                                  const std::vector<SoundSampleClip>& clips)
 {
     IniWriter bank;
-    bank.Comment("Sample data: the introduction screen's sounds; each section names a sample file.");
-    for (const SoundSampleClip& clip : SoundWriter_SampleClips())
+    bank.Comment(pComment);
+    for (const SoundSampleClip& clip : clips)
     {
         bank.Section(clip.name);
         const std::vector<int16_t> pcm = SoundWriter_Tone(clip.tone);
@@ -206,7 +221,17 @@ static void SoundWriter_WriteSample(const std::string& dataDir)
                                               : SoundWriter_Wav(pcm, clip.tone.channels, clip.tone.rate);
         SampleData_WriteFile(dataDir, std::string("sounds/") + clip.name + clip.extension, file.data(), file.size());
     }
-    SampleData_WriteText(dataDir, std::string("sounds/") + SOUND_SAMPLE_BANK + ".ini", bank.Text());
+    SampleData_WriteText(dataDir, std::string("sounds/") + pBank + ".ini", bank.Text());
+}
+
+static void SoundWriter_WriteSample(const std::string& dataDir)
+{
+    SoundWriter_WriteBank(dataDir, SOUND_SAMPLE_BANK,
+                          "Sample data: the introduction screen's sounds; each section names a sample file.",
+                          SoundWriter_SampleClips());
+    SoundWriter_WriteBank(dataDir, SOUND_SAMPLE_INGAME_BANK,
+                          "Sample data: the show's sounds; each section names a sample file.",
+                          SoundWriter_IngameClips());
 
     // A few seconds of a two-note figure, looped by the front end.
     SoundTone low = {220.0, 44100 * 2, 44100, 2, 0.2, 2000};
