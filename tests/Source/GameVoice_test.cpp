@@ -3,7 +3,7 @@
 #include "ShellTestEnv.h"
 
 #include "PlayerData.h"
-#include "ShowSounds.h"
+#include "SoundWriter.h"
 #include "Skater.h"
 #include "StdMath.h"
 #include "Str.h"
@@ -24,7 +24,7 @@ class GameVoiceTest : public ShellTest
         ShellTest::SetUp();
         if (!hWnd)
             return;
-        ASSERT_GT(Sound_LoadBank(SHOW_SOUND_BANK), 0);
+        ASSERT_GT(Sound_LoadBank(SOUND_SAMPLE_INGAME_BANK), 0);
         pSkater.reset(new Skater());
         pSkater->lastNodeIndex = 10;
         pSkater->states.nCurrent = SS_TRICK_MOHAWK - 3; // skating

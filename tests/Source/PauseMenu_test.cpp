@@ -6,7 +6,7 @@
 #include "Object.h"
 #include "ObjectManager.h"
 #include "ShellTestEnv.h"
-#include "ShowSounds.h"
+#include "SoundWriter.h"
 
 #include <vector>
 
@@ -24,7 +24,7 @@ class PauseMenuTest : public ShellTest
         ShellTest::SetUp();
         if (!hWnd)
             return;
-        ASSERT_GT(Sound_LoadBank(SHOW_SOUND_BANK), 0);
+        ASSERT_GT(Sound_LoadBank(SOUND_SAMPLE_INGAME_BANK), 0);
         sparkle = Sound_FindSound("sparkle_02");
         applause = Sound_FindSound("applause_short");
         ASSERT_GT(sparkle, 0);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 namespace
 {
@@ -194,15 +195,64 @@ const std::vector<SoundSampleClip>& SoundWriter_SampleClips()
     return clips;
 }
 
+// The commentator's lines of every skater (n counts from 0), the playback, pause and try-again lines and the
+// applause, at a low rate: the show needs their names and lengths, not their sound.
+static void SoundWriter_AddShowLines(std::vector<SoundSampleClip>& clips)
+{
+    static std::deque<std::string> names; // the clips point at these
+    const int rate = 8000;
+    auto add = [&](const std::string& name, float seconds)
+    {
+        names.push_back(name);
+        const double pitch = 220.0 + 5.0 * (double)(names.size() % 64); // each clip its own pitch
+        clips.push_back({names.back().c_str(), ".wav", {pitch, (int)(seconds * rate), rate, 1, 0.2, 200}});
+    };
+    struct Group
+    {
+        const char* format;
+        int count;
+    };
+    static const Group groups[] = {
+        {"EN_%s_IG_Tips_%02d", 20}, {"EN_%s_IG_Compliment_%02d", 10}, {"EN_%s_IG_Missed_%02d", 11},
+        {"EN_%s_CS_Show_%02d", 5},  {"EN_%s_CS_ExCongrats_%02d", 4},  {"EN_%s_CS_Practice_%02d", 3},
+        {"EN_%s_TA_Show_%02d", 3},  {"EN_%s_TA_Practice_%02d", 3},
+    };
+    char name[64];
+    for (const char* pLetter : {"S", "K", "A"})
+    {
+        // Long enough for the guide's blink at second 5 of an opening line.
+        for (int n = 0; n < 4; n++)
+        {
+            std::snprintf(name, sizeof(name), "EN_%s_IG_Intro_%02d", pLetter, n);
+            add(name, 6.0f);
+        }
+        for (const Group& group : groups)
+            for (int n = 0; n < group.count; n++)
+            {
+                std::snprintf(name, sizeof(name), group.format, pLetter, n);
+                add(name, 0.8f);
+            }
+    }
+    for (const char* pName : {"EN_S_IG_Intro_04", "EN_S_IG_Intro_06", "EN_S_PB_InGame_00", "EN_S_PB_InGame_01",
+                              "EN_S_PB_InGame_02", "EN_S_PB_InGame_03", "EN_S_TA_Show_03", "EN_S_TA_Practice_03",
+                              "EN_S_CM_No_00", "EN_S_CM_Yes_00", "EN_S_EX_Pause_03", "EN_S_EX_Pause_04",
+                              "EN_S_EX_Pause_05", "applause_short", "applause_long_01", "applause_long_02"})
+        add(pName, 0.8f);
+    // The pause prompt flashes the buttons at its seconds 1, 4 and 7.
+    add("EN_S_EX_Pause_00", 8.0f);
+}
+
 const std::vector<SoundSampleClip>& SoundWriter_IngameClips()
 {
     // The skater's effects: blade scrapes, the spin's hiss and the sparkle's chime, which fades in and out.
-    static const std::vector<SoundSampleClip> clips = {
+    static std::vector<SoundSampleClip> clips = {
         {"skate_01", ".wav", {0.0, 22050 * 3 / 10, 22050, 1, 0.1, 500}},
         {"skate_02", ".wav", {0.0, 22050 * 4 / 10, 22050, 1, 0.1, 500}},
         {"icespin_01", ".wav", {880.0, 22050 * 2, 22050, 1, 0.1, 2000}},
         {"sparkle_02", ".wav", {1320.0, 22050, 22050, 1, 0.2, 1000}},
     };
+    if (clips.size() == 4)
+        SoundWriter_AddShowLines(clips);
     return clips;
 }
 
