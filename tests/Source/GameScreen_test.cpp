@@ -8,11 +8,13 @@
 #include "GameTestEnv.h"
 #include "Input.h"
 #include "PlayerData.h"
+#include "RenderTestEnv.h"
 #include "Replay.h"
 #include "ScreenManager.h"
 #include "Skater.h"
 #include "VNSound_FMod.h"
 
+#include <D3D8Test.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
@@ -26,11 +28,13 @@ class GameScreenTest : public ::testing::Test
   protected:
     GameTestDevice device = {};
     GameScreen* p = NULL;
+    bool bPictures = false; // the OpenGL device on a real window, for tests that read pixels back
 
     void SetUp() override
     {
-        GameTestEnv_Start("GameScreenTest", 640, 480, WS_POPUP);
-        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
+        if (!GameTestEnv_Start("GameScreenTest", 640, 480, WS_POPUP | WS_VISIBLE, bPictures))
+            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, !bPictures));
         Input_Init();
         Collision_InitDebug();
         std::remove(GAMEDATA_SAVE_FILE);
@@ -40,6 +44,8 @@ class GameScreenTest : public ::testing::Test
     }
     void TearDown() override
     {
+        if (!DisplaySettings.hWnd)
+            return;
         if (ScreenManager::Exists())
             Game_Deinit();
         std::remove(GAMEDATA_SAVE_FILE);
@@ -350,4 +356,63 @@ TEST_F(GameScreenTest, DemoShowSkatesTheIntroMovieWithTheIntroMusicAndLeavesOnAn
     Key('A', true);
     Step();
     EXPECT_STREQ("NameEntry", Requested());
+}
+
+class GameScreenPictureTest : public GameScreenTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        GameScreenTest::SetUp();
+    }
+    void Frame()
+    {
+        pd3dDevice->BeginScene();
+        Game_Draw();
+        pd3dDevice->EndScene();
+    }
+};
+
+namespace
+{
+bool IsPink(DWORD pixel) // the clock's time left
+{
+    return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 170;
+}
+bool IsGrey(DWORD pixel) // its time gone
+{
+    const int32 r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r > 60 && r < 130 && g > 60 && g < 130 && b > 80 && b < 150;
+}
+} // namespace
+
+TEST_F(GameScreenPictureTest, FreeskateClockEmptiesClockwiseBesideTheSpeedBar)
+{
+    Enter(PLAYERMODE_SHOW, 0, DIFFICULTY_FREESKATE);
+    Frame();
+    for (int i = 0; i < 60; i++)
+        Step();
+    const struct
+    {
+        float elapsed;
+        bool bLeftPink, bRightPink;
+    } clocks[] = {{1.0f, true, true}, {105.0f, true, false}, {209.0f, false, false}};
+    for (const auto& c : clocks)
+    {
+        SCOPED_TRACE(c.elapsed);
+        p->pSkater->elapsed = c.elapsed;
+        Frame();
+        RenderTest_SavePicture("ingame_freeskate");
+        const DWORD left = D3D8Test_ReadPixel(18, 64), right = D3D8Test_ReadPixel(110, 64);
+        EXPECT_EQ(c.bLeftPink, IsPink(left)) << std::hex << left;
+        EXPECT_EQ(!c.bLeftPink, IsGrey(left)) << std::hex << left;
+        EXPECT_EQ(c.bRightPink, IsPink(right)) << std::hex << right;
+        EXPECT_EQ(!c.bRightPink, IsGrey(right)) << std::hex << right;
+        // Outside the disc the show is seen.
+        EXPECT_FALSE(IsPink(D3D8Test_ReadPixel(2, 2)) || IsGrey(D3D8Test_ReadPixel(2, 2)));
+        // The speed bar's first step: green.
+        const DWORD bar = D3D8Test_ReadPixel(358, 300);
+        EXPECT_GT((bar >> 8) & 0xFF, (bar >> 16) & 0xFF) << std::hex << bar;
+    }
 }

@@ -31,6 +31,18 @@ const std::vector<ShellArtPicture>& ShellArt_Pictures()
                                     label});
             }
     pictures.push_back({SHELL_ART_BLANK, 16, 16, ImageWriter_Rgba(255, 255, 255), ""});
+    // The show's speed bar, one picture a throttle step from green to red, and the two halves of the freeskate
+    // clock's disc.
+    for (int step = 1; step <= SHELL_ART_SPEED_BARS; step++)
+    {
+        char name[32], label[4];
+        std::snprintf(name, sizeof(name), "GI_SpeedBar_%.2d", step);
+        std::snprintf(label, sizeof(label), "%d", step);
+        pictures.push_back(
+            {name, 32, 64, ImageWriter_Rgba((uint32_t)(50 * step), (uint32_t)(250 - 45 * step), 40), label});
+    }
+    pictures.push_back({"GI_FlowerA", 64, 64, ImageWriter_Rgba(240, 120, 180), "A"});
+    pictures.push_back({"GI_FlowerB", 64, 64, ImageWriter_Rgba(90, 90, 110), "B"});
     return pictures;
 }
 
@@ -41,7 +53,7 @@ std::vector<MaterialWriterSection> ShellArt_Materials()
     {
         MaterialWriterSection section = {picture.name, {}};
         // The ice marks fade by their vertices' alpha over the ice.
-        if (picture.name == SHELL_ART_BLANK)
+        if (picture.name == SHELL_ART_BLANK || picture.name.compare(0, 3, "GI_") == 0)
             section.lines.push_back("blend alpha");
         sections.push_back(section);
     }

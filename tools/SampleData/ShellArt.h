@@ -1,5 +1,6 @@
-// The interface shell's and the character effects' own pictures and materials in the sample data: the costume
-// of every style and colour for each skater, and the plain white of the ice marks.
+// The interface shell's, the character effects' and the show's own pictures and materials in the sample data: the
+// costume of every style and colour for each skater, the plain white of the ice marks, the speed bar's steps and
+// the freeskate clock's two halves.
 #pragma once
 
 #include "MaterialWriter.h"
@@ -10,6 +11,7 @@
 
 #define SHELL_ART_COSTUME_STYLES 5
 #define SHELL_ART_COSTUME_COLOURS 5
+#define SHELL_ART_SPEED_BARS 5
 
 struct ShellArtPicture
 {
@@ -19,7 +21,8 @@ struct ShellArtPicture
     std::string label;
 };
 
-// "<skater>_sNN_cNN" for styles and colours 01 to 05 of "solvie", "kestine" and "avrine", and "BlankWhite".
+// "<skater>_sNN_cNN" for styles and colours 01 to 05 of "solvie", "kestine" and "avrine", "BlankWhite",
+// "GI_SpeedBar_01" to "_05", "GI_FlowerA" and "GI_FlowerB".
 const std::vector<ShellArtPicture>& ShellArt_Pictures();
 // Their sections of "global.mad".
 std::vector<MaterialWriterSection> ShellArt_Materials();
