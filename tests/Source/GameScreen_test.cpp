@@ -7,6 +7,9 @@
 #include "GameInterface.h"
 #include "GameTestEnv.h"
 #include "Input.h"
+#include "Matrix.h"
+#include "Object.h"
+#include "StdMath.h"
 #include "PlayerData.h"
 #include "RenderTestEnv.h"
 #include "Replay.h"
@@ -18,6 +21,7 @@
 #include <Win32Test.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,6 +75,13 @@ class GameScreenTest : public ::testing::Test
         ScreenManager::SwitchTo(GAMESCREEN_NAME);
         Step(); // the manager runs Init and the first update
         ASSERT_STREQ(GAMESCREEN_NAME, ScreenManager::Get()->pActiveScreen->name);
+    }
+    // To the main menu's stand-in, which (unlike the real screens) leaves the shell's voice queue as it is.
+    void Leave()
+    {
+        ScreenManager::SwitchTo("MainMenu");
+        GameInterface::QueueVoice(0);
+        Step();
     }
     void Pump()
     {
@@ -356,6 +367,97 @@ TEST_F(GameScreenTest, DemoShowSkatesTheIntroMovieWithTheIntroMusicAndLeavesOnAn
     Key('A', true);
     Step();
     EXPECT_STREQ("NameEntry", Requested());
+}
+
+TEST_F(GameScreenTest, MusicFollowsTheShowsChoice)
+{
+    const struct
+    {
+        int32 mode, level, song, exhibitionSong;
+        const char* track; // "" a level's file: level, file
+        int32 trackLevel, trackFile;
+    } cases[] = {
+        {PLAYERMODE_SHOW, 1, 2, 0, "", 1, 2},
+        {PLAYERMODE_EXHIBITION, 0, 0, 7, "", 2, 1},
+        {PLAYERMODE_EXHIBITION_COMPLETE, 4, 0, 14, "", 4, 2},
+        {PLAYERMODE_PRACTICE, 3, 0, 0, "Scene_010305_Practice_01", 0, 0},
+        {PLAYERMODE_PRACTICE, 4, 0, 0, "Scene_0204_Practice_01", 0, 0},
+    };
+    GameData::AddPlayer("Music");
+    GameData::SetCurrentPlayer(0);
+    PlayerData* pProfile = GameData::GetPlayer(0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.level);
+        pProfile->mode = c.mode;
+        pProfile->level = c.level;
+        pProfile->song[c.level] = c.song;
+        pProfile->exhibitionSong = c.exhibitionSong;
+        Leave();
+        EnterScreen();
+        for (int i = 0; i < 40; i++)
+            Step();
+        const LevelData* pLevel = GameData::GetLevel(c.trackLevel);
+        const char* files[3] = {pLevel->filenameMusic0, pLevel->filenameMusic1, pLevel->filenameMusic2};
+        EXPECT_STREQ(c.track[0] ? c.track : files[c.trackFile], GameInterface::GetMusicName());
+    }
+}
+
+TEST_F(GameScreenTest, WatchedReplayPlaysTheStoredShowOnItsOwnLevel)
+{
+    // An exhibition on level 2, stored with the profile as it was.
+    PlayerData* pProfile = Enter(PLAYERMODE_EXHIBITION, 2);
+    pProfile->exhibitionSong = 7;
+    for (int i = 0; i < 30; i++)
+        Step();
+    Replay::GetTemporaryHeader()->player = *pProfile;
+    ASSERT_EQ(0, Replay::StoreTemporary());
+    const uint32 stored = Recorded();
+
+    // Watched from the main menu while the profile stands on level 0.
+    Leave();
+    pProfile->mode = PLAYERMODE_REPLAY;
+    pProfile->level = 0;
+    GameData::SetCurrentLevel(0);
+    EnterScreen();
+    EXPECT_TRUE(p->bReplayViewing);
+    EXPECT_EQ(SKATERREPLAY_PLAYBACK, p->pSkater->replayMode);
+    EXPECT_EQ(&Replay::GetTemporaryHeader()->player, p->pSkater->pPlayer);
+    EXPECT_EQ(GameInterface::GetLevelModel(2, SHELL_SLOT_RINK), p->pRink);
+    EXPECT_EQ(stored, Recorded());
+    for (int i = 0; i < 40; i++)
+        Step();
+    EXPECT_STREQ(GameData::GetLevel(2)->filenameMusic1, GameInterface::GetMusicName());
+    // Its end goes back to the main menu and marks nothing.
+    p->pSkater->bRoutineDone = 1;
+    Step();
+    EXPECT_STREQ("MainMenu", Requested());
+    EXPECT_EQ(0, pProfile->practised[2]);
+}
+
+TEST_F(GameScreenTest, PropsStandAtTheirPlacementPointsFacingAwayFromTheirCameras)
+{
+    PlayerData* pProfile = Enter(PLAYERMODE_SHOW, 1);
+    ASSERT_GE(p->placementCount, 2);
+    pProfile->props[0][1][0] = 3; // the level's group: prop 3 + 8
+    pProfile->props[0][1][1] = -1;
+    pd3dDevice->BeginScene();
+    Game_Draw();
+    pd3dDevice->EndScene();
+    const UserProp* pProp = GameInterface::GetUserProp(3 + 8);
+    ASSERT_NE(nullptr, pProp->object);
+    const Matrix& root = pProp->object->GetModel()->pMatrices[0];
+    EXPECT_EQ(p->placementObjects[0].x, root.m[3][0]);
+    EXPECT_EQ(p->placementObjects[0].z, root.m[3][2]);
+    const float yaw = PI / 4.0f - std::atan2(p->placementObjects[0].x - p->placementCameras[0].x,
+                                             p->placementObjects[0].z - p->placementCameras[0].z);
+    Matrix expected;
+    expected.SetIdentity();
+    expected.SetRotationYaw(yaw);
+    EXPECT_EQ(expected.m[0][0], root.m[0][0]);
+    EXPECT_EQ(expected.m[0][2], root.m[0][2]);
+    // No prop where the profile placed none.
+    EXPECT_EQ(nullptr, GameInterface::GetUserProp(8)->object);
 }
 
 class GameScreenPictureTest : public GameScreenTest
