@@ -551,6 +551,18 @@ TEST_F(SkaterTest, APassedPointIsMissedAndALatePressIsTimedAgainstIt)
     EXPECT_EQ(s->states.nNext, SS_TRICK_BUNNYHOP);
     EXPECT_EQ(s->trickKind, TRICKKIND_JUMP);
 
+    // Freeskate opens the window at any time the model comes near the point; the other difficulties not before
+    // the path time is within 20 units of it.
+    for (int32 difficulty : {DIFFICULTY_FREESKATE, DIFFICULTY_BEGINNER})
+    {
+        GameData::GetPlayer(0)->difficulty = difficulty;
+        s->Reset();
+        s->pModel->SetPosition(&s->trickNodes[2].point);
+        s->currentNode = 2;
+        Judge(0, 0);
+        EXPECT_EQ(s->bWindow, difficulty == DIFFICULTY_FREESKATE) << difficulty;
+    }
+
     // Manual: a press two units past point 2, nearer to it than to point 3, is late; six units past is a miss.
     GameData::GetPlayer(0)->difficulty = DIFFICULTY_INTERMEDIATE;
     for (float past : {2.0f, 6.0f})
@@ -990,10 +1002,12 @@ TEST_F(SkaterTest, TurningAtSpeedThrowsIceFromTheBladesOnTheIceAndTheBladesLeave
     {
         float speed;
         Vector previousAxisX;
-        int32 sprays;                                 // records made: one per foot on the ice
-    } cases[] = {{7.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 0}, // not turning
-                 {0.0f, {0.0f, 0.0f, 1.0f, 0.0f}, 0}, // not moving
-                 {7.0f, {0.8f, 0.0f, 0.6f, 0.0f}, 2}};
+        float lift;                                         // of the model: blades from 0.05 up are in the air
+        int32 sprays;                                       // records made: one per foot on the ice
+    } cases[] = {{7.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0}, // not turning
+                 {0.0f, {0.0f, 0.0f, 1.0f, 0.0f}, 0.0f, 0}, // not moving
+                 {7.0f, {0.8f, 0.0f, 0.6f, 0.0f}, 0.3f, 0},
+                 {7.0f, {0.8f, 0.0f, 0.6f, 0.0f}, 0.0f, 2}};
     const Matrix* pRoot = &s->pModel->pMatrices[0];
     const Vector axisX = {pRoot->m[0][0], pRoot->m[0][1], pRoot->m[0][2], 0.0f};
     ASSERT_EQ(axisX.x, 1.0f);
@@ -1004,6 +1018,8 @@ TEST_F(SkaterTest, TurningAtSpeedThrowsIceFromTheBladesOnTheIceAndTheBladesLeave
         s->speed = c.speed;
         s->velocity = {0.5f, 0.0f, 2.0f, 0.0f};
         s->previousAxisX = c.previousAxisX;
+        const Vector at = {0.0f, c.lift, 0.0f, 1.0f};
+        s->pModel->SetPosition(&at);
         uint32 seed = gGeneralSeed;
         s->UpdateBlades(SHELLTEST_DT);
         std::vector<IceSprayRecord*> made;
@@ -1262,4 +1278,39 @@ TEST_F(SkaterTest, ARoutineWithoutTrickPointsIsSkatedToItsEnd)
     EXPECT_EQ(s->hits, 0);
     EXPECT_EQ(s->currentNode, 0);
     std::remove("Scene_01_Level_06.lv2");
+}
+
+TEST_F(SkaterTest, ARestartGoesBackToTheStartStandingWithTheThrottleClosed)
+{
+    AddProfile();
+    Skater* s = Start();
+    s->bResetRequested = 0;
+    s->replayMode = SKATERREPLAY_PLAYBACK;
+    Replay::ClearTemporary();
+    Replay::GetTemporaryPackets()[0] = {SKATERINPUT_ACCELERATE, {}, 2};
+    Replay::GetTemporaryPackets()[1] = {0, {}, 300}; // the second press once she skates
+    Replay::GetTemporaryPackets()[2] = {SKATERINPUT_ACCELERATE, {}, 1000};
+    Replay::ResetPlayback();
+    for (int32 i = 0; i < 600; i++)
+        s->Update(SHELLTEST_DT);
+    ASSERT_GT(s->pathTime, 0.0f);
+    ASSERT_EQ(s->throttle, 0.5f);
+    s->hits = 2;
+    s->currentNode = 3;
+    s->lastNode = 2;
+    s->Reset();
+    EXPECT_TRUE(s->bResetRequested);
+    EXPECT_EQ(s->states.nCurrent, SS_STARTIDLE);
+    EXPECT_STREQ(s->skaterScript.pCurrentAnim->pName, "start_idle_01");
+    EXPECT_EQ(s->throttle, 0.0f);
+    EXPECT_EQ(s->speed, 0.0f);
+    EXPECT_EQ(s->pathTime, 0.0f);
+    EXPECT_EQ(s->worldPosition.z, s->pLevel->startPosition[2]);
+    EXPECT_EQ(s->hits, 0);
+    EXPECT_EQ(s->currentNode, 0);
+    EXPECT_EQ(s->lastNode, -1);
+    EXPECT_EQ(s->trails[0].count, 0);
+    EXPECT_EQ(s->movementOverride, 0.0f);
+    EXPECT_EQ(Replay::GetPacketIndex(), 0);
+    EXPECT_EQ(Replay::GetRepeatCount(), 0);
 }
