@@ -3,6 +3,7 @@
 #include "Collision.h"
 #include "Matrix.h"
 #include "Model.h"
+#include "RenderTestEnv.h"
 #include "ShellTestEnv.h"
 #include "StdMath.h"
 
@@ -1313,4 +1314,73 @@ TEST_F(SkaterTest, ARestartGoesBackToTheStartStandingWithTheThrottleClosed)
     EXPECT_EQ(s->movementOverride, 0.0f);
     EXPECT_EQ(Replay::GetPacketIndex(), 0);
     EXPECT_EQ(Replay::GetRepeatCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The show, read back
+
+namespace
+{
+class SkaterPictureTest : public SkaterTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        SkaterTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(SkaterPictureTest, TheSkaterSkatesAlongThePinkGuideTowardsHerFirstTrickPoint)
+{
+    AddProfile();
+    GameInterface::LoadLevelModels(0);
+    Skater* s = Start();
+    // Off at the first speed level, out of the start.
+    Win32Test_PostKey(hWnd, VK_UP, true, false);
+    for (int32 i = 0; i < 240; i++)
+    {
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        // The draw sets the colour that the guide eases towards.
+        pd3dDevice->BeginScene();
+        s->DrawEffects();
+        pd3dDevice->EndScene();
+        RenderTest_EndFrame();
+    }
+    ASSERT_GE(s->states.nCurrent, SS_SKATE); // skating the curve
+    ASSERT_LE(s->states.nCurrent, SS_SKATE_TURN_R);
+    ASSERT_EQ(s->currentNode, 0);
+
+    // Seen from behind her and above, looking along the path.
+    const Vector* pAt = &s->worldPosition;
+    const Vector eye = {pAt->x - 5.0f * s->pathDirection.x, 3.0f, pAt->z - 5.0f * s->pathDirection.z, 0.0f};
+    const Vector target = {pAt->x + 3.0f * s->pathDirection.x, 0.5f, pAt->z + 3.0f * s->pathDirection.z, 0.0f};
+    pd3dDevice->BeginScene();
+    GameInterface::SetupView();
+    GameInterface::GetView()->SetLookAt(&eye, &target);
+    GameInterface::DrawLevel(0);
+    s->DrawModel();
+    s->DrawReflection();
+    s->DrawEffects();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("skater_guide");
+    // The ribbon is pink (speed level 1) and runs from her feet up the picture.
+    int32 pink = 0, minY = 480, maxY = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+        {
+            const DWORD pixel = D3D8Test_ReadPixel(x, y);
+            const int32 r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            if (r > 180 && b > 180 && g < 120)
+            {
+                pink++;
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    EXPECT_GT(pink, 300);
+    EXPECT_GT(maxY - minY, 40);
+    GameInterface::UnloadLevelModels(0);
 }
