@@ -522,6 +522,27 @@ TEST_F(SkaterTest, TrickPointsAreJudgedByTimingAndSpeedLevel)
     }
 }
 
+TEST_F(SkaterTest, ASlotTheLevelListsNoTrickForIsNeitherPerformedNorScored)
+{
+    PlayerData* pPlayer = AddProfile();
+    Skater* s = Start();
+    LevelData* pLevel = GameData::GetLevel(0);
+    const int32 listed = pLevel->tricksAvailable[0];
+    pLevel->tricksAvailable[0] = TRICK_NONE;
+    for (int32 difficulty : {DIFFICULTY_BEGINNER, DIFFICULTY_INTERMEDIATE})
+    {
+        pPlayer->difficulty = difficulty;
+        s->Reset();
+        AtNode(0, 0, 0, 0.25f);
+        Judge(SKATERINPUT_TRICK, 0);
+        EXPECT_EQ(s->states.nNext, INVALID_STATE) << difficulty;
+        EXPECT_EQ(s->hits, 0) << difficulty;
+        EXPECT_EQ(s->currentNode, 0) << difficulty;
+        EXPECT_FALSE(s->bFailed) << difficulty;
+    }
+    pLevel->tricksAvailable[0] = listed;
+}
+
 TEST_F(SkaterTest, APassedPointIsMissedAndALatePressIsTimedAgainstIt)
 {
     AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_BEGINNER);
