@@ -896,16 +896,17 @@ void Skater::CheckTrickNode()
 {
     const TrickNode* pNode = GetCurrentNode();
     const bool bAutomatic = Skater_IsAutomatic(GetDifficulty());
-    // The end marker stands for no trick.
-    bool bTry = pNode && pNode->slot >= 0;
+    // The end marker, and a slot the level lists no trick for, stand for no trick: nothing to perform or score.
+    const int32 trick = pNode ? TrickNode_GetTrick(pNode, pLevel) : TRICK_NONE;
+    const bool bDemoTrick = bIntroMode && pNode && pNode->slot >= 0 && pNode->slot < 4;
+    bool bTry = pNode && (trick != TRICK_NONE || bDemoTrick);
     if (bTry && bAutomatic)
         bTry = bWindow && power != 0 && power == TrickNode_GetRequiredLevel(pNode);
     else if (bTry)
         bTry = power != 0;
     if (bTry)
     {
-        const int32 trick = TrickNode_GetTrick(pNode, pLevel);
-        if (bIntroMode && pNode->slot < 4)
+        if (bDemoTrick)
         {
             states.RequestState(SKATER_DEMO_TRICKS[pNode->slot]);
         }

@@ -3,6 +3,7 @@
 #include "Collision.h"
 #include "Matrix.h"
 #include "Model.h"
+#include "RenderTestEnv.h"
 #include "ShellTestEnv.h"
 #include "StdMath.h"
 
@@ -521,6 +522,27 @@ TEST_F(SkaterTest, TrickPointsAreJudgedByTimingAndSpeedLevel)
     }
 }
 
+TEST_F(SkaterTest, ASlotTheLevelListsNoTrickForIsNeitherPerformedNorScored)
+{
+    PlayerData* pPlayer = AddProfile();
+    Skater* s = Start();
+    LevelData* pLevel = GameData::GetLevel(0);
+    const int32 listed = pLevel->tricksAvailable[0];
+    pLevel->tricksAvailable[0] = TRICK_NONE;
+    for (int32 difficulty : {DIFFICULTY_BEGINNER, DIFFICULTY_INTERMEDIATE})
+    {
+        pPlayer->difficulty = difficulty;
+        s->Reset();
+        AtNode(0, 0, 0, 0.25f);
+        Judge(SKATERINPUT_TRICK, 0);
+        EXPECT_EQ(s->states.nNext, INVALID_STATE) << difficulty;
+        EXPECT_EQ(s->hits, 0) << difficulty;
+        EXPECT_EQ(s->currentNode, 0) << difficulty;
+        EXPECT_FALSE(s->bFailed) << difficulty;
+    }
+    pLevel->tricksAvailable[0] = listed;
+}
+
 TEST_F(SkaterTest, APassedPointIsMissedAndALatePressIsTimedAgainstIt)
 {
     AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_BEGINNER);
@@ -550,6 +572,18 @@ TEST_F(SkaterTest, APassedPointIsMissedAndALatePressIsTimedAgainstIt)
     Judge(0, 0);
     EXPECT_EQ(s->states.nNext, SS_TRICK_BUNNYHOP);
     EXPECT_EQ(s->trickKind, TRICKKIND_JUMP);
+
+    // Freeskate opens the window at any time the model comes near the point; the other difficulties not before
+    // the path time is within 20 units of it.
+    for (int32 difficulty : {DIFFICULTY_FREESKATE, DIFFICULTY_BEGINNER})
+    {
+        GameData::GetPlayer(0)->difficulty = difficulty;
+        s->Reset();
+        s->pModel->SetPosition(&s->trickNodes[2].point);
+        s->currentNode = 2;
+        Judge(0, 0);
+        EXPECT_EQ(s->bWindow, difficulty == DIFFICULTY_FREESKATE) << difficulty;
+    }
 
     // Manual: a press two units past point 2, nearer to it than to point 3, is late; six units past is a miss.
     GameData::GetPlayer(0)->difficulty = DIFFICULTY_INTERMEDIATE;
@@ -990,10 +1024,12 @@ TEST_F(SkaterTest, TurningAtSpeedThrowsIceFromTheBladesOnTheIceAndTheBladesLeave
     {
         float speed;
         Vector previousAxisX;
-        int32 sprays;                                 // records made: one per foot on the ice
-    } cases[] = {{7.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 0}, // not turning
-                 {0.0f, {0.0f, 0.0f, 1.0f, 0.0f}, 0}, // not moving
-                 {7.0f, {0.8f, 0.0f, 0.6f, 0.0f}, 2}};
+        float lift;                                         // of the model: blades from 0.05 up are in the air
+        int32 sprays;                                       // records made: one per foot on the ice
+    } cases[] = {{7.0f, {1.0f, 0.0f, 0.0f, 0.0f}, 0.0f, 0}, // not turning
+                 {0.0f, {0.0f, 0.0f, 1.0f, 0.0f}, 0.0f, 0}, // not moving
+                 {7.0f, {0.8f, 0.0f, 0.6f, 0.0f}, 0.3f, 0},
+                 {7.0f, {0.8f, 0.0f, 0.6f, 0.0f}, 0.0f, 2}};
     const Matrix* pRoot = &s->pModel->pMatrices[0];
     const Vector axisX = {pRoot->m[0][0], pRoot->m[0][1], pRoot->m[0][2], 0.0f};
     ASSERT_EQ(axisX.x, 1.0f);
@@ -1004,6 +1040,8 @@ TEST_F(SkaterTest, TurningAtSpeedThrowsIceFromTheBladesOnTheIceAndTheBladesLeave
         s->speed = c.speed;
         s->velocity = {0.5f, 0.0f, 2.0f, 0.0f};
         s->previousAxisX = c.previousAxisX;
+        const Vector at = {0.0f, c.lift, 0.0f, 1.0f};
+        s->pModel->SetPosition(&at);
         uint32 seed = gGeneralSeed;
         s->UpdateBlades(SHELLTEST_DT);
         std::vector<IceSprayRecord*> made;
@@ -1262,4 +1300,108 @@ TEST_F(SkaterTest, ARoutineWithoutTrickPointsIsSkatedToItsEnd)
     EXPECT_EQ(s->hits, 0);
     EXPECT_EQ(s->currentNode, 0);
     std::remove("Scene_01_Level_06.lv2");
+}
+
+TEST_F(SkaterTest, ARestartGoesBackToTheStartStandingWithTheThrottleClosed)
+{
+    AddProfile();
+    Skater* s = Start();
+    s->bResetRequested = 0;
+    s->replayMode = SKATERREPLAY_PLAYBACK;
+    Replay::ClearTemporary();
+    Replay::GetTemporaryPackets()[0] = {SKATERINPUT_ACCELERATE, {}, 2};
+    Replay::GetTemporaryPackets()[1] = {0, {}, 300}; // the second press once she skates
+    Replay::GetTemporaryPackets()[2] = {SKATERINPUT_ACCELERATE, {}, 1000};
+    Replay::ResetPlayback();
+    for (int32 i = 0; i < 600; i++)
+        s->Update(SHELLTEST_DT);
+    ASSERT_GT(s->pathTime, 0.0f);
+    ASSERT_EQ(s->throttle, 0.5f);
+    s->hits = 2;
+    s->currentNode = 3;
+    s->lastNode = 2;
+    s->Reset();
+    EXPECT_TRUE(s->bResetRequested);
+    EXPECT_EQ(s->states.nCurrent, SS_STARTIDLE);
+    EXPECT_STREQ(s->skaterScript.pCurrentAnim->pName, "start_idle_01");
+    EXPECT_EQ(s->throttle, 0.0f);
+    EXPECT_EQ(s->speed, 0.0f);
+    EXPECT_EQ(s->pathTime, 0.0f);
+    EXPECT_EQ(s->worldPosition.z, s->pLevel->startPosition[2]);
+    EXPECT_EQ(s->hits, 0);
+    EXPECT_EQ(s->currentNode, 0);
+    EXPECT_EQ(s->lastNode, -1);
+    EXPECT_EQ(s->trails[0].count, 0);
+    EXPECT_EQ(s->movementOverride, 0.0f);
+    EXPECT_EQ(Replay::GetPacketIndex(), 0);
+    EXPECT_EQ(Replay::GetRepeatCount(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The show, read back
+
+namespace
+{
+class SkaterPictureTest : public SkaterTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        SkaterTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(SkaterPictureTest, TheSkaterSkatesAlongThePinkGuideTowardsHerFirstTrickPoint)
+{
+    AddProfile();
+    GameInterface::LoadLevelModels(0);
+    Skater* s = Start();
+    // Off at the first speed level, out of the start.
+    Win32Test_PostKey(hWnd, VK_UP, true, false);
+    for (int32 i = 0; i < 240; i++)
+    {
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        // The draw sets the colour that the guide eases towards.
+        pd3dDevice->BeginScene();
+        s->DrawEffects();
+        pd3dDevice->EndScene();
+        RenderTest_EndFrame();
+    }
+    ASSERT_GE(s->states.nCurrent, SS_SKATE); // skating the curve
+    ASSERT_LE(s->states.nCurrent, SS_SKATE_TURN_R);
+    ASSERT_EQ(s->currentNode, 0);
+
+    // Seen from behind her and above, looking along the path.
+    const Vector* pAt = &s->worldPosition;
+    const Vector eye = {pAt->x - 5.0f * s->pathDirection.x, 3.0f, pAt->z - 5.0f * s->pathDirection.z, 0.0f};
+    const Vector target = {pAt->x + 3.0f * s->pathDirection.x, 0.5f, pAt->z + 3.0f * s->pathDirection.z, 0.0f};
+    pd3dDevice->BeginScene();
+    GameInterface::SetupView();
+    GameInterface::GetView()->SetLookAt(&eye, &target);
+    GameInterface::DrawLevel(0);
+    s->DrawModel();
+    s->DrawReflection();
+    s->DrawEffects();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("skater_guide");
+    // The ribbon is pink (speed level 1) and runs from her feet up the picture.
+    int32 pink = 0, minY = 480, maxY = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+        {
+            const DWORD pixel = D3D8Test_ReadPixel(x, y);
+            const int32 r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            if (r > 180 && b > 180 && g < 120)
+            {
+                pink++;
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    EXPECT_GT(pink, 300);
+    EXPECT_GT(maxY - minY, 40);
+    GameInterface::UnloadLevelModels(0);
 }
