@@ -460,6 +460,39 @@ TEST_F(GameScreenTest, PropsStandAtTheirPlacementPointsFacingAwayFromTheirCamera
     EXPECT_EQ(nullptr, GameInterface::GetUserProp(8)->object);
 }
 
+TEST_F(GameScreenTest, CurtseyBringsRosesAndTheClosingLineButNotInPractice)
+{
+    const struct
+    {
+        int32 mode;
+        bool bPause;
+        bool bRoses, bClosing;
+    } cases[] = {
+        {PLAYERMODE_SHOW, false, true, true},
+        {PLAYERMODE_EXHIBITION, false, true, true},
+        {PLAYERMODE_PRACTICE, false, false, true},
+        {PLAYERMODE_SHOW, true, false, false},
+    };
+    PlayerData* pProfile = Enter(PLAYERMODE_SHOW, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.bPause);
+        GameScreen::Restart();
+        pProfile->mode = c.mode;
+        Sound_StopAll();
+        GameInterface::QueueVoice(0);
+        p->pSkater->states.SetState(SS_CURTSEY);
+        if (c.bPause)
+            Press(VK_ESCAPE);
+        const int32 counter = p->roses.counter;
+        Step();
+        EXPECT_EQ(c.bRoses, p->roses.counter != counter);
+        EXPECT_EQ(c.bClosing, GameInterface::IsEndLineQueued());
+        if (c.bPause)
+            Press(VK_ESCAPE);
+    }
+}
+
 class GameScreenPictureTest : public GameScreenTest
 {
   protected:
