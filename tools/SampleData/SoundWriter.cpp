@@ -249,7 +249,7 @@ const std::vector<SoundSampleClip>& SoundWriter_IngameClips()
         {"skate_01", ".wav", {0.0, 22050 * 3 / 10, 22050, 1, 0.1, 500}},
         {"skate_02", ".wav", {0.0, 22050 * 4 / 10, 22050, 1, 0.1, 500}},
         {"icespin_01", ".wav", {880.0, 22050 * 2, 22050, 1, 0.1, 2000}},
-        {"sparkle_02", ".wav", {1320.0, 22050, 22050, 1, 0.2, 1000}},
+        {"sparkle_02", ".wav", {1320.0, 22050, 22050, 1, 0.2, 1000}, true}, // loops while a trick sparkles
     };
     if (clips.size() == 4)
         SoundWriter_AddShowLines(clips);
@@ -265,6 +265,8 @@ static void SoundWriter_WriteBank(const std::string& dataDir, const char* pBank,
     for (const SoundSampleClip& clip : clips)
     {
         bank.Section(clip.name);
+        if (clip.bLoop)
+            bank.Key("loop", 1);
         const std::vector<int16_t> pcm = SoundWriter_Tone(clip.tone);
         const std::vector<uint8_t> file = std::strcmp(clip.extension, ".ogg") == 0
                                               ? SoundWriter_Ogg(pcm, clip.tone.channels, clip.tone.rate)

@@ -33,6 +33,7 @@ struct SoundSampleClip
     const char* name;
     const char* extension; // ".wav" or ".ogg"
     SoundTone tone;
+    bool bLoop = false; // the bank's "loop" key
 };
 extern const char* const SOUND_SAMPLE_BANK;        // "EN_im_sounds"
 extern const char* const SOUND_SAMPLE_INGAME_BANK; // "EN_ig_sounds"
