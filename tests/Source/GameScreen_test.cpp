@@ -33,10 +33,12 @@ class GameScreenTest : public ::testing::Test
     GameTestDevice device = {};
     GameScreen* p = NULL;
     bool bPictures = false; // the OpenGL device on a real window, for tests that read pixels back
+    HWND hWnd = NULL;
 
     void SetUp() override
     {
-        if (!GameTestEnv_Start("GameScreenTest", 640, 480, WS_POPUP | WS_VISIBLE, bPictures))
+        hWnd = GameTestEnv_Start("GameScreenTest", 640, 480, WS_POPUP | WS_VISIBLE, bPictures);
+        if (!hWnd)
             GTEST_SKIP() << "no display";
         ASSERT_TRUE(GameTestEnv_StartModules(&device, !bPictures));
         Input_Init();
@@ -48,7 +50,7 @@ class GameScreenTest : public ::testing::Test
     }
     void TearDown() override
     {
-        if (!DisplaySettings.hWnd)
+        if (!hWnd)
             return;
         if (ScreenManager::Exists())
             Game_Deinit();
