@@ -1434,3 +1434,41 @@ TEST_F(SkaterTest, InFreeskateAnArrowBesideHerPointsAtTheTrickPoint)
     EXPECT_EQ(pFlower->m[3][2], pPoint->z);
     EXPECT_EQ(s->pFlower->colour.w, 1.0f);
 }
+
+TEST_F(SkaterTest, AnyInputKeepsEveryDifficultyWithinItsLimits)
+{
+    PlayerData* pPlayer = AddProfile();
+    StartRinkCollision();
+    for (int32 difficulty : {DIFFICULTY_BEGINNER, DIFFICULTY_INTERMEDIATE, DIFFICULTY_ADVANCED, DIFFICULTY_FREESKATE})
+    {
+        SCOPED_TRACE(difficulty);
+        pPlayer->difficulty = difficulty;
+        Skater* s = Start();
+        s->bResetRequested = 0;
+        s->replayMode = SKATERREPLAY_PLAYBACK;
+        // Runs of random bytes, a few updates to half a second each.
+        Replay::ClearTemporary();
+        uint32 seed = 99u + (uint32)difficulty;
+        for (int32 n = 0; n < 400; n++)
+            Replay::GetTemporaryPackets()[n] = {(uint8)Random(&seed, 0, 256), {}, (uint32)Random(&seed, 1, 30)};
+        Replay::ResetPlayback();
+        for (int32 i = 0; i < 5000 && !s->bRoutineDone; i++)
+        {
+            s->Update(SHELLTEST_DT);
+            ASSERT_GE(s->throttle, 0.0f);
+            ASSERT_LE(s->throttle, 1.0f);
+            ASSERT_GE(s->speed, 0.0f);
+            ASSERT_LE(s->speed, 12.0f);
+            ASSERT_LE(std::fabs(s->lateralOffset), 2.0f);
+            ASSERT_GE(s->pathTime, 0.0f);
+            ASSERT_LE(s->pathTime, 1.0f);
+            ASSERT_LE(s->currentNode, s->nodeCount);
+            ASSERT_LE(s->hits, s->lastNodeIndex);
+            ASSERT_GT(s->states.nCurrent, SS_NONE);
+            ASSERT_LT(s->states.nCurrent, SS_COUNT);
+            ASSERT_TRUE(std::isfinite(s->worldPosition.x) && std::isfinite(s->worldPosition.z));
+        }
+        EXPECT_TRUE(s->bStarted);
+        Stop();
+    }
+}
