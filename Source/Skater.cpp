@@ -1,7 +1,5 @@
 #include "Skater.h"
 
-#include "Animation.h"
-#include "Assert.h"
 #include "Blitter.h"
 #include "Collision.h"
 #include "FileSys.h"
@@ -12,7 +10,6 @@
 #include "Matrix.h"
 #include "Model.h"
 #include "StdMath.h"
-#include "Str.h"
 #include "VNSound_FMod.h"
 #include "View.h"
 

@@ -1405,3 +1405,70 @@ TEST_F(SkaterPictureTest, TheSkaterSkatesAlongThePinkGuideTowardsHerFirstTrickPo
     EXPECT_GT(maxY - minY, 40);
     GameInterface::UnloadLevelModels(0);
 }
+
+TEST_F(SkaterTest, InFreeskateAnArrowBesideHerPointsAtTheTrickPoint)
+{
+    AddProfile(PLAYERMODE_EXHIBITION, DIFFICULTY_FREESKATE);
+    Skater* s = Start();
+    s->worldPosition = {2.0f, 0.0f, -10.0f, 0.0f};
+    s->cameraPosition = {2.0f, 4.0f, -20.0f, 0.0f}; // behind her
+    D3D8Test_ClearLogs();
+    pd3dDevice->BeginScene();
+    s->DrawEffects();
+    pd3dDevice->EndScene();
+    const Matrix* pArrow = &s->pArrow->pMatrices[0];
+    EXPECT_EQ(pArrow->m[3][0], 2.0f);
+    EXPECT_EQ(pArrow->m[3][1], 0.0f);
+    EXPECT_EQ(pArrow->m[3][2], -11.5f);
+    const Vector* pPoint = &s->trickNodes[0].point;
+    Vector toPoint = {pPoint->x - 2.0f, 0.0f, pPoint->z + 11.5f, 0.0f};
+    toPoint.Normalise(&toPoint);
+    EXPECT_NEAR(pArrow->m[2][0], toPoint.x, 1e-3f);
+    EXPECT_NEAR(pArrow->m[2][2], toPoint.z, 1e-3f);
+    EXPECT_EQ(pArrow->m[1][1], 1.0f);
+    // The flower marks the point, whatever the path time, at two and a half times its size.
+    const Matrix* pFlower = &s->pFlower->pMatrices[0];
+    EXPECT_EQ(pFlower->m[0][0], 2.5f);
+    EXPECT_EQ(pFlower->m[3][0], pPoint->x);
+    EXPECT_EQ(pFlower->m[3][1], pPoint->y + 0.05f);
+    EXPECT_EQ(pFlower->m[3][2], pPoint->z);
+    EXPECT_EQ(s->pFlower->colour.w, 1.0f);
+}
+
+TEST_F(SkaterTest, AnyInputKeepsEveryDifficultyWithinItsLimits)
+{
+    PlayerData* pPlayer = AddProfile();
+    StartRinkCollision();
+    for (int32 difficulty : {DIFFICULTY_BEGINNER, DIFFICULTY_INTERMEDIATE, DIFFICULTY_ADVANCED, DIFFICULTY_FREESKATE})
+    {
+        SCOPED_TRACE(difficulty);
+        pPlayer->difficulty = difficulty;
+        Skater* s = Start();
+        s->bResetRequested = 0;
+        s->replayMode = SKATERREPLAY_PLAYBACK;
+        // Runs of random bytes, a few updates to half a second each.
+        Replay::ClearTemporary();
+        uint32 seed = 99u + (uint32)difficulty;
+        for (int32 n = 0; n < 400; n++)
+            Replay::GetTemporaryPackets()[n] = {(uint8)Random(&seed, 0, 256), {}, (uint32)Random(&seed, 1, 30)};
+        Replay::ResetPlayback();
+        for (int32 i = 0; i < 5000 && !s->bRoutineDone; i++)
+        {
+            s->Update(SHELLTEST_DT);
+            ASSERT_GE(s->throttle, 0.0f);
+            ASSERT_LE(s->throttle, 1.0f);
+            ASSERT_GE(s->speed, 0.0f);
+            ASSERT_LE(s->speed, 12.0f);
+            ASSERT_LE(std::fabs(s->lateralOffset), 2.0f);
+            ASSERT_GE(s->pathTime, 0.0f);
+            ASSERT_LE(s->pathTime, 1.0f);
+            ASSERT_LE(s->currentNode, s->nodeCount);
+            ASSERT_LE(s->hits, s->lastNodeIndex);
+            ASSERT_GT(s->states.nCurrent, SS_NONE);
+            ASSERT_LT(s->states.nCurrent, SS_COUNT);
+            ASSERT_TRUE(std::isfinite(s->worldPosition.x) && std::isfinite(s->worldPosition.z));
+        }
+        EXPECT_TRUE(s->bStarted);
+        Stop();
+    }
+}
