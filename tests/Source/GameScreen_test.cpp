@@ -371,6 +371,21 @@ TEST_F(GameScreenTest, DemoShowSkatesTheIntroMovieWithTheIntroMusicAndLeavesOnAn
     EXPECT_STREQ("NameEntry", Requested());
 }
 
+TEST_F(GameScreenTest, DemoShowEndsAfterItsCurtseyForTheNameEntry)
+{
+    EnterScreen();
+    int32 steps = 0;
+    for (; steps < 60 * 60 && !p->pSkater->bRoutineDone; steps++)
+    {
+        Step();
+        ASSERT_STREQ("", Requested()) << steps;
+    }
+    ASSERT_TRUE(p->pSkater->bRoutineDone);
+    EXPECT_GT(p->pSkater->demoFade, 0.0f); // the look slid to her side in the final pose
+    Step();
+    EXPECT_STREQ("NameEntry", Requested());
+}
+
 TEST_F(GameScreenTest, MusicFollowsTheShowsChoice)
 {
     const struct

@@ -215,9 +215,9 @@ GameDataWriterLevel GameDataWriter_SampleLevel(int level)
 
 std::vector<GameDataWriterRun> GameDataWriter_SampleIntroRuns()
 {
-    // Skate off, hold the speed, two turns and a trick press, then glide out.
+    // Skate off, hold the speed, two turns and a trick press, a second speed step, then glide to the end.
     return {{0x00, 60}, {0x01, 240}, {0x00, 120}, {0x04, 90}, {0x00, 60}, {0x08, 90},
-            {0x00, 60}, {0x10, 2},   {0x00, 300}, {0x02, 60}, {0x00, 600}};
+            {0x00, 60}, {0x10, 2},   {0x00, 300}, {0x01, 2},  {0x00, 600}};
 }
 
 static void GameDataWriter_WriteSample(const std::string& dataDir)
