@@ -960,9 +960,11 @@ TEST_F(SkaterTest, TheDemoShowRunsTheSameEveryTime)
         StdMath_TestRestartRand();
         gGeneralSeed = GAME_SEED_START;
         Skater* s = Start();
+        bool bVisited[SS_COUNT] = {};
         for (int32 i = 0; i < 900; i++)
         {
             s->Update(SHELLTEST_DT);
+            bVisited[s->states.nCurrent] = true;
             const SkaterStep step = SkaterTest_Step(s);
             if (run == 0)
                 first.push_back(step);
@@ -970,6 +972,10 @@ TEST_F(SkaterTest, TheDemoShowRunsTheSameEveryTime)
                 ASSERT_EQ(0, std::memcmp(&step, &first[i], sizeof(step))) << "update " << i;
         }
         EXPECT_GT(s->pathTime, 0.1f);
+        // The sample recording keeps the first speed level: the first two points' tricks of the demo's own.
+        EXPECT_TRUE(bVisited[SS_TRICK_WALTZJUMP]);
+        EXPECT_TRUE(bVisited[SS_TRICK_UPRIGHTSPIN]);
+        EXPECT_EQ(s->hits, 2);
         Stop();
     }
 }
