@@ -1478,3 +1478,65 @@ TEST_F(SkaterTest, AnyInputKeepsEveryDifficultyWithinItsLimits)
         Stop();
     }
 }
+
+TEST_F(SkaterTest, APressOfTheTrickKeyInTheWindowPerformsTheTrickCleanly)
+{
+    AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_INTERMEDIATE);
+    Skater* s = Start();
+    Replay::ClearTemporary();
+    Win32Test_PostKey(hWnd, VK_UP, true, false); // the first speed level, which point 0 needs
+    bool bPressed = false;
+    int32 feedback = 0, trickKind = -1;
+    for (int32 i = 0; i < 3000 && s->currentNode == 0; i++)
+    {
+        if (s->bWindow && !bPressed)
+        {
+            Win32Test_PostKey(hWnd, VK_SPACE, true, false);
+            bPressed = true;
+        }
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        feedback = s->feedback;
+        trickKind = s->trickKind;
+    }
+    ASSERT_TRUE(bPressed);
+    EXPECT_EQ(s->hits, 1);
+    EXPECT_EQ(feedback, SKATERFEEDBACK_CLEAN);
+    EXPECT_EQ(trickKind, TRICKKIND_OTHER);
+    EXPECT_EQ(s->lastNode, 0);
+    EXPECT_FALSE(s->bFailed);
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->states.nCurrent, SS_TRICK_MOHAWK);
+    EXPECT_TRUE(s->IsDoingTrick());
+}
+
+TEST_F(SkaterTest, APressLongBeforeTheWindowPlaysTheTrickIntoAFall)
+{
+    AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_INTERMEDIATE);
+    Skater* s = Start();
+    Replay::ClearTemporary();
+    Win32Test_PostKey(hWnd, VK_UP, true, false);
+    bool bPressed = false, bFell = false, bPushedOff = false;
+    int32 feedback = 0;
+    for (int32 i = 0; i < 1200 && !bPushedOff; i++)
+    {
+        if (s->states.nCurrent == SS_SKATE && !bPressed)
+        {
+            Win32Test_PostKey(hWnd, VK_SPACE, true, false);
+            bPressed = true;
+        }
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        if (s->feedback)
+            feedback = s->feedback;
+        bFell = bFell || s->states.nCurrent == SS_WHOOPSIE_FALL_FL; // the mohawk's fail event
+        bPushedOff = bFell && s->states.nCurrent == SS_PUSHOFF_R;
+    }
+    ASSERT_TRUE(bPressed);
+    EXPECT_EQ(feedback, SKATERFEEDBACK_MISS);
+    EXPECT_TRUE(bFell);
+    EXPECT_TRUE(bPushedOff);
+    EXPECT_FALSE(s->bFailed);
+    EXPECT_EQ(s->hits, 0);
+    EXPECT_EQ(s->currentNode, 0);
+}
