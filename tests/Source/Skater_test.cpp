@@ -682,6 +682,40 @@ TEST_F(SkaterTest, TheBindingsMakeTheInputByte)
     EXPECT_EQ(s->controls.GetAction(-1).held, 0);
     EXPECT_EQ(s->controls.GetAction(CONTROLS_ACTIONS).held, 0);
 
+    // The pad: the direction buttons (pad ids 4 to 7, joystick buttons 13 to 16) and the default action buttons
+    // (pad ids 12 to 15, buttons 1 to 4); the directions also read the left stick.
+    ASSERT_TRUE(Win32Test_AttachJoystick(4, 17));
+    Input_Init();
+    const struct
+    {
+        int button; // from 0
+        uint8 bit;
+    } buttons[] = {{12, SKATERINPUT_ACCELERATE},
+                   {14, SKATERINPUT_BRAKE},
+                   {15, SKATERINPUT_LEFT},
+                   {13, SKATERINPUT_RIGHT},
+                   {0, SKATERINPUT_TRICK},
+                   {1, 0x20},
+                   {2, 0x40},
+                   {3, 0x80},
+                   {4, 0}};
+    for (const auto& b : buttons)
+    {
+        Win32Test_SetJoystickButton(b.button, true);
+        PumpInput();
+        EXPECT_EQ(s->controls.BuildInput(), b.bit) << b.button;
+        Win32Test_SetJoystickButton(b.button, false);
+        PumpInput();
+        EXPECT_EQ(s->controls.BuildInput(), 0) << b.button;
+    }
+    Win32Test_SetJoystickAxis(0, 32767);
+    PumpInput();
+    EXPECT_EQ(s->controls.GetUp().value, 255);
+    EXPECT_EQ(s->controls.GetUp().value2, 127);
+    EXPECT_EQ(s->controls.BuildInput(), 0); // the stick alone moves nothing
+    Win32Test_DetachJoystick();
+    Input_Init();
+
     // A recorded update stores the byte with the replay.
     Replay::ClearTemporary();
     s->bResetRequested = 0;
