@@ -1574,3 +1574,37 @@ TEST_F(SkaterTest, APressLongBeforeTheWindowPlaysTheTrickIntoAFall)
     EXPECT_EQ(s->hits, 0);
     EXPECT_EQ(s->currentNode, 0);
 }
+
+TEST_F(SkaterTest, PastTheLastTrickPointOfARoutineWithoutAnEndMarkerThereIsNone)
+{
+    // Routine 7 of the first location: a straight run through the rink's centre with one trick point before it.
+    std::string text = "[SOLVIEPATH]\n";
+    for (int32 i = 0; i <= 20; i++)
+        text += "waypoint 0 0 " + std::to_string(-2000 + 200 * i) + "\n";
+    text += "[FLOWER]\npos 0 0 -1000\nTrickID 3\n";
+    AddFile("Scene_01_Level_07.lv2", std::vector<uint8_t>(text.begin(), text.end()));
+    PlayerData* pPlayer = AddProfile();
+    pPlayer->routine[0] = 6;
+    Skater* s = Start();
+    ASSERT_EQ(s->nodeCount, 1);
+    AtNode(0, 0, 0, 0.5f); // too fast: passed
+    Judge(0, 0);
+    PlaceAt(s->trickNodes[0].nodeTime + 5.0f / s->pathLength, 0);
+    Judge(0, 0);
+    EXPECT_EQ(s->currentNode, 1);
+    EXPECT_EQ(s->GetCurrentNode(), nullptr);
+    // At the centre, where a record of zeroes would lie, at the speed its slot would need.
+    const float centre = 0.5f;
+    PlaceAt(centre, 0);
+    s->throttle = 0.25f;
+    for (int32 i = 0; i < 3; i++)
+        Judge(0, 0);
+    EXPECT_EQ(s->states.nNext, INVALID_STATE);
+    EXPECT_EQ(s->hits, 0);
+    EXPECT_EQ(s->currentNode, 1);
+    EXPECT_FALSE(s->bInZone);
+    s->bResetRequested = 0;
+    s->Update(SHELLTEST_DT);
+    EXPECT_FALSE(s->bFinished);
+    std::remove("Scene_01_Level_07.lv2");
+}
