@@ -208,10 +208,12 @@ TEST_F(SkaterTest, TheDemoShowPlaysTheIntroRecordingAndAReplayTheStoredSlot)
     PlayerData* pPlayer = AddProfile();
     Replay::GetTemporaryHeader()->player = *pPlayer;
     Replay::GetTemporaryHeader()->player.skater = 2;
+    Replay::GetTemporaryHeader()->player.level = 2; // recorded at another location than the profile's now
     ASSERT_GE(Replay::StoreTemporary(), 0);
     pPlayer->mode = PLAYERMODE_REPLAY;
     s = Start();
     EXPECT_EQ(s->pPlayer, &Replay::GetTemporaryHeader()->player);
+    EXPECT_EQ(s->pLevel, GameData::GetLevel(2));
     EXPECT_STREQ(s->pModel->pTemplate->name, "act_03_avrine");
     EXPECT_EQ(s->replayMode, SKATERREPLAY_PLAYBACK);
     Replay::ClearSection(Replay::GetCurrentSection()); // no replay file is left for later tests
