@@ -570,6 +570,7 @@ int32 Skater::GetDifficulty()
 
 TrickNode* Skater::GetCurrentNode()
 {
+    // Past the last point (a routine without an end marker) there is none: no record beyond the file's is read.
     return currentNode >= 0 && currentNode < nodeCount ? &trickNodes[currentNode] : NULL;
 }
 

@@ -208,10 +208,12 @@ TEST_F(SkaterTest, TheDemoShowPlaysTheIntroRecordingAndAReplayTheStoredSlot)
     PlayerData* pPlayer = AddProfile();
     Replay::GetTemporaryHeader()->player = *pPlayer;
     Replay::GetTemporaryHeader()->player.skater = 2;
+    Replay::GetTemporaryHeader()->player.level = 2; // recorded at another location than the profile's now
     ASSERT_GE(Replay::StoreTemporary(), 0);
     pPlayer->mode = PLAYERMODE_REPLAY;
     s = Start();
     EXPECT_EQ(s->pPlayer, &Replay::GetTemporaryHeader()->player);
+    EXPECT_EQ(s->pLevel, GameData::GetLevel(2));
     EXPECT_STREQ(s->pModel->pTemplate->name, "act_03_avrine");
     EXPECT_EQ(s->replayMode, SKATERREPLAY_PLAYBACK);
     Replay::ClearSection(Replay::GetCurrentSection()); // no replay file is left for later tests
@@ -682,6 +684,40 @@ TEST_F(SkaterTest, TheBindingsMakeTheInputByte)
     EXPECT_EQ(s->controls.GetAction(-1).held, 0);
     EXPECT_EQ(s->controls.GetAction(CONTROLS_ACTIONS).held, 0);
 
+    // The pad: the direction buttons (pad ids 4 to 7, joystick buttons 13 to 16) and the default action buttons
+    // (pad ids 12 to 15, buttons 1 to 4); the directions also read the left stick.
+    ASSERT_TRUE(Win32Test_AttachJoystick(4, 17));
+    Input_Init();
+    const struct
+    {
+        int button; // from 0
+        uint8 bit;
+    } buttons[] = {{12, SKATERINPUT_ACCELERATE},
+                   {14, SKATERINPUT_BRAKE},
+                   {15, SKATERINPUT_LEFT},
+                   {13, SKATERINPUT_RIGHT},
+                   {0, SKATERINPUT_TRICK},
+                   {1, 0x20},
+                   {2, 0x40},
+                   {3, 0x80},
+                   {4, 0}};
+    for (const auto& b : buttons)
+    {
+        Win32Test_SetJoystickButton(b.button, true);
+        PumpInput();
+        EXPECT_EQ(s->controls.BuildInput(), b.bit) << b.button;
+        Win32Test_SetJoystickButton(b.button, false);
+        PumpInput();
+        EXPECT_EQ(s->controls.BuildInput(), 0) << b.button;
+    }
+    Win32Test_SetJoystickAxis(0, 32767);
+    PumpInput();
+    EXPECT_EQ(s->controls.GetUp().value, 255);
+    EXPECT_EQ(s->controls.GetUp().value2, 127);
+    EXPECT_EQ(s->controls.BuildInput(), 0); // the stick alone moves nothing
+    Win32Test_DetachJoystick();
+    Input_Init();
+
     // A recorded update stores the byte with the replay.
     Replay::ClearTemporary();
     s->bResetRequested = 0;
@@ -960,9 +996,11 @@ TEST_F(SkaterTest, TheDemoShowRunsTheSameEveryTime)
         StdMath_TestRestartRand();
         gGeneralSeed = GAME_SEED_START;
         Skater* s = Start();
+        bool bVisited[SS_COUNT] = {};
         for (int32 i = 0; i < 900; i++)
         {
             s->Update(SHELLTEST_DT);
+            bVisited[s->states.nCurrent] = true;
             const SkaterStep step = SkaterTest_Step(s);
             if (run == 0)
                 first.push_back(step);
@@ -970,6 +1008,10 @@ TEST_F(SkaterTest, TheDemoShowRunsTheSameEveryTime)
                 ASSERT_EQ(0, std::memcmp(&step, &first[i], sizeof(step))) << "update " << i;
         }
         EXPECT_GT(s->pathTime, 0.1f);
+        // The sample recording keeps the first speed level: the first two points' tricks of the demo's own.
+        EXPECT_TRUE(bVisited[SS_TRICK_WALTZJUMP]);
+        EXPECT_TRUE(bVisited[SS_TRICK_UPRIGHTSPIN]);
+        EXPECT_EQ(s->hits, 2);
         Stop();
     }
 }
@@ -1471,4 +1513,100 @@ TEST_F(SkaterTest, AnyInputKeepsEveryDifficultyWithinItsLimits)
         EXPECT_TRUE(s->bStarted);
         Stop();
     }
+}
+
+TEST_F(SkaterTest, APressOfTheTrickKeyInTheWindowPerformsTheTrickCleanly)
+{
+    AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_INTERMEDIATE);
+    Skater* s = Start();
+    Replay::ClearTemporary();
+    Win32Test_PostKey(hWnd, VK_UP, true, false); // the first speed level, which point 0 needs
+    bool bPressed = false;
+    int32 feedback = 0, trickKind = -1;
+    for (int32 i = 0; i < 3000 && s->currentNode == 0; i++)
+    {
+        if (s->bWindow && !bPressed)
+        {
+            Win32Test_PostKey(hWnd, VK_SPACE, true, false);
+            bPressed = true;
+        }
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        feedback = s->feedback;
+        trickKind = s->trickKind;
+    }
+    ASSERT_TRUE(bPressed);
+    EXPECT_EQ(s->hits, 1);
+    EXPECT_EQ(feedback, SKATERFEEDBACK_CLEAN);
+    EXPECT_EQ(trickKind, TRICKKIND_OTHER);
+    EXPECT_EQ(s->lastNode, 0);
+    EXPECT_FALSE(s->bFailed);
+    s->Update(SHELLTEST_DT);
+    EXPECT_EQ(s->states.nCurrent, SS_TRICK_MOHAWK);
+    EXPECT_TRUE(s->IsDoingTrick());
+}
+
+TEST_F(SkaterTest, APressLongBeforeTheWindowPlaysTheTrickIntoAFall)
+{
+    AddProfile(PLAYERMODE_PRACTICE, DIFFICULTY_INTERMEDIATE);
+    Skater* s = Start();
+    Replay::ClearTemporary();
+    Win32Test_PostKey(hWnd, VK_UP, true, false);
+    bool bPressed = false, bFell = false, bPushedOff = false;
+    int32 feedback = 0;
+    for (int32 i = 0; i < 1200 && !bPushedOff; i++)
+    {
+        if (s->states.nCurrent == SS_SKATE && !bPressed)
+        {
+            Win32Test_PostKey(hWnd, VK_SPACE, true, false);
+            bPressed = true;
+        }
+        PumpInput();
+        s->Update(SHELLTEST_DT);
+        if (s->feedback)
+            feedback = s->feedback;
+        bFell = bFell || s->states.nCurrent == SS_WHOOPSIE_FALL_FL; // the mohawk's fail event
+        bPushedOff = bFell && s->states.nCurrent == SS_PUSHOFF_R;
+    }
+    ASSERT_TRUE(bPressed);
+    EXPECT_EQ(feedback, SKATERFEEDBACK_MISS);
+    EXPECT_TRUE(bFell);
+    EXPECT_TRUE(bPushedOff);
+    EXPECT_FALSE(s->bFailed);
+    EXPECT_EQ(s->hits, 0);
+    EXPECT_EQ(s->currentNode, 0);
+}
+
+TEST_F(SkaterTest, PastTheLastTrickPointOfARoutineWithoutAnEndMarkerThereIsNone)
+{
+    // Routine 7 of the first location: a straight run through the rink's centre with one trick point before it.
+    std::string text = "[SOLVIEPATH]\n";
+    for (int32 i = 0; i <= 20; i++)
+        text += "waypoint 0 0 " + std::to_string(-2000 + 200 * i) + "\n";
+    text += "[FLOWER]\npos 0 0 -1000\nTrickID 3\n";
+    AddFile("Scene_01_Level_07.lv2", std::vector<uint8_t>(text.begin(), text.end()));
+    PlayerData* pPlayer = AddProfile();
+    pPlayer->routine[0] = 6;
+    Skater* s = Start();
+    ASSERT_EQ(s->nodeCount, 1);
+    AtNode(0, 0, 0, 0.5f); // too fast: passed
+    Judge(0, 0);
+    PlaceAt(s->trickNodes[0].nodeTime + 5.0f / s->pathLength, 0);
+    Judge(0, 0);
+    EXPECT_EQ(s->currentNode, 1);
+    EXPECT_EQ(s->GetCurrentNode(), nullptr);
+    // At the centre, where a record of zeroes would lie, at the speed its slot would need.
+    const float centre = 0.5f;
+    PlaceAt(centre, 0);
+    s->throttle = 0.25f;
+    for (int32 i = 0; i < 3; i++)
+        Judge(0, 0);
+    EXPECT_EQ(s->states.nNext, INVALID_STATE);
+    EXPECT_EQ(s->hits, 0);
+    EXPECT_EQ(s->currentNode, 1);
+    EXPECT_FALSE(s->bInZone);
+    s->bResetRequested = 0;
+    s->Update(SHELLTEST_DT);
+    EXPECT_FALSE(s->bFinished);
+    std::remove("Scene_01_Level_07.lv2");
 }
