@@ -417,6 +417,7 @@ TEST_F(GameScreenTest, MusicFollowsTheShowsChoice)
         const LevelData* pLevel = GameData::GetLevel(c.trackLevel);
         const char* files[3] = {pLevel->filenameMusic0, pLevel->filenameMusic1, pLevel->filenameMusic2};
         EXPECT_STREQ(c.track[0] ? c.track : files[c.trackFile], GameInterface::GetMusicName());
+        EXPECT_TRUE(GameInterface::IsMusicPlaying()); // the sample data has the track
     }
 }
 

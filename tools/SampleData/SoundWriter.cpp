@@ -1,5 +1,6 @@
 #include "SoundWriter.h"
 
+#include "GameDataWriter.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 
@@ -294,5 +295,17 @@ static void SoundWriter_WriteSample(const std::string& dataDir)
     music.insert(music.end(), second.begin(), second.end());
     const std::vector<uint8_t> file = SoundWriter_Ogg(music, 2, 44100, 0.0f);
     SampleData_WriteFile(dataDir, std::string("music/") + SOUND_SAMPLE_MUSIC + ".ogg", file.data(), file.size());
+
+    // The shows' tracks: each level's three and the two practice tracks, each a tone of its own.
+    std::vector<std::string> tracks = {"Scene_010305_Practice_01", "Scene_0204_Practice_01"};
+    for (int level = 0; level < GAMEDATA_SAMPLE_LEVELS; level++)
+        for (const std::string& name : GameDataWriter_SampleLevel(level).filenameMusic)
+            tracks.push_back(name);
+    for (size_t k = 0; k < tracks.size(); k++)
+    {
+        const SoundTone tone = {196.0 + 22.0 * (double)k, 22050 * 3, 22050, 1, 0.2, 2000};
+        const std::vector<uint8_t> track = SoundWriter_Ogg(SoundWriter_Tone(tone), 1, 22050, 0.0f);
+        SampleData_WriteFile(dataDir, "music/" + tracks[k] + ".ogg", track.data(), track.size());
+    }
 }
 SAMPLE_DATA_STEP("sounds", SoundWriter_WriteSample);
