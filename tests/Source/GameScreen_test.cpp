@@ -184,6 +184,21 @@ TEST_F(GameScreenTest, ShowStepTakesTheEyeBeforeTheSkaterAndMovesTheCameraAfterH
         EXPECT_EQ(pSkater->pathTime, p->gameCamera.pathTime);
         EXPECT_FLOAT_EQ(alpha < 0.95f ? alpha + 0.05f : 1.0f, p->speedBarAlpha);
     }
+    // The lines read her outputs of this update: a miss left over from before it says nothing.
+    PlayerData* pProfile = GameData::GetPlayer(0);
+    pProfile->heardPrompts = ~0u;
+    Sound_StopAll();
+    GameInterface::QueueVoice(0);
+    Step();
+    ASSERT_EQ(0, GameInterface::GetQueuedVoice());
+    pSkater->bMissed = 1;
+    pSkater->bMissLineGiven = 0;
+    pSkater->speedLevel = 3;
+    pSkater->requiredLevel = 1;
+    Step();
+    EXPECT_EQ(0, GameInterface::GetQueuedVoice());
+    EXPECT_EQ(0, GameInterface::GetCurrentVoice());
+
     // The bar fades while she is finished.
     pSkater->bFinished = 1;
     const float alpha = p->speedBarAlpha;
