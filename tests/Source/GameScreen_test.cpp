@@ -583,4 +583,15 @@ TEST_F(GameScreenPictureTest, FreeskateClockEmptiesClockwiseBesideTheSpeedBar)
         const DWORD bar = D3D8Test_ReadPixel(358, 300);
         EXPECT_GT((bar >> 8) & 0xFF, (bar >> 16) & 0xFF) << std::hex << bar;
     }
+    // The bar blinks three times a second while it is highlighted: at a quarter of its alpha in the odd thirds.
+    const DWORD bright = D3D8Test_ReadPixel(358, 300);
+    p->pSkater->speedBarHighlight = 2;
+    p->pSkater->speedBarClock = 0.4f;
+    Frame();
+    const DWORD dim = D3D8Test_ReadPixel(358, 300);
+    // The pale ice shows through the green.
+    EXPECT_GT((int32)((dim >> 16) & 0xFF), (int32)((bright >> 16) & 0xFF) + 64) << std::hex << dim << " " << bright;
+    p->pSkater->speedBarClock = 0.7f;
+    Frame();
+    EXPECT_EQ(bright, D3D8Test_ReadPixel(358, 300));
 }
