@@ -5,7 +5,10 @@
 #include "Game.h"
 #include "GameData.h"
 #include "GameInterface.h"
+#include "GameDataWriter.h"
 #include "GameTestEnv.h"
+#include "MdlWriter.h"
+#include "SampleModels.h"
 #include "Input.h"
 #include "Matrix.h"
 #include "Object.h"
@@ -24,6 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 // The game started on the sample data, with the in-game screen entered for a profile (or none: the demo show).
@@ -524,6 +530,33 @@ TEST_F(GameScreenTest, CurtseyBringsRosesAndTheClosingLineButNotInPractice)
         if (c.bPause)
             Press(VK_ESCAPE);
     }
+}
+
+TEST_F(GameScreenTest, PlacementCameraWithoutItsObjectIsAWarning)
+{
+    // The first level's barrier with its first prop place's object point taken away, in the data folder for this
+    // test only.
+    MdlWriterModel barrier = SampleModels_Barrier(0);
+    std::vector<MdlWriterRefPoint> points;
+    for (const MdlWriterRefPoint& point : barrier.refPoints)
+        if (point.name != "R_PlacementObject_01")
+            points.push_back(point);
+    ASSERT_EQ(barrier.refPoints.size() - 1, points.size());
+    barrier.refPoints = points;
+    const std::string path = "models/" + GameDataWriter_SampleLevel(0).filenameBarrier + ".mdl";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path;
+    const std::vector<char> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::vector<uint8_t> damaged = MdlWriter_Write(barrier);
+    std::ofstream(path, std::ios::binary).write((const char*)damaged.data(), (std::streamsize)damaged.size());
+    System_FreeFileIndex();
+    System_BuildFileIndex();
+    EXPECT_EXIT(Enter(PLAYERMODE_SHOW, 0), ::testing::ExitedWithCode(1),
+                "A prop placement camera position was found,\nbut there was no matching object position.");
+    std::ofstream(path, std::ios::binary).write(original.data(), (std::streamsize)original.size());
+    System_FreeFileIndex();
+    System_BuildFileIndex();
 }
 
 class GameScreenPictureTest : public GameScreenTest
