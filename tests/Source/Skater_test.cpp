@@ -1610,3 +1610,20 @@ TEST_F(SkaterTest, PastTheLastTrickPointOfARoutineWithoutAnEndMarkerThereIsNone)
     EXPECT_FALSE(s->bFinished);
     std::remove("Scene_01_Level_07.lv2");
 }
+
+TEST_F(SkaterTest, LoadingModelsReplacesBothWithTheirOwnReflection)
+{
+    AddProfile();
+    Skater* s = Start();
+    const int32 instances = Model_GetNmbrOfInstances();
+    s->LoadModels("Act_02_Kestine");
+    EXPECT_STRCASEEQ(s->pModel->pTemplate->name, "act_02_kestine");
+    EXPECT_STRCASEEQ(s->pReflectionModel->pTemplate->name, "act_02_reflection");
+    EXPECT_EQ(s->pModel->materialTypeOverride, 0);
+    EXPECT_EQ(s->pReflectionModel->materialTypeOverride, 0);
+    EXPECT_EQ(s->bladePoints[0], s->pModel->GetRefPointIndex("R_Blade_FL"));
+    // The two it held go three frames later, as every destroyed model.
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+    EXPECT_EQ(Model_GetNmbrOfInstances(), instances);
+}
