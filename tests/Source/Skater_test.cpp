@@ -1,6 +1,7 @@
 #include "Skater.h"
 
 #include "Collision.h"
+#include "Material.h"
 #include "Matrix.h"
 #include "Model.h"
 #include "RenderTestEnv.h"
@@ -1626,4 +1627,25 @@ TEST_F(SkaterTest, LoadingModelsReplacesBothWithTheirOwnReflection)
     for (int32 i = 0; i < 3; i++)
         Model_FlushDestroyed();
     EXPECT_EQ(Model_GetNmbrOfInstances(), instances);
+}
+
+TEST_F(SkaterTest, DeinitGivesBackEverythingInitMade)
+{
+    AddProfile();
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+    GameInterface::LoadSkaterModel(0); // the shell's own, which Init loads too
+    const int32 instances = Model_GetNmbrOfInstances();
+    Skater* s = Start();
+    EXPECT_EQ(Model_GetNmbrOfInstances(), instances + 4); // the skater, her reflection, the flower, the arrow
+    EXPECT_NE(Material::Find(TRICKPARTICLES_MATERIAL), nullptr);
+    s->Deinit();
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+    EXPECT_EQ(Model_GetNmbrOfInstances(), instances);
+    EXPECT_EQ(Material::Find(TRICKPARTICLES_MATERIAL), nullptr);
+    EXPECT_EQ(s->path.nodes, nullptr);
+    EXPECT_EQ(s->pModel, nullptr);
+    EXPECT_EQ(s->sparkles[0].emitter, nullptr);
+    pSkater.reset();
 }
