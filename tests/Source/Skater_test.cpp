@@ -1,6 +1,7 @@
 #include "Skater.h"
 
 #include "Collision.h"
+#include "Material.h"
 #include "Matrix.h"
 #include "Model.h"
 #include "RenderTestEnv.h"
@@ -1609,4 +1610,42 @@ TEST_F(SkaterTest, PastTheLastTrickPointOfARoutineWithoutAnEndMarkerThereIsNone)
     s->Update(SHELLTEST_DT);
     EXPECT_FALSE(s->bFinished);
     std::remove("Scene_01_Level_07.lv2");
+}
+
+TEST_F(SkaterTest, LoadingModelsReplacesBothWithTheirOwnReflection)
+{
+    AddProfile();
+    Skater* s = Start();
+    const int32 instances = Model_GetNmbrOfInstances();
+    s->LoadModels("Act_02_Kestine");
+    EXPECT_STRCASEEQ(s->pModel->pTemplate->name, "act_02_kestine");
+    EXPECT_STRCASEEQ(s->pReflectionModel->pTemplate->name, "act_02_reflection");
+    EXPECT_EQ(s->pModel->materialTypeOverride, 0);
+    EXPECT_EQ(s->pReflectionModel->materialTypeOverride, 0);
+    EXPECT_EQ(s->bladePoints[0], s->pModel->GetRefPointIndex("R_Blade_FL"));
+    // The two it held go three frames later, as every destroyed model.
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+    EXPECT_EQ(Model_GetNmbrOfInstances(), instances);
+}
+
+TEST_F(SkaterTest, DeinitGivesBackEverythingInitMade)
+{
+    AddProfile();
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+    GameInterface::LoadSkaterModel(0); // the shell's own, which Init loads too
+    const int32 instances = Model_GetNmbrOfInstances();
+    Skater* s = Start();
+    EXPECT_EQ(Model_GetNmbrOfInstances(), instances + 4); // the skater, her reflection, the flower, the arrow
+    EXPECT_NE(Material::Find(TRICKPARTICLES_MATERIAL), nullptr);
+    s->Deinit();
+    for (int32 i = 0; i < 3; i++)
+        Model_FlushDestroyed();
+    EXPECT_EQ(Model_GetNmbrOfInstances(), instances);
+    EXPECT_EQ(Material::Find(TRICKPARTICLES_MATERIAL), nullptr);
+    EXPECT_EQ(s->path.nodes, nullptr);
+    EXPECT_EQ(s->pModel, nullptr);
+    EXPECT_EQ(s->sparkles[0].emitter, nullptr);
+    pSkater.reset();
 }
