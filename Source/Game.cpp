@@ -4,6 +4,7 @@
 #include "GameData.h"
 #include "GameInterface.h"
 #include "Input.h"
+#include "Introduction.h"
 #include "ParticleSystemManager.h"
 #include "Material.h"
 #include "Replay.h"

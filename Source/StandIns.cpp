@@ -30,13 +30,6 @@ void GameScreen::Register()
 }
 // ---- end GameScreen ----
 
-// ---- stand-in: Introduction ----
-void Introduction::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "Introduction");
-}
-// ---- end Introduction ----
-
 // ---- stand-in: NameEntry ----
 void NameEntry::Register()
 {

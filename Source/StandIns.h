@@ -30,15 +30,6 @@ class GameScreen
 };
 // ---- end GameScreen ----
 
-// ---- stand-in: Introduction ----
-class Introduction
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end Introduction ----
-
 // ---- stand-in: NameEntry ----
 class NameEntry
 {

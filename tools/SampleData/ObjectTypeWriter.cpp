@@ -1,5 +1,6 @@
 #include "ObjectTypeWriter.h"
 
+#include "FrontEndArt.h"
 #include "ImageWriter.h"
 #include "IniWriter.h"
 #include "SampleData.h"
@@ -49,6 +50,9 @@ ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture&
     std::istringstream words(picture.settings);
     for (std::string word; words >> word;)
         type.settings.push_back(word);
+    if (picture.drawWidth > 0)
+        type.keys.push_back(
+            {"materialDrawSize", {std::to_string(picture.drawWidth), std::to_string(picture.drawHeight)}});
     return type;
 }
 
@@ -60,7 +64,7 @@ static const uint32_t BORDER = ImageWriter_Rgba(200, 170, 60, 96);
 
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
 {
-    static const std::vector<ObjectTypeWriterPicture> pictures = {
+    static std::vector<ObjectTypeWriterPicture> pictures = {
         {"mouse_cursor_01", 32, 32, ImageWriter_Rgba(250, 250, 250), "manualdraw"},
         // Six tiles at (0, 0), (256, 0), (0, 256), (256, 256), (512, 0) and (512, 256) cover the 640 x 480 screen.
         {"backdrop_01_00", 256, 256, BACKDROP_A, "manualdraw"},
@@ -78,20 +82,37 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
         // The question box, drawn by its owner over the checker.
         {"confirmationbox", 320, 160, ImageWriter_Rgba(70, 50, 120), "manualdraw"},
     };
+    static const bool bScreens = []
+    {
+        const std::vector<ObjectTypeWriterPicture>& screens = FrontEndArt_Pictures();
+        pictures.insert(pictures.end(), screens.begin(), screens.end());
+        return true;
+    }();
+    (void)bScreens;
     return pictures;
 }
 
-// The question box's two buttons; the screens bring their own button types. Each state has its own picture:
-// normal, focused, pressed, selected, focused and selected, disabled.
-static const char* const SHELL_BUTTONS[] = {"No", "Yes"};
-static const char* const BUTTON_STATES[6] = {"normal", "focused", "pressed", "selected", "focusedselected", "disabled"};
+// The question box's two buttons; the screens bring their own button types. Each state has its own picture.
+static const FrontEndArtButton SHELL_BUTTONS[] = {{"No", 64, 32}, {"Yes", 64, 32}};
+
+// The shell's buttons, then the screens'.
+static std::vector<FrontEndArtButton> ObjectTypeWriter_AllButtons()
+{
+    std::vector<FrontEndArtButton> buttons(std::begin(SHELL_BUTTONS), std::end(SHELL_BUTTONS));
+    const std::vector<FrontEndArtButton>& screens = FrontEndArt_Buttons();
+    buttons.insert(buttons.end(), screens.begin(), screens.end());
+    return buttons;
+}
+// normal, focused, pressed, selected, focused and selected, disabled; short, so that the file name of a long
+// button name's picture fits the file index's 31 characters.
+static const char* const BUTTON_STATES[6] = {"n", "f", "p", "s", "fs", "d"};
 static const uint32_t BUTTON_STATE_FILLS[6] = {ImageWriter_Rgba(90, 90, 140),   ImageWriter_Rgba(130, 130, 200),
                                                ImageWriter_Rgba(200, 200, 250), ImageWriter_Rgba(90, 140, 90),
                                                ImageWriter_Rgba(130, 200, 130), ImageWriter_Rgba(80, 80, 80)};
 
 static std::string ObjectTypeWriter_StatePicture(const char* button, int state)
 {
-    return std::string("button_") + button + "_" + BUTTON_STATES[state];
+    return std::string("b_") + button + "_" + BUTTON_STATES[state];
 }
 
 const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons()
@@ -99,12 +120,12 @@ const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons()
     static std::vector<ButtonTypeWriterType> buttons;
     if (buttons.empty())
     {
-        for (const char* name : SHELL_BUTTONS)
+        for (const FrontEndArtButton& button : ObjectTypeWriter_AllButtons())
         {
             ButtonTypeWriterType type;
-            type.name = name;
+            type.name = button.name;
             for (int state = 0; state < 6; state++)
-                type.stateObjectTypes[state] = ObjectTypeWriter_StatePicture(name, state);
+                type.stateObjectTypes[state] = ObjectTypeWriter_StatePicture(button.name, state);
             buttons.push_back(type);
         }
     }
@@ -117,11 +138,13 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures
     static std::vector<ObjectTypeWriterPicture> pictures;
     if (pictures.empty())
     {
-        for (const char* name : SHELL_BUTTONS)
+        const std::vector<FrontEndArtButton> buttons = ObjectTypeWriter_AllButtons();
+        for (const FrontEndArtButton& button : buttons)
             for (int state = 0; state < 6; state++)
-                names.push_back(ObjectTypeWriter_StatePicture(name, state));
+                names.push_back(ObjectTypeWriter_StatePicture(button.name, state));
         for (size_t i = 0; i < names.size(); i++)
-            pictures.push_back({names[i].c_str(), 64, 32, BUTTON_STATE_FILLS[i % 6], "collidable"});
+            pictures.push_back({names[i].c_str(), buttons[i / 6].width, buttons[i / 6].height,
+                                BUTTON_STATE_FILLS[i % 6], "collidable"});
     }
     return pictures;
 }

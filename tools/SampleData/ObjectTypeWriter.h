@@ -37,12 +37,14 @@ struct ObjectTypeWriterPicture
 {
     const char* name;
     int32_t width, height;
-    uint32_t fill;        // RGBA word (ImageWriter_Rgba)
-    const char* settings; // besides "screenspace": words separated by blanks
+    uint32_t fill;                         // RGBA word (ImageWriter_Rgba)
+    const char* settings;                  // besides "screenspace": words separated by blanks
+    int32_t drawWidth = 0, drawHeight = 0; // pixels on screen; 0: the texture's size
 };
 ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture& picture);
 
 // The interface shell's files as it opens them: its pictures; its button types; the state pictures they show.
+// Each holds the shell's own and the front-end screens' (FrontEndArt).
 #define OBJECT_TYPE_WRITER_SHELL_OBJECTS "gi_objectproperties.ini"
 #define OBJECT_TYPE_WRITER_SHELL_BUTTONS "GI_ButtonProperties.ini"
 #define OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS "GI_ButtonObjectProperties.ini"

@@ -26,7 +26,7 @@ std::vector<uint8_t> SoundWriter_Wav(const std::vector<int16_t>& pcm, int channe
 // An Ogg Vorbis file of the frames at a VBR quality (-0.1 .. 1.0); the same frames give the same bytes.
 std::vector<uint8_t> SoundWriter_Ogg(const std::vector<int16_t>& pcm, int channels, int rate, float quality = 0.3f);
 
-// The sample data's sounds, as the game finds them: the intro screen's bank (its sections, each with the sample
+// The sample data's sounds, as the game finds them: the screens' banks (their sections, each with the sample
 // file written beside it) and the front end's music track.
 struct SoundSampleClip
 {
@@ -37,3 +37,10 @@ struct SoundSampleClip
 extern const char* const SOUND_SAMPLE_BANK;  // "EN_im_sounds"
 extern const char* const SOUND_SAMPLE_MUSIC; // "SolvieoniceIntro"
 const std::vector<SoundSampleClip>& SoundWriter_SampleClips();
+// Every bank of the sample data, the intro screen's first; a clip may stand in more than one bank.
+struct SoundSampleBank
+{
+    const char* name;
+    std::vector<SoundSampleClip> clips;
+};
+const std::vector<SoundSampleBank>& SoundWriter_SampleBanks();
