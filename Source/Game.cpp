@@ -5,6 +5,8 @@
 #include "GameInterface.h"
 #include "Input.h"
 #include "Introduction.h"
+#include "MainMenu.h"
+#include "NameEntry.h"
 #include "ParticleSystemManager.h"
 #include "Material.h"
 #include "Replay.h"

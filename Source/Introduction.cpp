@@ -28,12 +28,7 @@ static const float INTRO_TILE_POSITIONS[INTRODUCTION_TILES][2] = {{0, 0},     {2
 void Introduction::Register()
 {
     gpIntroduction = this;
-    screen.Init = Init;
-    screen.Deinit = Deinit;
-    screen.Restart = Screen_NullHandler;
-    screen.Update = Update;
-    screen.Draw = Draw;
-    screen.name = "Introduction";
+    Screen_Fill(&screen, Init, Deinit, Screen_NullHandler, Update, Draw, "Introduction");
 }
 
 Introduction* Introduction::Get()

@@ -14,12 +14,8 @@ static void StandIn_EmptyUpdate(float dt)
 
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name)
 {
-    pScreen->Init = Screen_NullHandler;
-    pScreen->Deinit = Screen_NullHandler;
-    pScreen->Restart = Screen_NullHandler;
-    pScreen->Update = StandIn_EmptyUpdate;
-    pScreen->Draw = Screen_NullHandler;
-    pScreen->name = name;
+    Screen_Fill(pScreen, Screen_NullHandler, Screen_NullHandler, Screen_NullHandler, StandIn_EmptyUpdate,
+                Screen_NullHandler, name);
 }
 // ---- end empty screens ----
 
@@ -29,20 +25,6 @@ void GameScreen::Register()
     StandIn_FillEmptyScreen(&screen, "Ingame");
 }
 // ---- end GameScreen ----
-
-// ---- stand-in: NameEntry ----
-void NameEntry::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "NameEntry");
-}
-// ---- end NameEntry ----
-
-// ---- stand-in: MainMenu ----
-void MainMenu::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "MainMenu");
-}
-// ---- end MainMenu ----
 
 // ---- stand-in: SelectionMenu ----
 void SelectionMenu::Register()

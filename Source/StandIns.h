@@ -30,24 +30,6 @@ class GameScreen
 };
 // ---- end GameScreen ----
 
-// ---- stand-in: NameEntry ----
-class NameEntry
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end NameEntry ----
-
-// ---- stand-in: MainMenu ----
-class MainMenu
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end MainMenu ----
-
 // ---- stand-in: SelectionMenu ----
 class SelectionMenu
 {

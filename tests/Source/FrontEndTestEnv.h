@@ -9,6 +9,8 @@
 #include "Object.h"
 #include "ObjectManager.h"
 
+#include <vector>
+
 class FrontEndTest : public ShellTest
 {
   protected:
@@ -34,8 +36,71 @@ class FrontEndTest : public ShellTest
         Win32Test_PostKey(hWnd, vk, bDown, false);
         PumpInput();
     }
+    // One update of the screen under test.
+    virtual void UpdateScreen() = 0;
+    void Frame()
+    {
+        PumpInput();
+        UpdateScreen();
+    }
+    // A key that goes down for one update and comes up in the next.
+    void TypeKey(int vk)
+    {
+        for (bool bDown : {true, false})
+        {
+            Win32Test_PostKey(hWnd, vk, bDown, false);
+            Frame();
+        }
+    }
+    // Onto (x, y) from beside it (focus follows the cursor's moves), press and release; then the updates until
+    // the screen asks for another, at most five.
+    void ClickAt(int x, int y)
+    {
+        for (int at : {x + 1, x})
+        {
+            Win32Test_PostMouseMove(hWnd, at, y);
+            Frame();
+        }
+        for (bool bDown : {true, false})
+        {
+            Win32Test_PostMouseButton(hWnd, VK_LBUTTON, bDown, x, y);
+            Frame();
+        }
+        for (int32 n = 0; n < 5 && !GameInterface::GetNextScreen(); n++)
+            Frame();
+    }
+    void Click(Button* pButton)
+    {
+        ASSERT_NE(pButton, nullptr);
+        const Vector* pPosition = pButton->GetPosition();
+        ClickAt((int)pPosition->x + 40, (int)pPosition->y + 20);
+    }
     // The sound of the playing voice line ends: the next shell update sees silence.
     static void EndLine() { Sound_Stop(GameInterface::GetVoiceHandle()); }
+    // The lines of the prompt chain in the order they start, each heard to its end.
+    std::vector<int32> HearPrompts()
+    {
+        std::vector<int32> heard;
+        for (int32 n = 0; n < 200 && !(GameInterface::IsOpeningVoiceQueued() && !GameInterface::GetQueuedVoice() &&
+                                       !Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()));
+             n++)
+        {
+            Frame();
+            if (Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+            {
+                heard.push_back(GameInterface::GetCurrentVoice());
+                EndLine();
+            }
+        }
+        return heard;
+    }
+    static std::vector<int32> Voices(const std::vector<const char*>& clips)
+    {
+        std::vector<int32> ids;
+        for (const char* clip : clips)
+            ids.push_back(Voice(clip));
+        return ids;
+    }
     // The sound id the screens find for a clip of the current language.
     static int32 Voice(const char* pClip) { return GameInterface::FindVoice(pClip); }
     static Button* FindButton(const char* pName) { return GameInterface::GetButtonManager()->FindButton(pName); }

@@ -123,7 +123,9 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     for (int i = 0; i < 8; i++)
     {
         EXPECT_STREQ(pManager->screens[i]->name, screenOrder[i]);
-        EXPECT_EQ(pManager->screens[i]->Restart, &Screen_NullHandler);
+        // Only the main menu restarts (its glitter).
+        EXPECT_EQ(pManager->screens[i]->Restart == &Screen_NullHandler, std::string(screenOrder[i]) != "MainMenu")
+            << screenOrder[i];
     }
     ASSERT_NE(pManager->pActiveScreen, nullptr);
     EXPECT_STREQ(pManager->pActiveScreen->name, "Introduction");

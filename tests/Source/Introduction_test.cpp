@@ -29,11 +29,7 @@ class IntroductionTest : public FrontEndTest
             Introduction::Deinit();
         FrontEndTest::TearDown();
     }
-    void Frame()
-    {
-        PumpInput();
-        Introduction::Update(SHELLTEST_DT);
-    }
+    void UpdateScreen() override { Introduction::Update(SHELLTEST_DT); }
     // A key goes down for one update.
     void KeyFrame()
     {
