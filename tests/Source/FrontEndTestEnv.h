@@ -2,6 +2,7 @@
 // makes it, keys and clicks between update steps, and the sample data's voice lines ended by hand.
 #pragma once
 
+#include "RenderTestEnv.h"
 #include "ShellTestEnv.h"
 
 #include "Button.h"
@@ -9,6 +10,7 @@
 #include "Object.h"
 #include "ObjectManager.h"
 
+#include <cstdlib>
 #include <vector>
 
 class FrontEndTest : public ShellTest
@@ -105,4 +107,31 @@ class FrontEndTest : public ShellTest
     static int32 Voice(const char* pClip) { return GameInterface::FindVoice(pClip); }
     static Button* FindButton(const char* pName) { return GameInterface::GetButtonManager()->FindButton(pName); }
     static Object* FindObject(const char* pName) { return GameInterface::GetObjectManager()->FindObject(pName); }
+};
+
+// Pixels of the rectangle in the colour: red, green and blue each within 60 of it.
+inline int32 FrontEnd_CountPixels(int left, int top, int right, int bottom, int r, int g, int b)
+{
+    int32 count = 0;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+        {
+            const DWORD pixel = D3D8Test_ReadPixel(x, y);
+            const int pr = (pixel >> 16) & 255, pg = (pixel >> 8) & 255, pb = pixel & 255;
+            count += std::abs(pr - r) < 60 && std::abs(pg - g) < 60 && std::abs(pb - b) < 60;
+        }
+    return count;
+}
+
+// A screen's fixture on the OpenGL device of a real window (skipped without a display), set up as the game runs.
+template <class Fixture> class FrontEndPictures : public Fixture
+{
+  protected:
+    void SetUp() override
+    {
+        this->bPictures = true;
+        Fixture::SetUp();
+        if (this->hWnd)
+            RenderTest_AsTheGameRuns();
+    }
 };

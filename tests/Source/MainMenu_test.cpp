@@ -386,3 +386,36 @@ TEST_F(MainMenuTest, DeinitTakesAwayEveryButtonPictureAndTheBank)
     EXPECT_EQ(pMenu->glitterTrail.emitter, nullptr);
     EXPECT_EQ(pMenu->pRose[0], nullptr);
 }
+
+namespace
+{
+using MainMenuPictureTest = FrontEndPictures<MainMenuTest>;
+} // namespace
+
+TEST_F(MainMenuPictureTest, TheExhibitionPicturesAndTheRibbonShowTheProgress)
+{
+    const int NORMAL[3] = {250, 220, 90}, DISABLED[3] = {90, 90, 90};
+    const int RIBBON_ON[3] = {250, 90, 140}, RIBBON_OFF[3] = {110, 90, 100};
+    const int pictureX[5] = {160, 202, 244, 286, 328};
+    for (int32 complete : {2, 5})
+    {
+        SCOPED_TRACE(complete);
+        SetTour(complete);
+        Enter();
+        pd3dDevice->BeginScene();
+        MainMenu::Draw();
+        pd3dDevice->EndScene();
+        RenderTest_SavePicture(complete == 2 ? "mainmenu_progress_2" : "mainmenu_progress_5");
+        for (int32 level = 0; level < 5; level++)
+        {
+            const int* colour = level < complete ? NORMAL : DISABLED;
+            const int x = pictureX[level];
+            EXPECT_GT(FrontEnd_CountPixels(x, 190, x + 32, 220, colour[0], colour[1], colour[2]), 300) << level;
+        }
+        // The ribbon's end: lit once the fourth level is complete.
+        const int* ribbon = complete >= 4 ? RIBBON_ON : RIBBON_OFF;
+        const int ribbonX = complete >= 4 ? 560 : 450, ribbonY = complete >= 4 ? 0 : 75;
+        EXPECT_GT(FrontEnd_CountPixels(ribbonX, ribbonY, ribbonX + 60, ribbonY + 20, ribbon[0], ribbon[1], ribbon[2]),
+                  600);
+    }
+}

@@ -350,3 +350,25 @@ TEST_F(NameEntryTest, ThePromptsPointAtTheEditBoxTheListAndForward)
         EXPECT_TRUE(flashing());
     }
 }
+
+namespace
+{
+using NameEntryPictureTest = FrontEndPictures<NameEntryTest>;
+
+} // namespace
+
+TEST_F(NameEntryPictureTest, TheSelectedNameShowsInTheListOverTheSelectionBoxes)
+{
+    AddProfiles({"ann", "bea"});
+    Enter();
+    pEntry->pMask->SetVisible(false); // as the prompt leaves it
+    for (int32 n = 0; n < 10; n++)
+        Frame();
+    pd3dDevice->BeginScene();
+    NameEntry::Draw();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("nameentry_list");
+    // The first segment holds the selected name in yellow; below the two names the list is empty.
+    EXPECT_GT(FrontEnd_CountPixels(312, 165, 548, 197, 150, 210, 0), 20);
+    EXPECT_EQ(FrontEnd_CountPixels(312, 261, 548, 293, 150, 210, 0), 0);
+}

@@ -6,7 +6,10 @@
 #include <deque>
 #include <string>
 
-// Full-screen pictures are six tiles of 256 x 256 pixels on screen, drawn from small textures.
+// Full-screen pictures are six tiles of 256 x 256 pixels on screen, drawn from small textures. The screens'
+// pictures are flat art that neither tests nor writes depth: they are drawn in the order the screen gives, and a
+// picture or text at another depth (the name list's) is not hidden by the art drawn before it.
+#define FRONTEND_SETTINGS "manualdraw nozread nozwrite"
 #define FRONTEND_TILE_TEXTURE 64
 #define FRONTEND_TILE 256
 
@@ -19,7 +22,7 @@ static const char* FrontEndArt_Name(const std::string& name)
 
 // Six tiles "<picture>_00" to "<picture>_05", each in its own shade of the colour.
 static void FrontEndArt_AddTiles(std::vector<ObjectTypeWriterPicture>& pictures, const char* picture, uint32_t r,
-                                 uint32_t g, uint32_t b, const char* settings)
+                                 uint32_t g, uint32_t b)
 {
     for (int tile = 0; tile < 6; tile++)
     {
@@ -27,7 +30,8 @@ static void FrontEndArt_AddTiles(std::vector<ObjectTypeWriterPicture>& pictures,
         std::snprintf(name, sizeof(name), "%s_%.2d", picture, tile);
         const uint32_t shade = 100 + 12 * (uint32_t)tile;
         ObjectTypeWriterPicture entry = {FrontEndArt_Name(name), FRONTEND_TILE_TEXTURE, FRONTEND_TILE_TEXTURE,
-                                         ImageWriter_Rgba(r * shade / 160, g * shade / 160, b * shade / 160), settings};
+                                         ImageWriter_Rgba(r * shade / 160, g * shade / 160, b * shade / 160),
+                                         FRONTEND_SETTINGS};
         entry.drawWidth = entry.drawHeight = FRONTEND_TILE;
         pictures.push_back(entry);
     }
@@ -36,7 +40,7 @@ static void FrontEndArt_AddTiles(std::vector<ObjectTypeWriterPicture>& pictures,
 static void FrontEndArt_Add(std::vector<ObjectTypeWriterPicture>& pictures, const std::string& name, int32_t width,
                             int32_t height, uint32_t fill, int32_t drawWidth = 0, int32_t drawHeight = 0)
 {
-    ObjectTypeWriterPicture entry = {FrontEndArt_Name(name), width, height, fill, "manualdraw"};
+    ObjectTypeWriterPicture entry = {FrontEndArt_Name(name), width, height, fill, FRONTEND_SETTINGS};
     entry.drawWidth = drawWidth;
     entry.drawHeight = drawHeight;
     pictures.push_back(entry);
@@ -48,10 +52,10 @@ const std::vector<ObjectTypeWriterPicture>& FrontEndArt_Pictures()
     if (!pictures.empty())
         return pictures;
     // The introduction: three logos and the title.
-    FrontEndArt_AddTiles(pictures, "franchise", 230, 120, 170, "manualdraw");
-    FrontEndArt_AddTiles(pictures, "publisher", 120, 200, 230, "manualdraw");
-    FrontEndArt_AddTiles(pictures, "developer", 140, 220, 140, "manualdraw");
-    FrontEndArt_AddTiles(pictures, "title", 240, 230, 250, "manualdraw");
+    FrontEndArt_AddTiles(pictures, "franchise", 230, 120, 170);
+    FrontEndArt_AddTiles(pictures, "publisher", 120, 200, 230);
+    FrontEndArt_AddTiles(pictures, "developer", 140, 220, 140);
+    FrontEndArt_AddTiles(pictures, "title", 240, 230, 250);
 
     // The name entry: three portrait tiles, the edit box in two halves, four selection-box tiles and the mask
     // over the list.
@@ -67,8 +71,8 @@ const std::vector<ObjectTypeWriterPicture>& FrontEndArt_Pictures()
 
     // The main menu: the rose backdrop and the ribbon over it, the ribbon's two ends, the progress rose and the
     // exhibition's level pictures.
-    FrontEndArt_AddTiles(pictures, "backdrop_roses", 150, 60, 90, "manualdraw");
-    FrontEndArt_AddTiles(pictures, "backdrop_roseribbon", 240, 150, 180, "manualdraw");
+    FrontEndArt_AddTiles(pictures, "backdrop_roses", 150, 60, 90);
+    FrontEndArt_AddTiles(pictures, "backdrop_roseribbon", 240, 150, 180);
     FrontEndArt_Add(pictures, "roseribbon_enabled", 96, 128, ImageWriter_Rgba(250, 90, 140));
     FrontEndArt_Add(pictures, "roseribbon_disabled", 96, 128, ImageWriter_Rgba(110, 90, 100));
     for (int i = 0; i < 5; i++)

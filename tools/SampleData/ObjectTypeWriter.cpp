@@ -57,7 +57,8 @@ ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture&
 }
 
 // The shell draws all of its pictures itself: the backdrop, the borders over it, the checker that darkens the
-// screen behind a question, and the cursor last.
+// screen behind a question, and the cursor last. The backdrop and the borders are the bottom layer: they write no
+// depth, so that pictures and text the screens draw at other depths over them are not hidden.
 static const uint32_t BACKDROP_A = ImageWriter_Rgba(40, 70, 130);
 static const uint32_t BACKDROP_B = ImageWriter_Rgba(60, 100, 160);
 static const uint32_t BORDER = ImageWriter_Rgba(200, 170, 60, 96);
@@ -67,17 +68,17 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     static std::vector<ObjectTypeWriterPicture> pictures = {
         {"mouse_cursor_01", 32, 32, ImageWriter_Rgba(250, 250, 250), "manualdraw"},
         // Six tiles at (0, 0), (256, 0), (0, 256), (256, 256), (512, 0) and (512, 256) cover the 640 x 480 screen.
-        {"backdrop_01_00", 256, 256, BACKDROP_A, "manualdraw"},
-        {"backdrop_01_01", 256, 256, BACKDROP_B, "manualdraw"},
-        {"backdrop_01_02", 256, 224, BACKDROP_B, "manualdraw"},
-        {"backdrop_01_03", 256, 224, BACKDROP_A, "manualdraw"},
-        {"backdrop_01_04", 128, 256, BACKDROP_A, "manualdraw"},
-        {"backdrop_01_05", 128, 224, BACKDROP_B, "manualdraw"},
+        {"backdrop_01_00", 256, 256, BACKDROP_A, "manualdraw nozwrite"},
+        {"backdrop_01_01", 256, 256, BACKDROP_B, "manualdraw nozwrite"},
+        {"backdrop_01_02", 256, 224, BACKDROP_B, "manualdraw nozwrite"},
+        {"backdrop_01_03", 256, 224, BACKDROP_A, "manualdraw nozwrite"},
+        {"backdrop_01_04", 128, 256, BACKDROP_A, "manualdraw nozwrite"},
+        {"backdrop_01_05", 128, 224, BACKDROP_B, "manualdraw nozwrite"},
         // At (0, 0), (0, 256), (256, 256) and (512, 384); the backdrop shows through them.
-        {"border_01_00", 640, 32, BORDER, "manualdraw"},
-        {"border_01_01", 32, 224, BORDER, "manualdraw"},
-        {"border_01_02", 256, 32, BORDER, "manualdraw"},
-        {"border_01_03", 128, 96, BORDER, "manualdraw"},
+        {"border_01_00", 640, 32, BORDER, "manualdraw nozwrite"},
+        {"border_01_01", 32, 224, BORDER, "manualdraw nozwrite"},
+        {"border_01_02", 256, 32, BORDER, "manualdraw nozwrite"},
+        {"border_01_03", 128, 96, BORDER, "manualdraw nozwrite"},
         {"loading_checker", 32, 32, ImageWriter_Rgba(0, 0, 0, 128), "manualdraw"},
         // The question box, drawn by its owner over the checker.
         {"confirmationbox", 320, 160, ImageWriter_Rgba(70, 50, 120), "manualdraw"},
