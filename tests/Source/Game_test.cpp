@@ -219,3 +219,126 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
         resetAll();
     }
 }
+
+namespace
+{
+// The game from its start on the null device in a window of the display's size, driven as the frame loop drives
+// it: the window's events and input, one update step, then the drawn frame.
+class GameWalkTest : public ::testing::Test
+{
+  protected:
+    HWND hWnd = NULL;
+    GameTestDevice device = {};
+
+    void SetUp() override
+    {
+        hWnd = GameTestEnv_Start("GameWalkTest", 640, 480, WS_POPUP | WS_VISIBLE);
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
+        std::remove(GAMEDATA_SAVE_FILE);
+        Input_Init();
+        Game_Init();
+    }
+    void TearDown() override
+    {
+        if (ScreenManager::Exists())
+            Game_Deinit();
+        std::remove(GAMEDATA_SAVE_FILE);
+        GameTestEnv_StopModules(&device);
+        GameTestEnv_Stop();
+    }
+    bool Step()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Input_Update();
+        const bool bQuit = Game_Update();
+        if (!bQuit)
+        {
+            pd3dDevice->BeginScene();
+            pDefaultView->Use();
+            Game_Draw();
+            pd3dDevice->EndScene();
+        }
+        return bQuit;
+    }
+    static std::string Active() { return ScreenManager::Get()->pActiveScreen->name; }
+    // Steps until that screen is active (the lines that hold a change never end on the hand-run mixer: the
+    // shell's wait runs out, or the test stops them); false when it does not come.
+    bool StepUntil(const char* pScreen)
+    {
+        for (int32 n = 0; n < 600; n++)
+        {
+            if (Active() == pScreen)
+                return true;
+            if (GameInterface::GetNextScreen() && FileSys_CompareNames(GameInterface::GetNextScreen(), "Credits") == 0)
+                Sound_StopAll();
+            Step();
+        }
+        return Active() == pScreen;
+    }
+    void Key(int vk)
+    {
+        for (bool bDown : {true, false})
+        {
+            Win32Test_PostKey(hWnd, vk, bDown, false);
+            Step();
+        }
+    }
+    void Click(int x, int y)
+    {
+        for (int at : {x + 1, x})
+        {
+            Win32Test_PostMouseMove(hWnd, at, y);
+            Step();
+        }
+        for (bool bDown : {true, false})
+        {
+            Win32Test_PostMouseButton(hWnd, VK_LBUTTON, bDown, x, y);
+            Step();
+        }
+    }
+};
+} // namespace
+
+TEST_F(GameWalkTest, TheFrontEndLeadsFromTheIntroductionThroughTheProfilesToTheMenuAndOut)
+{
+    // The logos, the movie and the title each give way to a key.
+    EXPECT_EQ(Active(), "Introduction");
+    for (int32 picture = 0; picture < 5; picture++)
+    {
+        Key(VK_SPACE);
+        for (int32 n = 0; n < 40; n++)
+            Step();
+    }
+    ASSERT_TRUE(StepUntil("NameEntry"));
+
+    // The first profile is typed, and forward leads to the main menu.
+    for (int vk : {(int)'A', (int)'N', (int)'N', VK_RETURN})
+        Key(vk);
+    ASSERT_EQ(GameData::GetPlayerCount(), 1);
+    EXPECT_STREQ(GameData::GetPlayer(0)->name, "ann");
+    Click(560, 435);
+    ASSERT_TRUE(StepUntil("MainMenu"));
+    EXPECT_TRUE(Sound_IsStreamPlaying());
+
+    // Back to the profiles, and out through the quit question.
+    Click(10, 440);
+    ASSERT_TRUE(StepUntil("NameEntry"));
+    Click(10, 410);
+    for (int32 n = 0; n < 5; n++)
+        Step();
+    Click(380, 215);
+    ASSERT_TRUE(StepUntil("Credits"));
+    GameInterface::SetNextScreen("quit");
+    bool bQuit = false;
+    for (int32 n = 0; n < 5 && !bQuit; n++)
+        bQuit = Step();
+    EXPECT_TRUE(bQuit);
+    Game_Deinit();
+    // The profile made on the way is in "Game.dat".
+    GameData::Init("gamedata.ini");
+    ASSERT_EQ(GameData::GetPlayerCount(), 1);
+    EXPECT_STREQ(GameData::GetPlayer(0)->name, "ann");
+    GameData::Deinit();
+}
