@@ -139,9 +139,10 @@ static void NameEntry_SetPromptByCount(int32 emptyState)
     GameInterface::SetScreenState(state);
 }
 
+// Only a change of state reaches the button: setting it again would take away its focus and its press each time.
 static void NameEntry_Enable(Button* pButton, bool bEnabled)
 {
-    if (pButton)
+    if (pButton && pButton->IsDisabled() == bEnabled)
         pButton->SetDisabled(!bEnabled);
 }
 
@@ -550,8 +551,7 @@ void NameEntry::Update(float dt)
     NameEntry_UpdateButtons(p);
     p->pEditBox->Update(dt);
     const bool bText = p->pEditBox->GetText()[0] != '\0';
-    if (p->pForward && p->pForward->IsDisabled() == bText)
-        p->pForward->SetDisabled(!bText);
+    NameEntry_Enable(p->pForward, bText);
     NameEntry_Commit(p);
     NameEntry_UpdateList(p, dt);
     NameEntry_UpdateEditAreaClick(p);

@@ -372,3 +372,25 @@ TEST_F(NameEntryPictureTest, TheSelectedNameShowsInTheListOverTheSelectionBoxes)
     EXPECT_GT(FrontEnd_CountPixels(312, 165, 548, 197, 150, 210, 0), 20);
     EXPECT_EQ(FrontEnd_CountPixels(312, 261, 548, 293, 150, 210, 0), 0);
 }
+
+TEST_F(NameEntryTest, TheScrollButtonsMoveTheListWindowWhileItCanMove)
+{
+    AddProfiles({"e", "d", "c", "b", "a"});
+    Enter();
+    Frame();
+    EXPECT_TRUE(pEntry->pScrollUp->IsDisabled());
+    EXPECT_FALSE(pEntry->pScrollDown->IsDisabled());
+    for (int32 n = 0; n < 2; n++)
+    {
+        Click(pEntry->pScrollDown);
+        for (int32 i = 0; i < 30; i++)
+            Frame();
+    }
+    EXPECT_EQ(pEntry->pList->GetFirstVisible(), 2);
+    EXPECT_TRUE(pEntry->pScrollDown->IsDisabled()); // the last name is in the window
+    EXPECT_FALSE(pEntry->pScrollUp->IsDisabled());
+    Click(pEntry->pScrollUp);
+    for (int32 i = 0; i < 30; i++)
+        Frame();
+    EXPECT_EQ(pEntry->pList->GetFirstVisible(), 1);
+}
