@@ -394,3 +394,15 @@ TEST_F(NameEntryTest, TheScrollButtonsMoveTheListWindowWhileItCanMove)
         Frame();
     EXPECT_EQ(pEntry->pList->GetFirstVisible(), 1);
 }
+
+using NameEntryDeathTest = NameEntryTest;
+
+TEST_F(NameEntryDeathTest, AListWithoutProfilesAndAMissingPictureAreFatal)
+{
+    Enter();
+    EXPECT_EXIT(NameEntry::InitScroll(), ::testing::ExitedWithCode(1),
+                "Failed Condition: \\(WARNING\\)\nCannot init scrolling when the player count is zero");
+    // A picture the shell's files do not have: the manager names it.
+    EXPECT_EXIT(GameInterface::AddPicture("nameentry_missing", 0, 0), ::testing::ExitedWithCode(1),
+                "Object type 'nameentry_missing' does not exist");
+}
