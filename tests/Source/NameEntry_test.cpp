@@ -4,7 +4,9 @@
 #include "FrontEndTestEnv.h"
 #include "PlayerData.h"
 #include "ScrollSystem.h"
+#include "StdMath.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -405,4 +407,27 @@ TEST_F(NameEntryDeathTest, AListWithoutProfilesAndAMissingPictureAreFatal)
     // A picture the shell's files do not have: the manager names it.
     EXPECT_EXIT(GameInterface::AddPicture("nameentry_missing", 0, 0), ::testing::ExitedWithCode(1),
                 "Object type 'nameentry_missing' does not exist");
+}
+
+TEST_F(NameEntryTest, AfterTheIdleTimeOneOfTheTwoIdleLinesIsDrawnFromTheGeneralSeed)
+{
+    AddProfiles({"ann"});
+    Enter();
+    GameInterface::SetMouseTrail(false); // its snowflakes draw from the same seed
+    std::vector<int32> heard;
+    for (uint32 seed : {12345u, 777u, 31337u, 0xDEADBEEFu, 4000000000u, 0x1234567u})
+    {
+        gGeneralSeed = seed;
+        uint32 expected = seed;
+        const int32 line = Random(&expected, 0, 2);
+        GameInterface::SetIdleTimer(SHELLTEST_DT);
+        Frame();
+        EXPECT_EQ(GameInterface::GetQueuedVoice(), Voice(line == 0 ? "S_SI_Idle_00" : "S_SI_Idle_01")) << seed;
+        EXPECT_EQ(gGeneralSeed, expected);
+        heard.push_back(line);
+        GameInterface::QueueVoice(0);
+    }
+    // Both lines come up.
+    EXPECT_NE(std::count(heard.begin(), heard.end(), 0), 0);
+    EXPECT_NE(std::count(heard.begin(), heard.end(), 1), 0);
 }
