@@ -419,3 +419,19 @@ TEST_F(MainMenuPictureTest, TheExhibitionPicturesAndTheRibbonShowTheProgress)
                   600);
     }
 }
+
+TEST_F(MainMenuTest, HelpReplaysTheProgressPromptAndItsHighlights)
+{
+    SetTour(1);
+    Enter();
+    GameInterface::SetOpeningVoiceQueued(true);
+    Click(pMenu->pHelp);
+    EXPECT_EQ(GameInterface::GetNextScreen(), nullptr); // help leaves nothing
+    // Once the hover line is cut, the progress prompt plays, and tour_level2 flashes 3 s into it.
+    for (int32 n = 0; n < 60 && GameInterface::GetCurrentVoice() != Voice("S_MM_Intro_03"); n++)
+        Frame();
+    ASSERT_EQ(GameInterface::GetCurrentVoice(), Voice("S_MM_Intro_03"));
+    while (GameInterface::GetVoiceTime() < 3.1f && Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+        Frame();
+    EXPECT_EQ(pMenu->pTourLevel[1]->flashing, 1);
+}
