@@ -63,6 +63,20 @@ static const uint32_t BACKDROP_A = ImageWriter_Rgba(40, 70, 130);
 static const uint32_t BACKDROP_B = ImageWriter_Rgba(60, 100, 160);
 static const uint32_t BORDER = ImageWriter_Rgba(200, 170, 60, 96);
 
+// Appends the entries whose names are not in the list yet: a type that two screens share (a button both show)
+// is written once, since a repeated section is a fault of the file.
+template <class Entry> static void ObjectTypeWriter_AppendNew(std::vector<Entry>& list, const std::vector<Entry>& more)
+{
+    for (const Entry& entry : more)
+    {
+        bool bKnown = false;
+        for (const Entry& known : list)
+            bKnown = bKnown || std::string(known.name) == entry.name;
+        if (!bKnown)
+            list.push_back(entry);
+    }
+}
+
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
 {
     static std::vector<ObjectTypeWriterPicture> pictures = {
@@ -85,8 +99,7 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     };
     static const bool bScreens = []
     {
-        const std::vector<ObjectTypeWriterPicture>& screens = FrontEndArt_Pictures();
-        pictures.insert(pictures.end(), screens.begin(), screens.end());
+        ObjectTypeWriter_AppendNew(pictures, FrontEndArt_Pictures());
         return true;
     }();
     (void)bScreens;
@@ -100,8 +113,7 @@ static const FrontEndArtButton SHELL_BUTTONS[] = {{"No", 64, 32}, {"Yes", 64, 32
 static std::vector<FrontEndArtButton> ObjectTypeWriter_AllButtons()
 {
     std::vector<FrontEndArtButton> buttons(std::begin(SHELL_BUTTONS), std::end(SHELL_BUTTONS));
-    const std::vector<FrontEndArtButton>& screens = FrontEndArt_Buttons();
-    buttons.insert(buttons.end(), screens.begin(), screens.end());
+    ObjectTypeWriter_AppendNew(buttons, FrontEndArt_Buttons());
     return buttons;
 }
 // normal, focused, pressed, selected, focused and selected, disabled; short, so that the file name of a long
