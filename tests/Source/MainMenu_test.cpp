@@ -372,9 +372,19 @@ TEST_F(MainMenuTest, DeinitTakesAwayEveryButtonPictureAndTheBank)
     EXPECT_EQ(FindObject("exhibition_level3_disabled")->GetSubObjectPosition(0)->x, 244.0f);
 
     // Drawn without a fault, the glitter's system among the rest.
+    const Vector eye = {0.0f, 1.0f, 9.0f, 0.0f}, target = {0.0f, 0.0f, 0.0f, 0.0f};
+    GameInterface::GetView()->SetLookAt(&eye, &target);
     pd3dDevice->BeginScene();
     MainMenu::Draw();
     pd3dDevice->EndScene();
+    // The particles are drawn, then the shell's view is left set for the front-end particle layer.
+    View* pView = GameInterface::GetView();
+    EXPECT_EQ(pView->fieldOfView, 0.62831855f);
+    EXPECT_EQ(pView->nearClip, 4.0f);
+    EXPECT_EQ(pView->farClip, 100.0f);
+    for (int row = 0; row < 4; row++)
+        for (int column = 0; column < 4; column++)
+            EXPECT_EQ(pView->camera.m[row][column], row == column ? 1.0f : 0.0f) << row << column;
 
     Leave();
     EXPECT_EQ(pButtons->buttonCount, 0);
