@@ -939,7 +939,7 @@ void SelectionMenu::SelectCostume_Update(SelectionMenu* pMenu, float dt)
             pButton->SetVoice(BUTTON_VOICE_ACTIVATE, 0);
     }
 
-    Button* pFirst = pMenu->pCostumeButtons[0];
+    Button* pFirst = count > 0 ? pMenu->pCostumeButtons[0] : NULL;
     Button* pReleased = pButtons->GetReleasedButton();
     if (pReleased && pList->IsScrollDone() && (pReleased == pMenu->pScrollLeft || pReleased == pMenu->pScrollRight))
     {

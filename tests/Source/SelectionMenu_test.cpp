@@ -3,7 +3,10 @@
 #include "Button.h"
 #include "ButtonManager.h"
 #include "Heap.h"
+#include "D3D8Test.h"
 #include "Material.h"
+#include "Matrix.h"
+#include "Model.h"
 #include "Object.h"
 #include "ObjectManager.h"
 #include "PlayerData.h"
@@ -11,6 +14,7 @@
 #include "Str.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -522,5 +526,43 @@ TEST_F(SelectionMenuTest, TheIdleLineComesAfterAQuietSpell)
     while (GameInterface::GetVoiceTime() < 3.0f)
         SelectionMenu::Update(SHELLTEST_DT);
     EXPECT_TRUE(pMenu->pForward->flashing);
+    SelectionMenu::Deinit();
+}
+
+TEST_F(SelectionMenuTest, TheSectionsDrawTheSceneAndLeaveTheRinkStraight)
+{
+    pPlayer->mode = PLAYERMODE_EXHIBITION;
+    pPlayer->complete[0] = 1;
+    pPlayer->heardPrompts = 0xFFFFFFFF;
+    Enter();
+    Silence();
+    Model* pRink = GameInterface::GetLevelModel(0, SHELL_SLOT_RINK);
+    ASSERT_NE(pRink, nullptr);
+    Matrix identity;
+    identity.SetIdentity();
+    for (int32 tab : {SELECTIONTAB_SKATER, SELECTIONTAB_COSTUME, SELECTIONTAB_LOCATION})
+    {
+        if (tab != SELECTIONTAB_SKATER)
+            ClickTab(tab);
+        SCOPED_TRACE(Shown());
+        D3D8Test_ClearLogs();
+        pd3dDevice->BeginScene();
+        SelectionMenu::Draw();
+        pd3dDevice->EndScene();
+        EXPECT_FALSE(D3D8Test_GetDraws().empty());
+        EXPECT_EQ(std::memcmp(pRink->pMatrices[0].m, identity.m, sizeof(identity.m)), 0);
+    }
+    SelectionMenu::Deinit();
+}
+
+using SelectionMenuDeathTest = SelectionMenuTest;
+
+TEST_F(SelectionMenuDeathTest, ACostumeOutsideTheOfferIsFatal)
+{
+    pPlayer->mode = PLAYERMODE_SHOW;
+    pPlayer->practised[0] = 1;
+    Enter();
+    EXPECT_EXIT(SelectionMenu::SetCostume(5), ::testing::ExitedWithCode(1), "Costume out of range");
+    EXPECT_EXIT(SelectionMenu::SetCostume(-1), ::testing::ExitedWithCode(1), "Costume out of range");
     SelectionMenu::Deinit();
 }
