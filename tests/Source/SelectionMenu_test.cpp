@@ -566,3 +566,146 @@ TEST_F(SelectionMenuDeathTest, ACostumeOutsideTheOfferIsFatal)
     EXPECT_EXIT(SelectionMenu::SetCostume(-1), ::testing::ExitedWithCode(1), "Costume out of range");
     SelectionMenu::Deinit();
 }
+
+TEST_F(SelectionMenuTest, TheMusicFadesOverOnlyWhenTheTrackChangesOrInPractice)
+{
+    const char* pSong = GameData::GetLevel(0)->filenameMusic0;
+    const struct
+    {
+        int32 mode;
+        const char* pPlaying;
+        bool bFades;
+    } cases[] = {
+        {PLAYERMODE_SHOW, pSong, false},
+        {PLAYERMODE_SHOW, "SolvieoniceIntro", true},
+        {PLAYERMODE_EXHIBITION, pSong, false},
+        {PLAYERMODE_PRACTICE, pSong, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        pPlayer->mode = c.mode;
+        pPlayer->level = 0;
+        pPlayer->practised[0] = c.mode == PLAYERMODE_SHOW;
+        pPlayer->complete[0] = 1;
+        GameInterface::SetMusicName(c.pPlaying);
+        GameInterface::SetMusicFadeIn(true);
+        Enter();
+        EXPECT_EQ(GameInterface::IsMusicFadingOut(), c.bFades);
+        SelectionMenu::Deinit();
+    }
+}
+
+TEST_F(SelectionMenuTest, TheHighlightsFollowTheModesTableAndTheLinesClock)
+{
+    enum Target
+    {
+        LEFT_RIGHT,
+        COSTUMES,
+        ARROWS,
+        ROUTINES,
+    };
+    const struct
+    {
+        int32 mode, level;
+        const char* line;
+        Target target;
+        float second; // when the target first flashes; 0 for never
+    } cases[] = {
+        {PLAYERMODE_EXHIBITION, 0, "S_PS_Style_03", LEFT_RIGHT, 6.0f},
+        {PLAYERMODE_EXHIBITION_COMPLETE, 0, "S_PS_Style_03", LEFT_RIGHT, 7.0f},
+        {PLAYERMODE_PRACTICE, 0, "S_PS_Style_03", LEFT_RIGHT, 7.0f},
+        // The lines of a group share their row.
+        {PLAYERMODE_SHOW, 0, "S_SS_Costume_03", COSTUMES, 1.0f},
+        {PLAYERMODE_EXHIBITION, 0, "S_SS_Costume_05", COSTUMES, 1.0f},
+        // A disabled arrow flashes the picture it shows; at the fifth location the line names the arrows.
+        {PLAYERMODE_PRACTICE, 4, "S_PS_Routine_15", ARROWS, 0.0001f},
+        {PLAYERMODE_PRACTICE, 0, "S_PS_Routine_15", ROUTINES, 0.0001f},
+        {PLAYERMODE_EXHIBITION_COMPLETE, 0, "S_PS_Routine_15", ARROWS, 0.0001f},
+        // A line the mode's table does not know flashes nothing and keeps no clock.
+        {PLAYERMODE_PRACTICE, 0, "S_SS_Costume_03", COSTUMES, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.line) + " in mode " + std::to_string(c.mode));
+        pPlayer->mode = c.mode;
+        pPlayer->level = c.level;
+        pPlayer->practised[c.level] = c.mode == PLAYERMODE_SHOW;
+        pPlayer->complete[0] = 1;
+        pPlayer->complete[4] = c.mode == PLAYERMODE_EXHIBITION_COMPLETE;
+        pPlayer->heardPrompts = 0xFFFFFFFF;
+        Enter();
+        Silence();
+        // What the other sections would hold while their lines play.
+        ObjectManager* pObjects = GameInterface::GetObjectManager();
+        Object* pLeftRight = pObjects->AddObject("selection_mask", "left_right");
+        Object* pLeftRightFocus = pObjects->AddObject("selection_mask", "left_right_focus");
+        pMenu->pControlPictures[0] = pLeftRight;
+        pMenu->pControlPictures[1] = pLeftRightFocus;
+        ButtonManager* pButtons = GameInterface::GetButtonManager();
+        Button* pArrow = pButtons->AddButton("scroll_left", "scroll_up 0");
+        pArrow->SetDisabled(true);
+        pMenu->pSegmentUp[0] = pArrow;
+        Button* routines[3];
+        for (int32 i = 0; i < 3; i++)
+            routines[i] = pButtons->AddButton("back", Str_Printf("routine %d", i));
+        pMenu->pRoutineButtons = routines;
+        Button* costumes[10] = {};
+        Button** pOwnCostumes = pMenu->pCostumeButtons;
+        if (!pOwnCostumes)
+        {
+            for (int32 i = 0; i < 5; i++)
+                costumes[i] = pButtons->AddButton("scroll_right", Str_Printf("costume %d", i));
+            pMenu->pCostumeButtons = costumes;
+        }
+        auto flashes = [&]() -> bool
+        {
+            switch (c.target)
+            {
+            case LEFT_RIGHT:
+                return pLeftRight->flashing && pLeftRightFocus->flashing;
+            case COSTUMES:
+                return pMenu->pCostumeButtons[0]->flashing != 0;
+            case ARROWS:
+                return pArrow->GetStateObject(pArrow->GetState())->flashing && !pArrow->flashing;
+            case ROUTINES:
+                return routines[0]->flashing && routines[2]->flashing;
+            }
+            return false;
+        };
+
+        ASSERT_GT(Voice(c.line), 0);
+        GameInterface::QueueVoice(Voice(c.line));
+        Frame();
+        ASSERT_EQ(GameInterface::GetCurrentVoice(), Voice(c.line));
+        float last = c.second > 0.0f ? c.second : 12.0f;
+        for (int32 n = 0; n < (int32)(last * 60.0f) + 2 && !flashes(); n++)
+        {
+            EXPECT_LT(GameInterface::GetVoiceTime(), c.second > 0.0f ? c.second : 0.001f);
+            Frame();
+        }
+        EXPECT_EQ(flashes(), c.second > 0.0f);
+        if (c.second > 0.0f)
+        {
+            EXPECT_GE(GameInterface::GetVoiceTime(), (float)(int32)c.second);
+        }
+
+        Silence();
+        if (!pOwnCostumes)
+        {
+            for (Button* pButton : costumes)
+                if (pButton)
+                    pButtons->RemoveButton(pButton);
+            pMenu->pCostumeButtons = nullptr;
+        }
+        for (Button* pButton : routines)
+            pButtons->RemoveButton(pButton);
+        pMenu->pRoutineButtons = nullptr;
+        pButtons->RemoveButton(pArrow);
+        pMenu->pSegmentUp[0] = nullptr;
+        pObjects->RemoveObject(pLeftRight);
+        pObjects->RemoveObject(pLeftRightFocus);
+        pMenu->pControlPictures[0] = pMenu->pControlPictures[1] = nullptr;
+        SelectionMenu::Deinit();
+    }
+}

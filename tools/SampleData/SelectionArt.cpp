@@ -63,37 +63,57 @@ const std::vector<std::string>& SelectionArt_Banks()
 
 const std::vector<std::string>& SelectionArt_Clips()
 {
+    // Numbered runs of lines: the pattern with first to last; a name without a number stands alone.
+    static const struct
+    {
+        const char* pattern;
+        int first, last;
+    } RUNS[] = {
+        {"S_SS_Intro_%.2d", 0, 6},
+        {"S_PS_Intro_%.2d", 0, 5},
+        {"S_ES_Intro_%.2d", 0, 4},
+        {"S_UE_Intro_%.2d", 0, 3},
+        {"S_PS_Idle_00", 0, 0},
+        {"S_SS_Hint_%.2d", 0, 3},
+        {"S_PS_Hint_%.2d", 0, 2},
+        {"S_ES_Hint_03", 0, 0},
+        {"S_CM_Return_00", 0, 0},
+        {"S_CM_Help_00", 0, 0},
+        {"S_CM_Continue_00", 0, 0},
+        {"S_CM_Skate_00", 0, 0},
+        {"K_PS_Select_00", 0, 0},
+        {"S_PS_Select_00", 0, 0},
+        {"A_PS_Select_00", 0, 0},
+        {"S_ES_LocationChoice_%.2d", 0, 3},
+        {"S_UE_LocationChoice_04", 0, 0},
+        {"S_ES_Location_00", 0, 0},
+        {"S_PS_Skater_%.2d", 0, 1},
+        {"S_SS_Costume_%.2d", 0, 5},
+        {"S_SS_CostumeComment_%.2d", 0, 3},
+        {"K_SS_CostumeComment_%.2d", 0, 3},
+        {"A_SS_CostumeComment_%.2d", 0, 3},
+        // The other sections' lines, which the screen's highlights follow.
+        {"S_PS_Style_%.2d", 0, 5},
+        {"S_ES_Style_%.2d", 0, 2},
+        {"S_PS_Routine_%.2d", 0, 15},
+        {"S_SS_IceColor_%.2d", 0, 2},
+        {"S_SS_Decoration_%.2d", 0, 3},
+        {"S_SS_Music_%.2d", 0, 3},
+    };
     static std::vector<std::string> clips;
     if (!clips.empty())
         return clips;
-    auto numbered = [](const char* pattern, int first, int last)
-    {
-        for (int n = first; n <= last; n++)
+    for (const auto& run : RUNS)
+        for (int n = run.first; n <= run.last; n++)
         {
-            char name[48];
-            std::snprintf(name, sizeof(name), pattern, n);
-            clips.push_back(name);
-        }
-    };
-    numbered("S_SS_Intro_%.2d", 0, 6);
-    numbered("S_PS_Intro_%.2d", 0, 5);
-    numbered("S_ES_Intro_%.2d", 0, 4);
-    numbered("S_UE_Intro_%.2d", 0, 3);
-    numbered("S_PS_Idle_%.2d", 0, 0);
-    numbered("S_SS_Hint_%.2d", 0, 3);
-    numbered("S_PS_Hint_%.2d", 0, 2);
-    numbered("S_ES_Hint_%.2d", 3, 3);
-    for (const char* line : {"S_CM_Return_00", "S_CM_Help_00", "S_CM_Continue_00", "S_CM_Skate_00", "K_PS_Select_00",
-                             "S_PS_Select_00", "A_PS_Select_00", "S_UE_LocationChoice_04", "S_ES_Location_00"})
-        clips.push_back(line);
-    numbered("S_ES_LocationChoice_%.2d", 0, 3);
-    numbered("S_PS_Skater_%.2d", 0, 1);
-    numbered("S_SS_Costume_%.2d", 0, 5);
-    for (const char* letter : {"S", "K", "A"})
-        for (int n = 0; n < 4; n++)
-        {
-            char name[48];
-            std::snprintf(name, sizeof(name), "%s_SS_CostumeComment_%.2d", letter, n);
+            std::string name = run.pattern;
+            const size_t at = name.find("%.2d");
+            if (at != std::string::npos)
+            {
+                char number[8];
+                std::snprintf(number, sizeof(number), "%.2d", n);
+                name.replace(at, 4, number);
+            }
             clips.push_back(name);
         }
     return clips;
