@@ -853,6 +853,12 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
 {
     PlayerData* pPlayer = SelectionMenu_GetPlayer();
     int32 count = GetNumCostumes();
+    // An exhibition profile without a completed level (a damaged file) is offered no costume.
+    if (count <= 0)
+    {
+        SelectionMenu_ShowCursor();
+        return;
+    }
 
     ScrollSystemDesc desc = {};
     desc.origin = {175.0f, 348.0f, 0.1f, 0.0f};
@@ -875,7 +881,7 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
     pMenu->pScrollLeft = SelectionMenu_AddButton("scroll_left", SELECTION_SCROLL_LEFT_X, SELECTION_SCROLL_ARROW_Y);
     pMenu->pScrollRight = SelectionMenu_AddButton("scroll_right", SELECTION_SCROLL_RIGHT_X, SELECTION_SCROLL_ARROW_Y);
 
-    pMenu->pCostumeButtons = (Button**)Heap_MemAlloc(sizeof(Button*) * (count > 0 ? count : 1));
+    pMenu->pCostumeButtons = (Button**)Heap_MemAlloc(sizeof(Button*) * count);
     for (int32 i = 0; i < count; i++)
     {
         const char* pName = SelectionMenu_IsExhibition(pPlayer)
@@ -939,7 +945,7 @@ void SelectionMenu::SelectCostume_Update(SelectionMenu* pMenu, float dt)
             pButton->SetVoice(BUTTON_VOICE_ACTIVATE, 0);
     }
 
-    Button* pFirst = count > 0 ? pMenu->pCostumeButtons[0] : NULL;
+    Button* pFirst = pMenu->pCostumeButtons[0];
     Button* pReleased = pButtons->GetReleasedButton();
     if (pReleased && pList->IsScrollDone() && (pReleased == pMenu->pScrollLeft || pReleased == pMenu->pScrollRight))
     {

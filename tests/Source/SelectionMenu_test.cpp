@@ -709,3 +709,59 @@ TEST_F(SelectionMenuTest, TheHighlightsFollowTheModesTableAndTheLinesClock)
         SelectionMenu::Deinit();
     }
 }
+
+TEST_F(SelectionMenuTest, AFirstVisitOpensWithTheModesLinesAndMarksThemHeard)
+{
+    const struct
+    {
+        int32 mode;
+        bool bAllComplete;
+        const char* lines[3]; // in the order they play; NULL ends
+        uint32 bits;
+    } cases[] = {
+        {PLAYERMODE_SHOW, false, {"S_SS_Intro_01", "S_SS_Intro_05", "S_SS_Intro_06"}, 0x100 | 0x200},
+        {PLAYERMODE_PRACTICE, false, {"S_PS_Intro_02", "S_PS_Intro_01", "S_PS_Idle_00"}, 0x8},
+        {PLAYERMODE_EXHIBITION, false, {"S_ES_Intro_00", "S_ES_Intro_03", NULL}, 0x8000 | 0x10000},
+        {PLAYERMODE_EXHIBITION, true, {"S_UE_Intro_00", "S_UE_Intro_03", NULL}, 0x400000 | 0x800000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lines[0]);
+        pPlayer->mode = c.mode;
+        pPlayer->level = 1;
+        pPlayer->practised[1] = c.mode == PLAYERMODE_SHOW;
+        pPlayer->complete[0] = 1;
+        pPlayer->complete[4] = c.bAllComplete;
+        pPlayer->heardPrompts = 0;
+        Enter();
+        for (const char* pLine : c.lines)
+        {
+            if (!pLine)
+                break;
+            for (int32 n = 0; n < 4 && GameInterface::GetCurrentVoice() == 0; n++)
+                Frame();
+            EXPECT_EQ(GameInterface::GetCurrentVoice(), Voice(pLine)) << pLine;
+            Sound_StopAll();
+            Frame();
+        }
+        EXPECT_EQ(pPlayer->heardPrompts, c.bits);
+        SelectionMenu::Deinit();
+    }
+}
+
+TEST_F(SelectionMenuTest, AnExhibitionProfileWithoutACompletedLevelIsOfferedNothingAndKeepsRunning)
+{
+    pPlayer->mode = PLAYERMODE_EXHIBITION; // as a damaged "Game.dat" may hold it
+    pPlayer->heardPrompts = 0xFFFFFFFF;
+    Enter();
+    Silence();
+    ClickTab(SELECTIONTAB_COSTUME);
+    EXPECT_EQ(Shown(), SCREENSECTION_SELECTCOSTUME);
+    EXPECT_EQ(pMenu->pCostumeButtons, nullptr);
+    Frame();
+    ClickTab(SELECTIONTAB_LOCATION);
+    EXPECT_EQ(Shown(), SCREENSECTION_SELECTLOCATION);
+    for (Button* pLevel : pMenu->pLevelButtons)
+        EXPECT_TRUE(pLevel->IsDisabled());
+    SelectionMenu::Deinit();
+}
