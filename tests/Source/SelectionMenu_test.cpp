@@ -574,27 +574,36 @@ TEST_F(SelectionMenuTest, TheMusicFadesOverOnlyWhenTheTrackChangesOrInPractice)
     const char* pSong = GameData::GetLevel(0)->filenameMusic0;
     const struct
     {
-        int32 mode;
+        int32 mode, level;
         const char* pPlaying;
         bool bFades;
+        const char* pTrack; // what plays once the screen has run a while
     } cases[] = {
-        {PLAYERMODE_SHOW, pSong, false},
-        {PLAYERMODE_SHOW, "SolvieoniceIntro", true},
-        {PLAYERMODE_EXHIBITION, pSong, false},
-        {PLAYERMODE_PRACTICE, pSong, true},
+        {PLAYERMODE_SHOW, 0, pSong, false, "Scene_01_Music_01"},
+        {PLAYERMODE_SHOW, 0, "SolvieoniceIntro", true, "Scene_01_Music_01"},
+        {PLAYERMODE_EXHIBITION, 0, pSong, false, "Scene_01_Music_01"},
+        {PLAYERMODE_PRACTICE, 0, pSong, true, "Scene_010305_Practice_01"},
+        {PLAYERMODE_PRACTICE, 2, pSong, true, "Scene_0204_Practice_01"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.pTrack);
         pPlayer->mode = c.mode;
-        pPlayer->level = 0;
-        pPlayer->practised[0] = c.mode == PLAYERMODE_SHOW;
+        pPlayer->level = c.level;
+        pPlayer->practised[c.level] = c.mode == PLAYERMODE_SHOW;
         pPlayer->complete[0] = 1;
-        GameInterface::SetMusicName(c.pPlaying);
+        pPlayer->heardPrompts = 0xFFFFFFFF;
+        GameInterface::PlayMusic(c.pPlaying, true, 0);
         GameInterface::SetMusicFadeIn(true);
         Enter();
         EXPECT_EQ(GameInterface::IsMusicFadingOut(), c.bFades);
+        for (int32 n = 0; n < 120; n++)
+            Silence(1);
+        ASSERT_NE(GameInterface::GetMusicName(), nullptr);
+        EXPECT_STREQ(GameInterface::GetMusicName(), c.pTrack);
+        EXPECT_TRUE(GameInterface::IsMusicPlaying());
         SelectionMenu::Deinit();
+        GameInterface::StopMusic();
     }
 }
 
