@@ -354,6 +354,12 @@ TEST_F(SelectionMenuTest, TheTourShowOffersTheLocationsFiveCostumesWithoutArrows
     EXPECT_STREQ(GameInterface::Get()->costumeMaterials[0]->name, "solvie_s04_c03"); // costume id 17
     EXPECT_TRUE(pMenu->pCostumeButtons[2]->IsSelected());
     EXPECT_FALSE(pMenu->pCostumeButtons[0]->IsSelected());
+    // The chosen one again: it stays selected and is no new choice.
+    Silence();
+    int32 choices = pMenu->nCostumeChoices;
+    Click(pMenu->pCostumeButtons[2]);
+    EXPECT_TRUE(pMenu->pCostumeButtons[2]->IsSelected());
+    EXPECT_EQ(pMenu->nCostumeChoices, choices);
     SelectionMenu::Deinit();
     EXPECT_EQ(pMenu->pCostumeButtons, nullptr);
     EXPECT_EQ(pMenu->pScrollList, nullptr);
