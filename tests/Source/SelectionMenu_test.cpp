@@ -872,3 +872,24 @@ TEST_F(SelectionMenuPictureTest, TheChosenTabAndCostumeShowSelectedOverTheScene)
     EXPECT_FALSE(green(skater[costumeTab]));
     SelectionMenu::Deinit();
 }
+
+TEST_F(SelectionMenuTest, AnIdleAnimAtRestBlendsIntoTheNextIdleAnim)
+{
+    pPlayer->mode = PLAYERMODE_PRACTICE;
+    pPlayer->heardPrompts = 0xFFFFFFFF;
+    Enter();
+    Silence();
+    VNAnimScript* pScript = GameInterface::GetAnimScript();
+    for (int32 n = 0; n < 3; n++)
+    {
+        // Played to the end of a range that stops, with no blend running.
+        pScript->step = 0.0f;
+        pScript->tweenUpdates = 0;
+        pScript->pTweenAnim = nullptr;
+        Frame();
+        EXPECT_TRUE(pScript->pTweenAnim == pScript->GetAnim("Charsel_03") ||
+                    pScript->pTweenAnim == pScript->GetAnim("Charsel_02"));
+        EXPECT_GT(pScript->tweenUpdates, 25);
+    }
+    SelectionMenu::Deinit();
+}
