@@ -11,6 +11,7 @@
 #include "Material.h"
 #include "Replay.h"
 #include "ScreenManager.h"
+#include "SelectionMenu.h"
 #include "StandIns.h"
 #include "Translation.h"
 #include "VNSound_FMod.h"

@@ -1,3 +1,4 @@
+#include "ButtonManager.h"
 #include "CallTrace.h"
 #include "DebugOptions.h"
 #include "File.h"
@@ -7,6 +8,7 @@
 #include "GameInterface.h"
 #include "GameTestEnv.h"
 #include "Input.h"
+#include "ObjectManager.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
@@ -341,4 +343,29 @@ TEST_F(GameWalkTest, TheFrontEndLeadsFromTheIntroductionThroughTheProfilesToTheM
     ASSERT_EQ(GameData::GetPlayerCount(), 1);
     EXPECT_STREQ(GameData::GetPlayer(0)->name, "ann");
     GameData::Deinit();
+}
+
+TEST_F(GameTest, TheSelectionScreenRunsInTheGameAndHandsOverCleanly)
+{
+    GameData::AddPlayer("Tester");
+    GameInterface::SetNextScreen("SelectionMenu");
+    for (int i = 0; i < 5; i++)
+    {
+        EXPECT_FALSE(Game_Update());
+        Game_Draw();
+    }
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "SelectionMenu");
+    EXPECT_GT(GameInterface::GetButtonManager()->buttonCount, 0);
+    Sound_StopAll();
+    GameInterface::SetNextScreen("MainMenu");
+    for (int i = 0; i < 3; i++)
+    {
+        Sound_StopAll();
+        EXPECT_FALSE(Game_Update());
+    }
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "MainMenu");
+    // The main menu's own buttons stand there now, none of the selection screen's.
+    for (const char* pName : {"select_skater", "select_costume", "scroll_left", "scroll_right"})
+        EXPECT_EQ(GameInterface::GetButtonManager()->FindButton(pName), nullptr) << pName;
+    EXPECT_EQ(GameInterface::GetObjectManager()->FindObject("selection_scroll_00"), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "FrontEndArt.h"
 #include "ImageWriter.h"
+#include "SelectionArt.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 
@@ -100,6 +101,13 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     static const bool bScreens = []
     {
         ObjectTypeWriter_AppendNew(pictures, FrontEndArt_Pictures());
+        // The selection screen's pictures, drawn by its sections: see-through, as the strips of choices lie
+        // behind them.
+        std::vector<ObjectTypeWriterPicture> selection;
+        for (const SelectionArtPicture& picture : SelectionArt_Pictures())
+            selection.push_back(
+                {picture.name, picture.width, picture.height, ImageWriter_Rgba(200, 180, 120, 0), "manualdraw"});
+        ObjectTypeWriter_AppendNew(pictures, selection);
         return true;
     }();
     (void)bScreens;
@@ -141,6 +149,19 @@ const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons()
                 type.stateObjectTypes[state] = ObjectTypeWriter_StatePicture(button.name, state);
             buttons.push_back(type);
         }
+        for (const SelectionArtButton& button : SelectionArt_Buttons())
+        {
+            ButtonTypeWriterType type;
+            type.name = button.name;
+            for (int state = 0; state < 6; state++)
+                type.stateObjectTypes[state] = SelectionArt_StatePicture(button.name, state);
+            if (button.bSelectable)
+            {
+                type.keys.push_back({"selectable", {"true"}});
+                type.keys.push_back({"group", {std::to_string(button.group)}});
+            }
+            buttons.push_back(type);
+        }
     }
     return buttons;
 }
@@ -151,13 +172,22 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures
     static std::vector<ObjectTypeWriterPicture> pictures;
     if (pictures.empty())
     {
-        const std::vector<FrontEndArtButton> buttons = ObjectTypeWriter_AllButtons();
-        for (const FrontEndArtButton& button : buttons)
+        std::vector<std::pair<int32_t, int32_t>> sizes;
+        for (const FrontEndArtButton& button : ObjectTypeWriter_AllButtons())
             for (int state = 0; state < 6; state++)
+            {
                 names.push_back(ObjectTypeWriter_StatePicture(button.name, state));
+                sizes.push_back({button.width, button.height});
+            }
+        for (const SelectionArtButton& button : SelectionArt_Buttons())
+            for (int state = 0; state < 6; state++)
+            {
+                names.push_back(SelectionArt_StatePicture(button.name, state));
+                sizes.push_back({button.width, button.height});
+            }
         for (size_t i = 0; i < names.size(); i++)
-            pictures.push_back({names[i].c_str(), buttons[i / 6].width, buttons[i / 6].height,
-                                BUTTON_STATE_FILLS[i % 6], "collidable"});
+            pictures.push_back(
+                {names[i].c_str(), sizes[i].first, sizes[i].second, BUTTON_STATE_FILLS[i % 6], "collidable"});
     }
     return pictures;
 }
