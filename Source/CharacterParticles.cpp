@@ -7,7 +7,7 @@
 #include "Material.h"
 #include "Model.h"
 #include "ParticleSystem.h"
-#include "StandIns.h"
+#include "Skater.h"
 #include "StdMath.h"
 #include "System.h"
 #include "View.h"

@@ -17,16 +17,6 @@ class SelectionMenu;
 void StandIn_DrawSelectionScene(SelectionMenu* pMenu);
 // ---- end selection sections ----
 
-// ---- stand-in: Skater ----
-class Model;
-// The character effects read only the skater's model.
-class Skater
-{
-  public:
-    Model* pModel;
-};
-// ---- end Skater ----
-
 // ---- stand-in: GameScreen ----
 class GameScreen
 {

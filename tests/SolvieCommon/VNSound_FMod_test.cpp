@@ -447,12 +447,21 @@ TEST_F(SoundTest, SampleDataBankAndMusicLoadAndPlay)
 {
     TestData_EnterSampleDataCopy();
     Start();
-    ASSERT_GT(Sound_LoadBank(SOUND_SAMPLE_BANK), 0);
-    for (const SoundSampleClip& clip : SoundWriter_SampleClips())
+    // The introduction's bank and the show's.
+    const struct
     {
-        const int32 code = Sound_Play(Sound_FindSound(clip.name));
-        EXPECT_NE(code, SOUND_NO_VOICE) << clip.name;
-        Sound_Stop(code);
+        const char* bank;
+        const std::vector<SoundSampleClip>& clips;
+    } banks[] = {{SOUND_SAMPLE_BANK, SoundWriter_SampleClips()}, {SOUND_SAMPLE_INGAME_BANK, SoundWriter_IngameClips()}};
+    for (const auto& b : banks)
+    {
+        ASSERT_GT(Sound_LoadBank(b.bank), 0) << b.bank;
+        for (const SoundSampleClip& clip : b.clips)
+        {
+            const int32 code = Sound_Play(Sound_FindSound(clip.name));
+            EXPECT_NE(code, SOUND_NO_VOICE) << clip.name;
+            Sound_Stop(code);
+        }
     }
     Sound_PlayStream(SOUND_SAMPLE_MUSIC, true, 0);
     EXPECT_TRUE(Sound_IsStreamPlaying());

@@ -7,7 +7,7 @@
 #include "ParticleSystem.h"
 #include "ParticleSystemManager.h"
 #include "ShellTestEnv.h"
-#include "StandIns.h"
+#include "Skater.h"
 #include "StdMath.h"
 #include "View.h"
 

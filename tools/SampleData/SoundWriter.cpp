@@ -38,6 +38,7 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page)
 } // namespace
 
 const char* const SOUND_SAMPLE_BANK = "EN_im_sounds";
+const char* const SOUND_SAMPLE_INGAME_BANK = "EN_ig_sounds";
 const char* const SOUND_SAMPLE_MUSIC = "SolvieoniceIntro";
 
 std::vector<int16_t> SoundWriter_Tone(const SoundTone& tone)
@@ -242,8 +243,21 @@ const std::vector<SoundSampleBank>& SoundWriter_SampleBanks()
                                                   {"S_MM_Hint_01", 1},  {"S_MM_Hint_02", 1},  {"S_MM_Hint_03", 1},
                                                   {"S_MM_Hint_04", 1},  {"S_MM_Hint_05", 1},  {"S_MM_Hint_06", 1},
                                                   {"S_CM_Exit_00", 1},  {"S_CM_Help_00", 1},  {"S_CM_Skate_00", 1}}),
+        {SOUND_SAMPLE_INGAME_BANK, SoundWriter_IngameClips()},
     };
     return banks;
+}
+
+const std::vector<SoundSampleClip>& SoundWriter_IngameClips()
+{
+    // The skater's effects: blade scrapes, the spin's hiss and the sparkle's chime, which fades in and out.
+    static const std::vector<SoundSampleClip> clips = {
+        {"skate_01", ".wav", {0.0, 22050 * 3 / 10, 22050, 1, 0.1, 500}},
+        {"skate_02", ".wav", {0.0, 22050 * 4 / 10, 22050, 1, 0.1, 500}},
+        {"icespin_01", ".wav", {880.0, 22050 * 2, 22050, 1, 0.1, 2000}},
+        {"sparkle_02", ".wav", {1320.0, 22050, 22050, 1, 0.2, 1000}},
+    };
+    return clips;
 }
 
 static void SoundWriter_WriteSample(const std::string& dataDir)
