@@ -1,6 +1,7 @@
 #include "Game.h"
 
 #include "Assert.h"
+#include "Credits.h"
 #include "GameData.h"
 #include "GameInterface.h"
 #include "Input.h"

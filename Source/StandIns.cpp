@@ -71,10 +71,3 @@ void SaveReplay::Register()
     StandIn_FillEmptyScreen(&screen, "SaveReplay");
 }
 // ---- end SaveReplay ----
-
-// ---- stand-in: Credits ----
-void Credits::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "Credits");
-}
-// ---- end Credits ----

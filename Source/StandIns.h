@@ -83,12 +83,3 @@ class SaveReplay
     void Register();
 };
 // ---- end SaveReplay ----
-
-// ---- stand-in: Credits ----
-class Credits
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end Credits ----

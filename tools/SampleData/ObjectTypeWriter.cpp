@@ -2,9 +2,11 @@
 
 #include "ImageWriter.h"
 #include "IniWriter.h"
+#include "ReplayScreenArt.h"
 #include "SampleData.h"
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 static void ObjectTypeWriter_Keys(IniWriter& ini, const std::vector<ObjectTypeWriterKey>& keys)
@@ -81,10 +83,10 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     return pictures;
 }
 
-// The question box's two buttons; the screens bring their own button types. Each state has its own picture:
-// normal, focused, pressed, selected, focused and selected, disabled.
-static const char* const SHELL_BUTTONS[] = {"No", "Yes"};
-static const char* const BUTTON_STATES[6] = {"normal", "focused", "pressed", "selected", "focusedselected", "disabled"};
+// The question box's two buttons and the screens' buttons. Each state has its own picture: normal, focused,
+// pressed, selected, focused and selected, disabled.
+// Short: a picture's file name has at most 31 characters.
+static const char* const BUTTON_STATES[6] = {"norm", "foc", "prs", "sel", "fsel", "off"};
 static const uint32_t BUTTON_STATE_FILLS[6] = {ImageWriter_Rgba(90, 90, 140),   ImageWriter_Rgba(130, 130, 200),
                                                ImageWriter_Rgba(200, 200, 250), ImageWriter_Rgba(90, 140, 90),
                                                ImageWriter_Rgba(130, 200, 130), ImageWriter_Rgba(80, 80, 80)};
@@ -94,17 +96,33 @@ static std::string ObjectTypeWriter_StatePicture(const char* button, int state)
     return std::string("button_") + button + "_" + BUTTON_STATES[state];
 }
 
+// Every button type once, in order, with the size of its pictures.
+static const std::vector<ReplayScreenArtButton>& ObjectTypeWriter_ButtonList()
+{
+    static std::vector<ReplayScreenArtButton> list;
+    if (list.empty())
+    {
+        std::set<std::string> seen;
+        std::vector<ReplayScreenArtButton> all = {{"No", 64, 32}, {"Yes", 64, 32}};
+        all.insert(all.end(), ReplayScreenArt_Buttons().begin(), ReplayScreenArt_Buttons().end());
+        for (const ReplayScreenArtButton& button : all)
+            if (seen.insert(button.name).second)
+                list.push_back(button);
+    }
+    return list;
+}
+
 const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons()
 {
     static std::vector<ButtonTypeWriterType> buttons;
     if (buttons.empty())
     {
-        for (const char* name : SHELL_BUTTONS)
+        for (const ReplayScreenArtButton& button : ObjectTypeWriter_ButtonList())
         {
             ButtonTypeWriterType type;
-            type.name = name;
+            type.name = button.name;
             for (int state = 0; state < 6; state++)
-                type.stateObjectTypes[state] = ObjectTypeWriter_StatePicture(name, state);
+                type.stateObjectTypes[state] = ObjectTypeWriter_StatePicture(button.name, state);
             buttons.push_back(type);
         }
     }
@@ -117,11 +135,13 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures
     static std::vector<ObjectTypeWriterPicture> pictures;
     if (pictures.empty())
     {
-        for (const char* name : SHELL_BUTTONS)
+        const std::vector<ReplayScreenArtButton>& list = ObjectTypeWriter_ButtonList();
+        for (const ReplayScreenArtButton& button : list)
             for (int state = 0; state < 6; state++)
-                names.push_back(ObjectTypeWriter_StatePicture(name, state));
+                names.push_back(ObjectTypeWriter_StatePicture(button.name, state));
         for (size_t i = 0; i < names.size(); i++)
-            pictures.push_back({names[i].c_str(), 64, 32, BUTTON_STATE_FILLS[i % 6], "collidable"});
+            pictures.push_back(
+                {names[i].c_str(), list[i / 6].width, list[i / 6].height, BUTTON_STATE_FILLS[i % 6], "collidable"});
     }
     return pictures;
 }
@@ -148,27 +168,61 @@ const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellModels()
     return types;
 }
 
-static void ObjectTypeWriter_WritePictures(const std::string& dataDir, const std::string& fileName,
-                                           const std::vector<ObjectTypeWriterPicture>& pictures,
-                                           const std::vector<ObjectTypeWriterType>& models = {})
+// The shell's pictures and those of the screens, each name once (two screens may show the same picture).
+const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellObjectPictures()
 {
-    std::vector<ObjectTypeWriterType> types = models;
+    static std::vector<ObjectTypeWriterPicture> pictures;
+    if (pictures.empty())
+    {
+        std::set<std::string> seen;
+        for (const std::vector<ObjectTypeWriterPicture>* pList :
+             {&ObjectTypeWriter_ShellPictures(), &ReplayScreenArt_Pictures()})
+            for (const ObjectTypeWriterPicture& picture : *pList)
+                if (seen.insert(picture.name).second)
+                    pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellObjectTypes()
+{
+    static std::vector<ObjectTypeWriterType> types;
+    if (types.empty())
+    {
+        std::set<std::string> seen;
+        for (const std::vector<ObjectTypeWriterType>* pList :
+             {&ObjectTypeWriter_ShellModels(), &ReplayScreenArt_SharedPictureTypes()})
+            for (const ObjectTypeWriterType& type : *pList)
+                if (seen.insert(type.name).second)
+                    types.push_back(type);
+        for (const ObjectTypeWriterPicture& picture : ObjectTypeWriter_ShellObjectPictures())
+            if (seen.insert(picture.name).second)
+                types.push_back(ObjectTypeWriter_PictureType(picture));
+    }
+    return types;
+}
+
+static void ObjectTypeWriter_WritePictureFiles(const std::string& dataDir,
+                                               const std::vector<ObjectTypeWriterPicture>& pictures)
+{
     for (const ObjectTypeWriterPicture& picture : pictures)
     {
-        types.push_back(ObjectTypeWriter_PictureType(picture));
         const std::vector<uint8_t> tga = ImageWriter_PictureTga(picture.width, picture.height, picture.fill,
                                                                 ImageWriter_Rgba(255, 255, 255), picture.name);
         SampleData_WriteFile(dataDir, std::string(picture.name) + ".tga", tga.data(), tga.size());
     }
-    SampleData_WriteText(dataDir, fileName, ObjectTypeWriter_Text(types));
 }
 
 static void ObjectTypeWriter_WriteShell(const std::string& dataDir)
 {
-    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS, ObjectTypeWriter_ShellPictures(),
-                                   ObjectTypeWriter_ShellModels());
-    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS,
-                                   ObjectTypeWriter_ShellButtonPictures());
+    ObjectTypeWriter_WritePictureFiles(dataDir, ObjectTypeWriter_ShellObjectPictures());
+    SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS,
+                         ObjectTypeWriter_Text(ObjectTypeWriter_ShellObjectTypes()));
+    std::vector<ObjectTypeWriterType> buttonObjects;
+    for (const ObjectTypeWriterPicture& picture : ObjectTypeWriter_ShellButtonPictures())
+        buttonObjects.push_back(ObjectTypeWriter_PictureType(picture));
+    ObjectTypeWriter_WritePictureFiles(dataDir, ObjectTypeWriter_ShellButtonPictures());
+    SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS, ObjectTypeWriter_Text(buttonObjects));
     SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTONS,
                          ButtonTypeWriter_Text(ObjectTypeWriter_ShellButtons()));
 }
