@@ -22,12 +22,7 @@ static const float CREDITS_BORDER_PLACES[CREDITS_BORDERS][2] = {{96, 352}, {352,
 void Credits::Register()
 {
     pInstance = this;
-    screen.Init = Init;
-    screen.Deinit = Deinit;
-    screen.Restart = Screen_NullHandler;
-    screen.Update = Update;
-    screen.Draw = Draw;
-    screen.name = "Credits";
+    Screen_Fill(&screen, Init, Deinit, Update, Draw, "Credits");
 }
 
 void Credits::Clear()

@@ -5,6 +5,7 @@
 #include "GameData.h"
 #include "GameInterface.h"
 #include "Input.h"
+#include "LoadReplay.h"
 #include "ParticleSystemManager.h"
 #include "Material.h"
 #include "Replay.h"

@@ -14,12 +14,7 @@ static void StandIn_EmptyUpdate(float dt)
 
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name)
 {
-    pScreen->Init = Screen_NullHandler;
-    pScreen->Deinit = Screen_NullHandler;
-    pScreen->Restart = Screen_NullHandler;
-    pScreen->Update = StandIn_EmptyUpdate;
-    pScreen->Draw = Screen_NullHandler;
-    pScreen->name = name;
+    Screen_Fill(pScreen, Screen_NullHandler, Screen_NullHandler, StandIn_EmptyUpdate, Screen_NullHandler, name);
 }
 // ---- end empty screens ----
 
@@ -57,13 +52,6 @@ void SelectionMenu::Register()
     StandIn_FillEmptyScreen(&screen, "SelectionMenu");
 }
 // ---- end SelectionMenu ----
-
-// ---- stand-in: LoadReplay ----
-void LoadReplay::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "LoadReplay");
-}
-// ---- end LoadReplay ----
 
 // ---- stand-in: SaveReplay ----
 void SaveReplay::Register()

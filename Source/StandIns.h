@@ -66,15 +66,6 @@ class SelectionMenu
 };
 // ---- end SelectionMenu ----
 
-// ---- stand-in: LoadReplay ----
-class LoadReplay
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end LoadReplay ----
-
 // ---- stand-in: SaveReplay ----
 class SaveReplay
 {

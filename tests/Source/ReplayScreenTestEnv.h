@@ -1,0 +1,112 @@
+// What the replay screens' tests start on: the shell's test set-up with one profile whose replay section holds the
+// replays a test stores by slot and name, the screen object made as the game makes it, and clicks at screen points
+// through the screen's own updates.
+#pragma once
+
+#include "Button.h"
+#include "ButtonManager.h"
+#include "EditBox.h"
+#include "Object.h"
+#include "ObjectManager.h"
+#include "Replay.h"
+#include "ScrollSystem.h"
+#include "ShellTestEnv.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The list's segments: centred at x, the first visible one's top at y 165, 48 pixels apart, 32 high.
+#define REPLAYTEST_SEGMENT_Y(row) (165 + 48 * (row) + 16)
+
+template <class T> class ReplayScreenTest : public ShellTest
+{
+  protected:
+    T* pScreen = NULL;
+    bool bOpen = false;
+
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (!hWnd)
+            return;
+        Replay::ClearAll(); // no replays written by an earlier test
+        GameData::AddPlayer("Skater");
+        pScreen = Screen_Create<T>();
+        pScreen->Register();
+    }
+    void TearDown() override
+    {
+        if (bOpen)
+            T::Deinit();
+        if (pScreen)
+            Heap_MemFree(pScreen);
+        Sound_StopAll();
+        ShellTest::TearDown();
+    }
+
+    void Open()
+    {
+        T::Init();
+        bOpen = true;
+    }
+    void Close()
+    {
+        T::Deinit();
+        bOpen = false;
+    }
+
+    static PlayerData* Player() { return GameData::GetPlayer(GameData::GetCurrentPlayer()); }
+    // Names the slots of the current profile's section (an empty name frees one).
+    static void Store(const std::vector<std::pair<int32, const char*>>& slots)
+    {
+        for (const auto& slot : slots)
+        {
+            ReplayHeader* pHeader = Replay::GetSlotHeader(Replay::GetCurrentSection(), slot.first);
+            std::memset(pHeader->name, 0, sizeof(pHeader->name));
+            std::strcpy(pHeader->name, slot.second);
+        }
+    }
+    static std::vector<std::string> StoredNames()
+    {
+        std::vector<std::string> names;
+        for (int32 i = 0; i < Replay::CountUsedSlots(); i++)
+            names.push_back(Replay::GetHeader(i)->name);
+        return names;
+    }
+
+    // One update step of the screen.
+    void Step()
+    {
+        PumpInput();
+        T::Update(SHELLTEST_DT);
+    }
+    void Steps(int32 n)
+    {
+        for (int32 i = 0; i < n; i++)
+            Step();
+    }
+    // Moves there, presses and releases the left button, and runs the update that reports a released button.
+    void Click(int x, int y)
+    {
+        MoveMouse(x, y);
+        T::Update(SHELLTEST_DT);
+        LeftButton(true, x, y);
+        T::Update(SHELLTEST_DT);
+        LeftButton(false, x, y);
+        T::Update(SHELLTEST_DT);
+        Step();
+        MoveMouse(5, 240); // away from every button and segment
+        T::Update(SHELLTEST_DT);
+    }
+    void ClickButton(Button* pButton)
+    {
+        ASSERT_NE(pButton, nullptr);
+        const Vector* pAt = pButton->GetPosition();
+        Click((int)pAt->x + 20, (int)pAt->y + 16);
+    }
+    void ClickRow(int32 row) { Click(435, REPLAYTEST_SEGMENT_Y(row)); }
+    static int32 Voice(const char* pClip) { return Sound_FindSound((std::string("EN_") + pClip).c_str()); }
+    static std::string Text(EditBox* pEditBox) { return pEditBox->GetText(); }
+};
