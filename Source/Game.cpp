@@ -9,6 +9,7 @@
 #include "ParticleSystemManager.h"
 #include "Material.h"
 #include "Replay.h"
+#include "SaveReplay.h"
 #include "ScreenManager.h"
 #include "StandIns.h"
 #include "Translation.h"

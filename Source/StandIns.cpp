@@ -52,10 +52,3 @@ void SelectionMenu::Register()
     StandIn_FillEmptyScreen(&screen, "SelectionMenu");
 }
 // ---- end SelectionMenu ----
-
-// ---- stand-in: SaveReplay ----
-void SaveReplay::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "SaveReplay");
-}
-// ---- end SaveReplay ----

@@ -65,12 +65,3 @@ class SelectionMenu
     void Register();
 };
 // ---- end SelectionMenu ----
-
-// ---- stand-in: SaveReplay ----
-class SaveReplay
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end SaveReplay ----

@@ -1,0 +1,77 @@
+// The save-replay screen, after an exhibition show: the player names the show just recorded (the temporary replay)
+// and stores it in a free slot of the current profile's section, or over the stored replay of the same name;
+// deletes stored replays behind a question box; watches the stored show ("InGame" in replay viewing) or returns to
+// the main menu. A scrolling list of the stored replays' names stands beside the name line.
+#pragma once
+
+#include "Confirmation.h"
+#include "ScreenManager.h"
+#include "Types.h"
+
+#include <cstddef>
+
+class Button;
+class EditBox;
+class Font;
+class Object;
+class ScrollSystem;
+
+// The buttons, in order.
+enum SaveReplayButton
+{
+    SAVEREPLAY_BACK,
+    SAVEREPLAY_LOAD, // "loadreplay_sm": store (when not yet stored) and watch
+    SAVEREPLAY_HELP,
+    SAVEREPLAY_SCROLL_UP,
+    SAVEREPLAY_SCROLL_DOWN,
+    SAVEREPLAY_DELETE,
+    SAVEREPLAY_BUTTONS
+};
+// The pictures, in order: the edit box's art, the four selection boxes, the mask, the portrait.
+enum SaveReplayPicture
+{
+    SAVEREPLAY_EDITBOX_ART,
+    SAVEREPLAY_SELECTION_BOX = SAVEREPLAY_EDITBOX_ART + 2,
+    SAVEREPLAY_MASK = SAVEREPLAY_SELECTION_BOX + 4,
+    SAVEREPLAY_PORTRAIT,
+    SAVEREPLAY_PICTURES = SAVEREPLAY_PORTRAIT + 2
+};
+
+#define SAVEREPLAY_NAME_SIZE 33
+
+class SaveReplay
+{
+  public:
+    Screen screen;
+    Button* buttons[SAVEREPLAY_BUTTONS];
+    Object* pictures[SAVEREPLAY_PICTURES];
+    Font* font;
+    ScrollSystem* list; // one segment per stored replay; NULL while none is stored
+    EditBox* editBox;   // the name line
+    int32 selected;     // relative slot of the selected replay; -1 after Clear
+    int32 bank;
+    uint8 saved; // the show has been stored during this visit
+    char savedName[SAVEREPLAY_NAME_SIZE];
+    Confirmation confirmation; // the delete question; open while initialised
+
+    void Register();
+    static void Init();
+    static void Deinit();
+    static void Clear();
+    static void Update(float dt);
+    static void Draw();
+    static SaveReplay* Get();
+
+    static void SetEditMode(bool bOn);
+    static void InitScroll();
+    static void DeinitScroll();
+    static void OpenConfirmation();
+    static void CloseConfirmation();
+    static void DeleteReplay();
+
+  private:
+    // Stores the show under the name line's text.
+    static void Store();
+    static SaveReplay* pInstance;
+};
+static_assert(offsetof(SaveReplay, screen) == 0, "a screen object begins with its record");

@@ -1,0 +1,286 @@
+#include "SaveReplay.h"
+
+#include "FatalChecks.h"
+#include "ReplayScreenTestEnv.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+class SaveReplayTest : public ReplayScreenTest<SaveReplay>
+{
+  protected:
+    void SetUp() override
+    {
+        ReplayScreenTest<SaveReplay>::SetUp();
+        if (!hWnd)
+            return;
+        // The show just recorded, by an exhibition profile.
+        Player()->mode = PLAYERMODE_EXHIBITION;
+        Player()->skater = 2;
+        Replay::ClearTemporary();
+        Replay::GetTemporaryPackets()[0] = {0x11, {0, 0, 0}, 42};
+    }
+    static SaveReplay* Screen() { return SaveReplay::Get(); }
+    static Button* ButtonAt(int32 which) { return SaveReplay::Get()->buttons[which]; }
+    static bool Editing() { return SaveReplay::Get()->editBox->IsActive(); }
+    // Each key goes down for one update and comes up again.
+    void Type(const std::vector<int>& keys)
+    {
+        for (int vk : keys)
+        {
+            Win32Test_PostKey(hWnd, vk, true, false);
+            Step();
+            Win32Test_PostKey(hWnd, vk, false, false);
+            Step();
+        }
+    }
+    void ClickEditArea() { Click(400, 40); }
+    void AnswerDelete(bool bYes)
+    {
+        ClickButton(ButtonAt(SAVEREPLAY_DELETE));
+        ASSERT_TRUE(Screen()->confirmation.initialised);
+        Click(bYes ? 360 : 270, 216);
+        EXPECT_FALSE(Screen()->confirmation.initialised);
+    }
+    // The stored header of a slot as its file holds it.
+    static std::vector<uint8_t> FileOf(int32 slot)
+    {
+        std::vector<uint8_t> bytes(REPLAY_FILE_SIZE);
+        FILE* pFile = std::fopen(Replay::GetFileName(Replay::GetCurrentSection(), slot), "rb");
+        if (!pFile)
+            return {};
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), pFile));
+        std::fclose(pFile);
+        return bytes;
+    }
+    static void StoreTen()
+    {
+        std::vector<std::pair<int32, const char*>> slots;
+        static const char* const names[REPLAY_SLOTS] = {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7", "R8", "R9"};
+        for (int32 i = 0; i < REPLAY_SLOTS; i++)
+            slots.push_back({i, names[i]});
+        Store(slots);
+    }
+};
+} // namespace
+
+TEST_F(SaveReplayTest, AFirstVisitTypesANameAndStoresTheShowUnderIt)
+{
+    Open();
+    Step();
+    EXPECT_EQ(GameInterface::GetQueuedVoice(), Voice("S_PB_Intro_01"));
+    Step();
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(Screen()->list, nullptr);
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), Voice("S_PB_Intro_01"));
+    EXPECT_EQ(ButtonAt(SAVEREPLAY_HELP)->GetVoice(BUTTON_VOICE_ACTIVATE), Voice("S_PB_Intro_01"));
+    EXPECT_TRUE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(SAVEREPLAY_DELETE)->IsDisabled());
+    EXPECT_TRUE(GameInterface::IsMusicPlaying());
+    Type({'A'});
+    EXPECT_FALSE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    Type({VK_BACK});
+    EXPECT_TRUE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    // Enter on an empty line keeps editing.
+    Type({VK_RETURN});
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(Replay::CountUsedSlots(), 0);
+
+    Type({'M', 'Y', VK_SPACE, 'S', 'P', 'I', 'N', VK_RETURN});
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"my spin"}));
+    ReplayHeader* pHeader = Replay::GetHeader(0);
+    EXPECT_EQ(pHeader->player.skater, 2);
+    EXPECT_EQ(pHeader->player.mode, PLAYERMODE_EXHIBITION);
+    EXPECT_EQ(Replay::GetSlotPackets(Replay::GetCurrentSection(), 0)[0].count, 42u);
+    // Written at once: the profile and every replay file.
+    const std::vector<uint8_t> file = FileOf(0);
+    ASSERT_EQ(file.size(), (size_t)REPLAY_FILE_SIZE);
+    EXPECT_EQ(std::string((const char*)&file[REPLAYHEADER_STORED_NAME]), "my spin");
+    EXPECT_EQ(FileOf(9).size(), (size_t)REPLAY_FILE_SIZE);
+    // The list is built with exactly the one replay, and the show is stored once.
+    ASSERT_NE(Screen()->list, nullptr);
+    EXPECT_EQ(Screen()->list->desc.segmentCount, 1);
+    EXPECT_EQ(Screen()->list->desc.origin.x, 430.0f);
+    EXPECT_TRUE(Screen()->saved);
+    EXPECT_STREQ(Screen()->savedName, "my spin");
+    EXPECT_FALSE(Editing());
+    EXPECT_FALSE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(SAVEREPLAY_DELETE)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(SAVEREPLAY_SCROLL_UP)->IsDisabled());
+    ClickEditArea();
+    EXPECT_FALSE(Editing());
+
+    // Watching plays the stored copy.
+    ClickButton(ButtonAt(SAVEREPLAY_LOAD));
+    ASSERT_NE(GameInterface::GetNextScreen(), nullptr);
+    EXPECT_STREQ(GameInterface::GetNextScreen(), "InGame");
+    EXPECT_EQ(Player()->mode, PLAYERMODE_REPLAY);
+    EXPECT_EQ(Replay::CountUsedSlots(), 1);
+    EXPECT_EQ(Replay::GetCurrentRelativeSlot(), 0);
+    EXPECT_EQ(Replay::GetHeader(0)->player.mode, PLAYERMODE_EXHIBITION);
+}
+
+TEST_F(SaveReplayTest, TypedNamesAddOrReplaceWithoutRegardToCase)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int> keys; // then Enter
+        std::vector<std::string> names;
+        int32 current; // absolute slot of the stored show
+    } cases[] = {
+        {"a new name takes the first free slot", {'N', 'E', 'W'}, {"new", "Old", "Other"}, 0},
+        // The replaced one's slot is freed first, and the show goes to the first free one: it moves up the list.
+        {"an existing name in another case replaces it, as typed", {'O', 'T', 'H', 'E', 'R'}, {"other", "Old"}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Replay::ClearAll();
+        Store({{1, "Old"}, {3, "Other"}});
+        Open();
+        Step();
+        ASSERT_TRUE(Editing()) << c.what;
+        std::vector<int> keys = c.keys;
+        keys.push_back(VK_RETURN);
+        Type(keys);
+        EXPECT_EQ(StoredNames(), c.names) << c.what;
+        EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), c.current) << c.what;
+        // The list has a segment for each and selects the stored show.
+        EXPECT_EQ(Screen()->list->desc.segmentCount, (int32)c.names.size()) << c.what;
+        EXPECT_EQ(Screen()->list->GetSelected(), Replay::GetCurrentRelativeSlot()) << c.what;
+        EXPECT_EQ(Screen()->selected, Replay::GetCurrentRelativeSlot()) << c.what;
+        EXPECT_EQ(Replay::GetSlotPackets(Replay::GetCurrentSection(), c.current)[0].count, 42u) << c.what;
+        Close();
+    }
+}
+
+TEST_F(SaveReplayTest, WithTenStoredWatchingReplacesTheSelectedReplayUnderItsName)
+{
+    StoreTen();
+    Replay::SetCurrentAbsoluteSlot(4);
+    Open();
+    Steps(2);
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(Text(Screen()->editBox), "R4");
+    EXPECT_EQ(Screen()->list->desc.segmentCount, 10);
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), Voice("S_PB_Intro_02"));
+    EXPECT_FALSE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    // No new name with every slot in use.
+    ClickEditArea();
+    EXPECT_FALSE(Editing());
+    ClickButton(ButtonAt(SAVEREPLAY_LOAD));
+    EXPECT_EQ(Replay::CountUsedSlots(), 10);
+    EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 4);
+    EXPECT_STREQ(Replay::GetHeader(4)->name, "R4");
+    EXPECT_EQ(Replay::GetSlotPackets(Replay::GetCurrentSection(), 4)[0].count, 42u);
+    EXPECT_EQ(Replay::GetHeader(4)->player.mode, PLAYERMODE_EXHIBITION);
+    EXPECT_EQ(Player()->mode, PLAYERMODE_REPLAY);
+    EXPECT_STREQ(GameInterface::GetNextScreen(), "InGame");
+}
+
+TEST_F(SaveReplayTest, AStoredShowIsNotStoredAgainOverTheReplayPickedToWatch)
+{
+    Store({{0, "Keep"}});
+    Open();
+    Step();
+    Type({'S', 'H', 'O', 'W', VK_RETURN});
+    ASSERT_EQ(StoredNames(), (std::vector<std::string>{"Keep", "show"}));
+    Replay::GetSlotPackets(Replay::GetCurrentSection(), 0)[0].count = 7;
+    ClickRow(0);
+    EXPECT_EQ(Text(Screen()->editBox), "Keep");
+    ClickButton(ButtonAt(SAVEREPLAY_LOAD));
+    EXPECT_STREQ(GameInterface::GetNextScreen(), "InGame");
+    // The picked replay is watched as it is.
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Keep", "show"}));
+    EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 0);
+    EXPECT_EQ(Replay::GetSlotPackets(Replay::GetCurrentSection(), 0)[0].count, 7u);
+}
+
+TEST_F(SaveReplayTest, DeletingTheStoredShowLetsTheLineTakeANewName)
+{
+    Store({{0, "A"}, {1, "B"}, {2, "C"}});
+    Open();
+    Step();
+    Type({'D', VK_RETURN});
+    ASSERT_EQ(StoredNames(), (std::vector<std::string>{"A", "B", "C", "d"}));
+    ClickEditArea();
+    EXPECT_FALSE(Editing());
+    // "No" keeps it.
+    AnswerDelete(false);
+    EXPECT_EQ(Replay::CountUsedSlots(), 4);
+    AnswerDelete(true);
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_FALSE(Screen()->saved);
+    EXPECT_EQ(Screen()->list->desc.segmentCount, 3);
+    // The last was deleted: the one before it is current.
+    EXPECT_EQ(Text(Screen()->editBox), "C");
+    EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 2);
+    EXPECT_EQ(Screen()->list->GetSelected(), 2);
+    // Only the slot in memory changed; the files follow at the next store.
+    EXPECT_EQ(std::string((const char*)&FileOf(3)[REPLAYHEADER_STORED_NAME]), "d");
+    ClickEditArea();
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(Text(Screen()->editBox), "");
+}
+
+TEST_F(SaveReplayTest, DeletingTheLastReplayRemovesTheListAndEmptiesTheLine)
+{
+    Store({{6, "Only"}});
+    Open();
+    Step();
+    ClickRow(0);
+    EXPECT_FALSE(Editing());
+    AnswerDelete(true);
+    EXPECT_EQ(Replay::CountUsedSlots(), 0);
+    EXPECT_EQ(Screen()->list, nullptr);
+    EXPECT_EQ(Screen()->selected, -1);
+    EXPECT_EQ(Text(Screen()->editBox), "");
+    EXPECT_FALSE(Editing());
+    EXPECT_TRUE(ButtonAt(SAVEREPLAY_DELETE)->IsDisabled());
+    Step();
+    EXPECT_TRUE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled()); // the empty line
+    pd3dDevice->BeginScene();
+    SaveReplay::Draw();
+    pd3dDevice->EndScene();
+    ClickEditArea();
+    EXPECT_TRUE(Editing());
+}
+
+TEST_F(SaveReplayTest, TheOpeningPromptFlashesBackTheLineArtAndLoad)
+{
+    Open();
+    Steps(2);
+    ASSERT_EQ(GameInterface::GetCurrentVoice(), Voice("S_PB_Intro_01"));
+    SaveReplay* p = Screen();
+    Button* pLoad = ButtonAt(SAVEREPLAY_LOAD);
+    const struct
+    {
+        float seconds;
+        bool bBack, bArt, bLoadPicture;
+    } moments[] = {{2.5f, false, false, false},
+                   {3.5f, true, false, false},
+                   {8.5f, false, true, false},
+                   {10.5f, false, false, true}}; // each flash lasts 1.3 s from its last start
+    for (const auto& m : moments)
+    {
+        while (GameInterface::GetVoiceTime() < m.seconds)
+            Step();
+        EXPECT_EQ(ButtonAt(SAVEREPLAY_BACK)->flashing != 0, m.bBack) << m.seconds;
+        EXPECT_EQ(p->pictures[SAVEREPLAY_EDITBOX_ART + 1]->flashing != 0, m.bArt) << m.seconds;
+        // Disabled: its picture flashes, not the button.
+        EXPECT_EQ(pLoad->GetStateObject(BUTTON_STATE_DISABLED)->flashing != 0, m.bLoadPicture) << m.seconds;
+        EXPECT_FALSE(pLoad->flashing) << m.seconds;
+    }
+}
+
+using SaveReplayDeathTest = SaveReplayTest;
+
+TEST_F(SaveReplayDeathTest, AListWithoutReplaysIsFatal)
+{
+    Open();
+    EXPECT_EXIT(SaveReplay::InitScroll(), ::testing::ExitedWithCode(1),
+                "Cannot init scrolling when the replay count is zero");
+}
