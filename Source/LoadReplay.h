@@ -3,48 +3,17 @@
 // ("InGame" in replay viewing), back returns to the main menu.
 #pragma once
 
+#include "ReplayScreen.h"
 #include "ScreenManager.h"
 #include "Types.h"
 
 #include <cstddef>
 
-class Button;
-class EditBox;
-class Font;
-class Object;
-class ScrollSystem;
-
-// The buttons, in order.
-enum LoadReplayButton
-{
-    LOADREPLAY_BACK,
-    LOADREPLAY_LOAD, // "loadreplay_sm"
-    LOADREPLAY_HELP,
-    LOADREPLAY_SCROLL_UP,
-    LOADREPLAY_SCROLL_DOWN,
-    LOADREPLAY_BUTTONS
-};
-// The pictures, in order: the edit box's art, the four selection boxes, the mask, the portrait.
-enum LoadReplayPicture
-{
-    LOADREPLAY_EDITBOX_ART,
-    LOADREPLAY_SELECTION_BOX = LOADREPLAY_EDITBOX_ART + 2,
-    LOADREPLAY_MASK = LOADREPLAY_SELECTION_BOX + 4,
-    LOADREPLAY_PORTRAIT,
-    LOADREPLAY_PICTURES = LOADREPLAY_PORTRAIT + 2
-};
-
 class LoadReplay
 {
   public:
     Screen screen;
-    Button* buttons[LOADREPLAY_BUTTONS];
-    Object* pictures[LOADREPLAY_PICTURES];
-    Font* font;
-    ScrollSystem* list; // one segment per stored replay; NULL while none is stored
-    EditBox* editBox;   // never takes typing
-    int32 selected;     // relative slot of the selected replay; -1 after Clear
-    int32 bank;
+    ReplayScreenParts parts; // the name line never takes typing here; no delete button
 
     void Register();
     static void Init();

@@ -49,24 +49,14 @@ int32 ReplayScreen_FindVoice(const char* pClip)
     return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
 }
 
-int32 ReplayScreen_LoadBank(const char* pBank)
-{
-    return Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pBank));
-}
-
-void ReplayScreen_UnloadBank(int32 bank)
-{
-    if (bank > 1)
-        Sound_UnloadBank(bank);
-}
-
 bool ReplayScreen_IsPlaying(int32 soundId)
 {
     return soundId != 0 && GameInterface::GetCurrentVoice() == soundId &&
            Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
 }
 
-void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count, Button** buttons)
+// The buttons and pictures of a table, in the shell's managers; a failure is a fatal check.
+static void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count, Button** buttons)
 {
     ButtonManager* pManager = GameInterface::GetButtonManager();
     for (int32 i = 0; i < count; i++)
@@ -82,7 +72,7 @@ void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count, Butto
     }
 }
 
-void ReplayScreen_AddPictures(const ReplayScreenPicture* table, int32 count, Object** pictures)
+static void ReplayScreen_AddPictures(const ReplayScreenPicture* table, int32 count, Object** pictures)
 {
     ObjectManager* pManager = GameInterface::GetObjectManager();
     for (int32 i = 0; i < count; i++)
@@ -96,7 +86,7 @@ void ReplayScreen_AddPictures(const ReplayScreenPicture* table, int32 count, Obj
     }
 }
 
-void ReplayScreen_RemovePictures(Object** pictures, int32 count)
+static void ReplayScreen_RemovePictures(Object** pictures, int32 count)
 {
     for (int32 i = 0; i < count; i++)
         if (pictures[i])
@@ -119,7 +109,8 @@ void ReplayScreen_SetEnabled(Button* pButton, bool bEnabled)
         pButton->SetDisabled(!bEnabled);
 }
 
-Font* ReplayScreen_CreateFont()
+// The name line's font and the name line (inactive, empty).
+static Font* ReplayScreen_CreateFont()
 {
     // The printable characters "!" to "~" in code order.
     char map[127 - 33 + 1];
@@ -131,7 +122,7 @@ Font* ReplayScreen_CreateFont()
     return pFont;
 }
 
-EditBox* ReplayScreen_CreateEditBox(Font* pFont)
+static EditBox* ReplayScreen_CreateEditBox(Font* pFont)
 {
     EditBox* pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
     WARNING(pEditBox != NULL, "Could not allocate memory");
@@ -149,7 +140,7 @@ EditBox* ReplayScreen_CreateEditBox(Font* pFont)
     return pEditBox;
 }
 
-void ReplayScreen_FreeEditBox(EditBox** ppEditBox)
+static void ReplayScreen_FreeEditBox(EditBox** ppEditBox)
 {
     if (!*ppEditBox)
         return;
@@ -271,4 +262,98 @@ void ReplayScreen_DrawParticles()
     pView->SetCamera(&camera);
     pView->Use();
     gParticleSystemManager.Draw();
+}
+
+void ReplayScreen_Clear(ReplayScreenParts* pParts)
+{
+    for (Button*& pButton : pParts->buttons)
+        pButton = NULL;
+    for (Object*& pPicture : pParts->pictures)
+        pPicture = NULL;
+    pParts->font = NULL;
+    pParts->list = NULL;
+    pParts->editBox = NULL;
+    pParts->selected = -1;
+    GameInterface::SetApplauseHandle(0);
+    GameInterface::SetVoiceCut(0);
+    GameInterface::SetCurrentVoice(0);
+    GameInterface::QueueVoice(0);
+    GameInterface::SetOpeningVoiceQueued(false);
+    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
+    GameInterface::SetNextScreen(NULL);
+}
+
+void ReplayScreen_Open(ReplayScreenParts* pParts, const char* pBank, const ReplayScreenButton* buttons, int32 count,
+                       const ReplayScreenPicture* pictures)
+{
+    pParts->bank = Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pBank));
+    ReplayScreen_AddButtons(buttons, count, pParts->buttons);
+    ReplayScreen_AddPictures(pictures, REPLAYSCREEN_PICTURES, pParts->pictures);
+    pParts->font = ReplayScreen_CreateFont();
+    pParts->editBox = ReplayScreen_CreateEditBox(pParts->font);
+}
+
+void ReplayScreen_Close(ReplayScreenParts* pParts)
+{
+    if (pParts->bank > 1)
+        Sound_UnloadBank(pParts->bank);
+    ReplayScreen_FreeList(&pParts->list);
+    ReplayScreen_FreeEditBox(&pParts->editBox);
+    if (pParts->font)
+        pParts->font->Destroy();
+    pParts->font = NULL;
+    ReplayScreen_RemovePictures(pParts->pictures, REPLAYSCREEN_PICTURES);
+    GameInterface::GetButtonManager()->RemoveAllButtons();
+    for (Button*& pButton : pParts->buttons)
+        pButton = NULL;
+}
+
+void ReplayScreen_TakeRelease(ReplayScreenParts* pParts, Button* pReleased)
+{
+    if (!pReleased)
+        return;
+    ScrollSystem* pList = pParts->list;
+    if (pReleased == pParts->buttons[REPLAYSCREEN_BACK])
+    {
+        GameInterface::SetCursorVisible(false);
+        GameInterface::SetNextScreen("MainMenu");
+    }
+    else if (pReleased == pParts->buttons[REPLAYSCREEN_SCROLL_UP] && pList && pList->CanScroll(SCROLL_BACK, 1))
+        pList->Scroll(SCROLL_BACK, 1, true);
+    else if (pReleased == pParts->buttons[REPLAYSCREEN_SCROLL_DOWN] && pList && pList->CanScroll(SCROLL_FORWARD, 1))
+        pList->Scroll(SCROLL_FORWARD, 1, true);
+    if (pParts->pictures[REPLAYSCREEN_MASK])
+        pParts->pictures[REPLAYSCREEN_MASK]->SetVisible(true);
+}
+
+static void ReplayScreen_DrawPictures(ReplayScreenParts* pParts, int32 first, int32 count)
+{
+    for (int32 i = first; i < first + count; i++)
+        if (pParts->pictures[i])
+            pParts->pictures[i]->Draw();
+}
+
+void ReplayScreen_DrawUnder(ReplayScreenParts* pParts)
+{
+    GameInterface::SetupView();
+    GameInterface::DrawBackdrop();
+    GameInterface::DrawBorders();
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_PORTRAIT, 2);
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_SELECTION_BOX, 4);
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_MASK, 1);
+    ReplayScreen_DrawNames(pParts->list, pParts->font);
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_EDITBOX_ART, 2);
+}
+
+void ReplayScreen_FlashPictures(ReplayScreenParts* pParts, int32 first, int32 count)
+{
+    for (int32 i = first; i < first + count; i++)
+        if (pParts->pictures[i])
+            pParts->pictures[i]->SetFlashing(true);
+}
+
+void ReplayScreen_FlashButton(Button* pButton)
+{
+    if (pButton)
+        pButton->SetFlashing(true);
 }

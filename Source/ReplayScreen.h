@@ -20,6 +20,39 @@ class ScrollSystem;
 #define REPLAYSCREEN_EDIT_TOP 10.0f
 #define REPLAYSCREEN_EDIT_BOTTOM 74.0f
 
+// The buttons of the two screens, in order (the load screen has no delete).
+enum ReplayScreenButtonIndex
+{
+    REPLAYSCREEN_BACK,
+    REPLAYSCREEN_LOAD, // "loadreplay_sm"
+    REPLAYSCREEN_HELP,
+    REPLAYSCREEN_SCROLL_UP,
+    REPLAYSCREEN_SCROLL_DOWN,
+    REPLAYSCREEN_DELETE,
+    REPLAYSCREEN_BUTTONS
+};
+// Their pictures, in order: the edit box's art, the four selection boxes, the mask, the portrait.
+enum ReplayScreenPictureIndex
+{
+    REPLAYSCREEN_EDITBOX_ART,
+    REPLAYSCREEN_SELECTION_BOX = REPLAYSCREEN_EDITBOX_ART + 2,
+    REPLAYSCREEN_MASK = REPLAYSCREEN_SELECTION_BOX + 4,
+    REPLAYSCREEN_PORTRAIT,
+    REPLAYSCREEN_PICTURES = REPLAYSCREEN_PORTRAIT + 2
+};
+
+// What both screens hold.
+struct ReplayScreenParts
+{
+    Button* buttons[REPLAYSCREEN_BUTTONS];
+    Object* pictures[REPLAYSCREEN_PICTURES];
+    Font* font;
+    ScrollSystem* list; // one segment per stored replay; NULL while none is stored
+    EditBox* editBox;   // the name line
+    int32 selected;     // relative slot of the selected replay; -1 after a clear
+    int32 bank;         // of the screen's voice lines
+};
+
 struct ReplayScreenButton
 {
     const char* name; // also its type
@@ -34,27 +67,30 @@ struct ReplayScreenPicture
     float x, y, z;
 };
 
+// The parts empty and the shell's voice lines, opening line, idle timer and screen request reset.
+void ReplayScreen_Clear(ReplayScreenParts* pParts);
+// The voice bank, the buttons (a table of count), the pictures, the font and the name line.
+void ReplayScreen_Open(ReplayScreenParts* pParts, const char* pBank, const ReplayScreenButton* buttons, int32 count,
+                       const ReplayScreenPicture* pictures);
+// The bank unloaded, the list, the line, the font and the pictures freed, every button removed.
+void ReplayScreen_Close(ReplayScreenParts* pParts);
+// A released button: back asks for the main menu with the cursor hidden, the scroll buttons scroll the list by one,
+// animated; after any, the mask shows.
+void ReplayScreen_TakeRelease(ReplayScreenParts* pParts, Button* pReleased);
+// The view, the backdrop and borders, the portrait, the selection boxes, the mask, the names and the edit box's art.
+void ReplayScreen_DrawUnder(ReplayScreenParts* pParts);
+void ReplayScreen_FlashPictures(ReplayScreenParts* pParts, int32 first, int32 count);
+void ReplayScreen_FlashButton(Button* pButton);
+
 // The sound id of a clip in the language's bank ("%s_%s" of the language code and the clip); 0 for NULL or a
 // missing clip.
 int32 ReplayScreen_FindVoice(const char* pClip);
-// Loads the language's bank of that name; its id.
-int32 ReplayScreen_LoadBank(const char* pBank);
-void ReplayScreen_UnloadBank(int32 bank);
 // Whether the voice line playing is that clip.
 bool ReplayScreen_IsPlaying(int32 soundId);
 
-// The buttons and pictures of a table, in the shell's managers; a failure is a fatal check.
-void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count, Button** buttons);
-void ReplayScreen_AddPictures(const ReplayScreenPicture* table, int32 count, Object** pictures);
-void ReplayScreen_RemovePictures(Object** pictures, int32 count);
 void ReplayScreen_SetInactive(Button** buttons, int32 count, bool bInactive);
 // Enables or disables a button only when it is not so already (a change loses the button's focus).
 void ReplayScreen_SetEnabled(Button* pButton, bool bEnabled);
-
-// The name line's font and the name line (inactive, empty); freed by the matching calls.
-Font* ReplayScreen_CreateFont();
-EditBox* ReplayScreen_CreateEditBox(Font* pFont);
-void ReplayScreen_FreeEditBox(EditBox** ppEditBox);
 
 // The stored replays of the current section. The current replay is made one that is stored when the current slot
 // is empty; its relative slot, -1 when none is stored.

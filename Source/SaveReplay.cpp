@@ -27,13 +27,13 @@
 #define SAVEREPLAY_MUSIC_FADE_OUT -3
 #define SAVEREPLAY_MUSIC_FADE_IN 3
 
-static const ReplayScreenButton SAVEREPLAY_BUTTON_TABLE[SAVEREPLAY_BUTTONS] = {
+static const ReplayScreenButton SAVEREPLAY_BUTTON_TABLE[REPLAYSCREEN_BUTTONS] = {
     {"back", -15, 415, "S_CM_Return_00", NULL}, {"loadreplay_sm", 529, 375, "S_PB_Hint_03", NULL},
     {"help", 100, 415, "S_CM_Help_00", NULL},   {"scroll_up", 280, 125, NULL, NULL},
     {"scroll_down", 280, 290, NULL, NULL},      {"delete", 565, 250, "S_PB_Hint_01", NULL},
 };
 
-static const ReplayScreenPicture SAVEREPLAY_PICTURE_TABLE[SAVEREPLAY_PICTURES] = {
+static const ReplayScreenPicture SAVEREPLAY_PICTURE_TABLE[REPLAYSCREEN_PICTURES] = {
     {"nameentry_editbox_00", 290, 17, 0},        {"nameentry_editbox_01", 546, 17, 0},
     {"nameentry_selectionbox_00", 260, 95, 1},   {"nameentry_selectionbox_01", 516, 95, 1},
     {"nameentry_selectionbox_02", 260, 351, 1},  {"nameentry_selectionbox_03", 516, 351, 1},
@@ -57,23 +57,9 @@ void SaveReplay::Register()
 void SaveReplay::Clear()
 {
     SaveReplay* p = pInstance;
-    for (Button*& pButton : p->buttons)
-        pButton = NULL;
-    for (Object*& pPicture : p->pictures)
-        pPicture = NULL;
-    p->font = NULL;
-    p->list = NULL;
-    p->editBox = NULL;
-    p->selected = -1;
     p->saved = 0;
     p->savedName[0] = '\0';
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetVoiceCut(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
-    GameInterface::SetNextScreen(NULL);
+    ReplayScreen_Clear(&p->parts);
 }
 
 static PlayerData* SaveReplay_Player()
@@ -85,32 +71,32 @@ static PlayerData* SaveReplay_Player()
 void SaveReplay::SetEditMode(bool bOn)
 {
     SaveReplay* p = pInstance;
-    p->editBox->SetActive(bOn);
+    p->parts.editBox->SetActive(bOn);
     const bool bScroll = !bOn && Replay::CountUsedSlots() > 1;
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_SCROLL_UP], bScroll);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_SCROLL_DOWN], bScroll);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_DELETE], !bOn);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_LOAD], !bOn);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], bScroll);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], bScroll);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], !bOn);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], !bOn);
 }
 
 void SaveReplay::InitScroll()
 {
     SaveReplay* p = pInstance;
     WARNING(Replay::CountUsedSlots() > 0, "Cannot init scrolling when the replay count is zero");
-    if (Replay::CountUsedSlots() == 0 || p->list)
+    if (Replay::CountUsedSlots() == 0 || p->parts.list)
         return;
-    p->list = ReplayScreen_CreateList(SAVEREPLAY_LIST_X);
-    p->selected = ReplayScreen_CurrentReplay();
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_DELETE], true);
+    p->parts.list = ReplayScreen_CreateList(SAVEREPLAY_LIST_X);
+    p->parts.selected = ReplayScreen_CurrentReplay();
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], true);
 }
 
 void SaveReplay::DeinitScroll()
 {
     SaveReplay* p = pInstance;
-    ReplayScreen_FreeList(&p->list);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_SCROLL_UP], false);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_SCROLL_DOWN], false);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_DELETE], false);
+    ReplayScreen_FreeList(&p->parts.list);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
 }
 
 void SaveReplay::Init()
@@ -118,17 +104,14 @@ void SaveReplay::Init()
     Clear();
     SaveReplay* p = pInstance;
     GameInterface::SetMouseTrail(true);
-    p->bank = ReplayScreen_LoadBank(SAVEREPLAY_BANK);
-    ReplayScreen_AddButtons(SAVEREPLAY_BUTTON_TABLE, SAVEREPLAY_BUTTONS, p->buttons);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_LOAD], false);
-    ReplayScreen_AddPictures(SAVEREPLAY_PICTURE_TABLE, SAVEREPLAY_PICTURES, p->pictures);
-    p->font = ReplayScreen_CreateFont();
-    p->editBox = ReplayScreen_CreateEditBox(p->font);
+    ReplayScreen_Open(&p->parts, SAVEREPLAY_BANK, SAVEREPLAY_BUTTON_TABLE, REPLAYSCREEN_BUTTONS,
+                      SAVEREPLAY_PICTURE_TABLE);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], false);
 
     const int32 stored = Replay::CountUsedSlots();
     if (stored > 0)
     {
-        p->editBox->SetText(ReplayScreen_ReplayName(ReplayScreen_CurrentReplay()));
+        p->parts.editBox->SetText(ReplayScreen_ReplayName(ReplayScreen_CurrentReplay()));
         SetEditMode(false);
         InitScroll();
     }
@@ -137,12 +120,12 @@ void SaveReplay::Init()
     if (stored < REPLAY_SLOTS && !p->saved)
     {
         SetEditMode(true);
-        p->editBox->SetText(NULL);
+        p->parts.editBox->SetText(NULL);
     }
     const bool bFull = stored >= REPLAY_SLOTS;
     GameInterface::SetScreenState(bFull ? 1 : 0);
-    if (p->buttons[SAVEREPLAY_HELP])
-        p->buttons[SAVEREPLAY_HELP]->SetVoice(
+    if (p->parts.buttons[REPLAYSCREEN_HELP])
+        p->parts.buttons[REPLAYSCREEN_HELP]->SetVoice(
             BUTTON_VOICE_ACTIVATE, ReplayScreen_FindVoice(bFull ? SAVEREPLAY_FULL_PROMPT : SAVEREPLAY_PROMPT));
 
     if (!GameInterface::IsMusicPlaying())
@@ -158,17 +141,7 @@ void SaveReplay::Init()
 
 void SaveReplay::Deinit()
 {
-    SaveReplay* p = pInstance;
-    ReplayScreen_UnloadBank(p->bank);
-    ReplayScreen_FreeList(&p->list);
-    ReplayScreen_FreeEditBox(&p->editBox);
-    if (p->font)
-        p->font->Destroy();
-    p->font = NULL;
-    ReplayScreen_RemovePictures(p->pictures, SAVEREPLAY_PICTURES);
-    GameInterface::GetButtonManager()->RemoveAllButtons();
-    for (Button*& pButton : p->buttons)
-        pButton = NULL;
+    ReplayScreen_Close(&pInstance->parts);
 }
 
 void SaveReplay::OpenConfirmation()
@@ -184,7 +157,7 @@ void SaveReplay::OpenConfirmation()
     std::strcpy(desc.buttonNames[1], "Yes");
     desc.buttonPositions[1] = {340.0f, 200.0f, 0.0f, 0.0f};
     desc.hoverVoices[1] = ReplayScreen_FindVoice("S_CM_Yes_00");
-    ReplayScreen_SetInactive(p->buttons, SAVEREPLAY_BUTTONS, true);
+    ReplayScreen_SetInactive(p->parts.buttons, REPLAYSCREEN_BUTTONS, true);
     p->confirmation.Init(&desc);
 }
 
@@ -192,7 +165,7 @@ void SaveReplay::CloseConfirmation()
 {
     SaveReplay* p = pInstance;
     p->confirmation.Deinit();
-    ReplayScreen_SetInactive(p->buttons, SAVEREPLAY_BUTTONS, false);
+    ReplayScreen_SetInactive(p->parts.buttons, REPLAYSCREEN_BUTTONS, false);
 }
 
 void SaveReplay::DeleteReplay()
@@ -208,35 +181,35 @@ void SaveReplay::DeleteReplay()
     }
     Replay::DeleteCurrentSlot();
     const int32 left = Replay::CountUsedSlots();
-    if (left > 0 && p->list)
+    if (left > 0 && p->parts.list)
     {
-        p->list->RemoveSegment();
+        p->parts.list->RemoveSegment();
         if (left == 1)
         {
-            ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_SCROLL_UP], false);
-            ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_SCROLL_DOWN], false);
+            ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
+            ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
         }
-        int32 s = p->selected;
+        int32 s = p->parts.selected;
         if (s + 1 >= left)
             s = s - 1 < 0 ? 0 : s - 1;
         Replay::SetCurrentSlot(s);
-        p->selected = Replay::GetCurrentRelativeSlot();
-        p->list->Select(p->selected);
-        p->editBox->SetText(ReplayScreen_ReplayName(p->selected));
+        p->parts.selected = Replay::GetCurrentRelativeSlot();
+        p->parts.list->Select(p->parts.selected);
+        p->parts.editBox->SetText(ReplayScreen_ReplayName(p->parts.selected));
         return;
     }
     DeinitScroll();
-    p->selected = -1;
-    p->editBox->SetText(NULL);
+    p->parts.selected = -1;
+    p->parts.editBox->SetText(NULL);
     SetEditMode(false);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_LOAD], true);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_DELETE], false);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
 }
 
 void SaveReplay::Store()
 {
     SaveReplay* p = pInstance;
-    const char* pText = p->editBox->GetText();
+    const char* pText = p->parts.editBox->GetText();
     if (!pText[0])
     {
         const int32 current = ReplayScreen_CurrentReplay();
@@ -246,7 +219,7 @@ void SaveReplay::Store()
             SetEditMode(true);
             return;
         }
-        p->editBox->SetText(ReplayScreen_ReplayName(current));
+        p->parts.editBox->SetText(ReplayScreen_ReplayName(current));
         SetEditMode(false);
         return;
     }
@@ -269,22 +242,22 @@ void SaveReplay::Store()
         SetEditMode(false);
         return;
     }
-    p->selected = slot;
+    p->parts.selected = slot;
     std::snprintf(pHeader->name, sizeof(pHeader->name), "%s", pText);
     PlayerData* pPlayer = SaveReplay_Player();
     if (pPlayer)
         pHeader->player = *pPlayer;
     GameData::SaveGame();
     Replay::SaveAll();
-    if (!p->list)
+    if (!p->parts.list)
         InitScroll();
     else if (match < 0)
-        p->list->AddSegment();
+        p->parts.list->AddSegment();
     // The list shows the stored replay selected, wherever its slot put it.
-    p->list->Select(p->selected);
+    p->parts.list->Select(p->parts.selected);
     p->saved = 1;
     std::snprintf(p->savedName, sizeof(p->savedName), "%s", pText);
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_LOAD], true);
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
     SetEditMode(false);
 }
 
@@ -305,13 +278,6 @@ static void SaveReplay_FlashLoad(Button* pButton)
         pButton->GetStateObject(pButton->GetState())->SetFlashing(true);
 }
 
-static void SaveReplay_FlashPictures(Object* const* pictures, int32 first, int32 count)
-{
-    for (int32 i = first; i < first + count; i++)
-        if (pictures[i])
-            pictures[i]->SetFlashing(true);
-}
-
 static void SaveReplay_UpdateFlashes(SaveReplay* p, float dt)
 {
     const int32 prompt = ReplayScreen_FindVoice(SAVEREPLAY_PROMPT);
@@ -322,20 +288,20 @@ static void SaveReplay_UpdateFlashes(SaveReplay* p, float dt)
     {
         GameInterface::SetVoiceTime(GameInterface::GetVoiceTime() + dt);
         const int32 second = (int32)GameInterface::GetVoiceTime();
-        if (bPrompt && second == 3 && p->buttons[SAVEREPLAY_BACK])
-            p->buttons[SAVEREPLAY_BACK]->SetFlashing(true);
+        if (bPrompt && second == 3 && p->parts.buttons[REPLAYSCREEN_BACK])
+            p->parts.buttons[REPLAYSCREEN_BACK]->SetFlashing(true);
         if (bPrompt && second == 8)
-            SaveReplay_FlashPictures(p->pictures, SAVEREPLAY_EDITBOX_ART, 2);
+            ReplayScreen_FlashPictures(&p->parts, REPLAYSCREEN_EDITBOX_ART, 2);
         if (bPrompt && second == 10)
-            SaveReplay_FlashLoad(p->buttons[SAVEREPLAY_LOAD]);
+            SaveReplay_FlashLoad(p->parts.buttons[REPLAYSCREEN_LOAD]);
         if (bFullPrompt && second == 6)
         {
-            if (p->pictures[SAVEREPLAY_MASK])
-                p->pictures[SAVEREPLAY_MASK]->SetVisible(false);
-            SaveReplay_FlashPictures(p->pictures, SAVEREPLAY_SELECTION_BOX, 4);
+            if (p->parts.pictures[REPLAYSCREEN_MASK])
+                p->parts.pictures[REPLAYSCREEN_MASK]->SetVisible(false);
+            ReplayScreen_FlashPictures(&p->parts, REPLAYSCREEN_SELECTION_BOX, 4);
         }
-        if (bFullPrompt && second == 8 && p->buttons[SAVEREPLAY_DELETE])
-            p->buttons[SAVEREPLAY_DELETE]->SetFlashing(true);
+        if (bFullPrompt && second == 8 && p->parts.buttons[REPLAYSCREEN_DELETE])
+            p->parts.buttons[REPLAYSCREEN_DELETE]->SetFlashing(true);
     }
     if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
         GameInterface::SetVoiceTime(0.0f);
@@ -373,51 +339,39 @@ void SaveReplay::Update(float dt)
     }
 
     Button* pReleased = GameInterface::GetButtonManager()->GetReleasedButton();
-    if (pReleased)
+    if (pReleased && pReleased == p->parts.buttons[REPLAYSCREEN_LOAD])
     {
-        if (pReleased == p->buttons[SAVEREPLAY_BACK])
-        {
-            GameInterface::SetCursorVisible(false);
-            GameInterface::SetNextScreen("MainMenu");
-        }
-        else if (pReleased == p->buttons[SAVEREPLAY_LOAD])
-        {
-            p->editBox->SetDone(true);
-            GameInterface::SetCursorVisible(false);
-            GameInterface::SetNextScreen("InGame");
-        }
-        else if (pReleased == p->buttons[SAVEREPLAY_SCROLL_UP] && p->list && p->list->CanScroll(SCROLL_BACK, 1))
-            p->list->Scroll(SCROLL_BACK, 1, true);
-        else if (pReleased == p->buttons[SAVEREPLAY_SCROLL_DOWN] && p->list && p->list->CanScroll(SCROLL_FORWARD, 1))
-            p->list->Scroll(SCROLL_FORWARD, 1, true);
-        else if (pReleased == p->buttons[SAVEREPLAY_DELETE] && p->list)
-            OpenConfirmation();
-        if (p->pictures[SAVEREPLAY_MASK])
-            p->pictures[SAVEREPLAY_MASK]->SetVisible(true);
+        p->parts.editBox->SetDone(true);
+        GameInterface::SetCursorVisible(false);
+        GameInterface::SetNextScreen("InGame");
     }
+    else if (pReleased && pReleased == p->parts.buttons[REPLAYSCREEN_DELETE] && p->parts.list)
+        OpenConfirmation();
+    ReplayScreen_TakeRelease(&p->parts, pReleased);
 
-    p->editBox->Update(dt);
+    p->parts.editBox->Update(dt);
     // The load button follows the text: enabled by a name, disabled by none.
-    ReplayScreen_SetEnabled(p->buttons[SAVEREPLAY_LOAD], p->editBox->GetText()[0] != '\0');
+    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], p->parts.editBox->GetText()[0] != '\0');
 
     // Watching stores the show first, once a visit: a show already stored is not stored again over the replay
     // picked to watch.
     const bool bWatch = SaveReplay_IsRequested("InGame");
-    if ((p->editBox->IsActive() && p->editBox->IsDone()) || (bWatch && !p->saved))
+    if ((p->parts.editBox->IsActive() && p->parts.editBox->IsDone()) || (bWatch && !p->saved))
         Store();
 
-    if (p->list)
+    if (p->parts.list)
     {
-        p->list->Update(dt);
-        if (ReplayScreen_TakePick(p->list, p->editBox, &p->selected) && p->editBox->IsActive())
+        p->parts.list->Update(dt);
+        if (ReplayScreen_TakePick(p->parts.list, p->parts.editBox, &p->parts.selected) && p->parts.editBox->IsActive())
             SetEditMode(false);
-        ReplayScreen_FollowList(p->list, p->buttons[SAVEREPLAY_SCROLL_UP], p->buttons[SAVEREPLAY_SCROLL_DOWN]);
+        ReplayScreen_FollowList(p->parts.list, p->parts.buttons[REPLAYSCREEN_SCROLL_UP],
+                                p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN]);
     }
 
     if (ReplayScreen_ClickedEditArea() && Replay::CountUsedSlots() < REPLAY_SLOTS && !p->saved)
     {
         SetEditMode(true);
-        p->editBox->SetText(NULL);
+        p->parts.editBox->SetText(NULL);
     }
 
     GameInterface::UpdateMusic(SAVEREPLAY_MUSIC, true, 0, SAVEREPLAY_MUSIC_FADE_OUT, SAVEREPLAY_MUSIC_FADE_IN);
@@ -431,25 +385,11 @@ void SaveReplay::Update(float dt)
     }
 }
 
-static void SaveReplay_DrawPictures(Object* const* pictures, int32 first, int32 count)
-{
-    for (int32 i = first; i < first + count; i++)
-        if (pictures[i])
-            pictures[i]->Draw();
-}
-
 void SaveReplay::Draw()
 {
     SaveReplay* p = pInstance;
-    GameInterface::SetupView();
-    GameInterface::DrawBackdrop();
-    GameInterface::DrawBorders();
-    SaveReplay_DrawPictures(p->pictures, SAVEREPLAY_PORTRAIT, 2);
-    SaveReplay_DrawPictures(p->pictures, SAVEREPLAY_SELECTION_BOX, 4);
-    SaveReplay_DrawPictures(p->pictures, SAVEREPLAY_MASK, 1);
-    ReplayScreen_DrawNames(p->list, p->font);
-    SaveReplay_DrawPictures(p->pictures, SAVEREPLAY_EDITBOX_ART, 2);
-    p->editBox->Draw();
+    ReplayScreen_DrawUnder(&p->parts);
+    p->parts.editBox->Draw();
     GameInterface::DrawButtons();
     if (p->confirmation.initialised)
         p->confirmation.Draw();

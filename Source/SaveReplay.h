@@ -5,37 +5,11 @@
 #pragma once
 
 #include "Confirmation.h"
+#include "ReplayScreen.h"
 #include "ScreenManager.h"
 #include "Types.h"
 
 #include <cstddef>
-
-class Button;
-class EditBox;
-class Font;
-class Object;
-class ScrollSystem;
-
-// The buttons, in order.
-enum SaveReplayButton
-{
-    SAVEREPLAY_BACK,
-    SAVEREPLAY_LOAD, // "loadreplay_sm": store (when not yet stored) and watch
-    SAVEREPLAY_HELP,
-    SAVEREPLAY_SCROLL_UP,
-    SAVEREPLAY_SCROLL_DOWN,
-    SAVEREPLAY_DELETE,
-    SAVEREPLAY_BUTTONS
-};
-// The pictures, in order: the edit box's art, the four selection boxes, the mask, the portrait.
-enum SaveReplayPicture
-{
-    SAVEREPLAY_EDITBOX_ART,
-    SAVEREPLAY_SELECTION_BOX = SAVEREPLAY_EDITBOX_ART + 2,
-    SAVEREPLAY_MASK = SAVEREPLAY_SELECTION_BOX + 4,
-    SAVEREPLAY_PORTRAIT,
-    SAVEREPLAY_PICTURES = SAVEREPLAY_PORTRAIT + 2
-};
 
 #define SAVEREPLAY_NAME_SIZE 33
 
@@ -43,13 +17,7 @@ class SaveReplay
 {
   public:
     Screen screen;
-    Button* buttons[SAVEREPLAY_BUTTONS];
-    Object* pictures[SAVEREPLAY_PICTURES];
-    Font* font;
-    ScrollSystem* list; // one segment per stored replay; NULL while none is stored
-    EditBox* editBox;   // the name line
-    int32 selected;     // relative slot of the selected replay; -1 after Clear
-    int32 bank;
+    ReplayScreenParts parts;
     uint8 saved; // the show has been stored during this visit
     char savedName[SAVEREPLAY_NAME_SIZE];
     Confirmation confirmation; // the delete question; open while initialised

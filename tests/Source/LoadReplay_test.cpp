@@ -15,7 +15,7 @@ class LoadReplayTest : public ReplayScreenTest<LoadReplay>
 {
   protected:
     static LoadReplay* Screen() { return LoadReplay::Get(); }
-    static Button* ButtonAt(int32 which) { return LoadReplay::Get()->buttons[which]; }
+    static Button* ButtonAt(int32 which) { return LoadReplay::Get()->parts.buttons[which]; }
 };
 } // namespace
 
@@ -25,13 +25,13 @@ TEST_F(LoadReplayTest, InitShowsTheCurrentReplayInTheLineAndTheList)
     Replay::SetCurrentAbsoluteSlot(4);
     Open();
     LoadReplay* p = Screen();
-    ASSERT_NE(p->list, nullptr);
-    EXPECT_EQ(p->list->desc.segmentCount, 3);
-    EXPECT_EQ(p->list->GetSelected(), 1);
-    EXPECT_EQ(p->list->desc.origin.x, 440.0f);
-    EXPECT_EQ(p->selected, 1);
-    EXPECT_EQ(Text(p->editBox), "Glide");
-    EXPECT_FALSE(p->editBox->IsActive());
+    ASSERT_NE(p->parts.list, nullptr);
+    EXPECT_EQ(p->parts.list->desc.segmentCount, 3);
+    EXPECT_EQ(p->parts.list->GetSelected(), 1);
+    EXPECT_EQ(p->parts.list->desc.origin.x, 440.0f);
+    EXPECT_EQ(p->parts.selected, 1);
+    EXPECT_EQ(Text(p->parts.editBox), "Glide");
+    EXPECT_FALSE(p->parts.editBox->IsActive());
     EXPECT_EQ(GameInterface::GetQueuedVoice(), Voice("S_PB_Load_00"));
     EXPECT_TRUE(GameInterface::IsCursorVisible());
     EXPECT_TRUE(GameInterface::IsMouseTrailOn());
@@ -43,11 +43,11 @@ TEST_F(LoadReplayTest, InitShowsTheCurrentReplayInTheLineAndTheList)
         float x, y;
         const char* hover;
         const char* activation;
-    } buttons[] = {{LOADREPLAY_BACK, "back", -15, 415, "S_CM_Return_00", NULL},
-                   {LOADREPLAY_LOAD, "loadreplay_sm", 529, 375, "S_PB_Hint_00", NULL},
-                   {LOADREPLAY_HELP, "help", 100, 415, "S_CM_Help_00", "S_PB_Load_00"},
-                   {LOADREPLAY_SCROLL_UP, "scroll_up", 280, 125, NULL, NULL},
-                   {LOADREPLAY_SCROLL_DOWN, "scroll_down", 280, 290, NULL, NULL}};
+    } buttons[] = {{REPLAYSCREEN_BACK, "back", -15, 415, "S_CM_Return_00", NULL},
+                   {REPLAYSCREEN_LOAD, "loadreplay_sm", 529, 375, "S_PB_Hint_00", NULL},
+                   {REPLAYSCREEN_HELP, "help", 100, 415, "S_CM_Help_00", "S_PB_Load_00"},
+                   {REPLAYSCREEN_SCROLL_UP, "scroll_up", 280, 125, NULL, NULL},
+                   {REPLAYSCREEN_SCROLL_DOWN, "scroll_down", 280, 290, NULL, NULL}};
     for (const auto& b : buttons)
     {
         Button* pButton = ButtonAt(b.which);
@@ -67,10 +67,11 @@ TEST_F(LoadReplayTest, InitShowsTheCurrentReplayInTheLineAndTheList)
                     {"loadreplay_selectionbox_02", 260, 351, 1},  {"loadreplay_selectionbox_03", 516, 351, 1},
                     {"loadreplay_selectionbox_mask", 312, 96, 0}, {"solvie_loadreplay_00", 50, 0, 0},
                     {"solvie_loadreplay_01", 50, 256, 0}};
-    for (int32 i = 0; i < LOADREPLAY_PICTURES; i++)
+    for (int32 i = 0; i < REPLAYSCREEN_PICTURES; i++)
     {
-        ASSERT_EQ(p->pictures[i], GameInterface::GetObjectManager()->FindObject(pictures[i].name)) << pictures[i].name;
-        const Vector* pAt = p->pictures[i]->GetSubObjectPosition(0);
+        ASSERT_EQ(p->parts.pictures[i], GameInterface::GetObjectManager()->FindObject(pictures[i].name))
+            << pictures[i].name;
+        const Vector* pAt = p->parts.pictures[i]->GetSubObjectPosition(0);
         EXPECT_EQ(pAt->x, pictures[i].x) << pictures[i].name;
         EXPECT_EQ(pAt->y, pictures[i].y) << pictures[i].name;
         EXPECT_EQ(pAt->z, pictures[i].z) << pictures[i].name;
@@ -89,8 +90,8 @@ TEST_F(LoadReplayTest, AnEmptyCurrentSlotGivesWayToTheFirstStoredReplay)
     ASSERT_EQ(Replay::GetCurrentAbsoluteSlot(), 0);
     Open();
     EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 2);
-    EXPECT_EQ(Screen()->selected, 0);
-    EXPECT_EQ(Text(Screen()->editBox), "Axel");
+    EXPECT_EQ(Screen()->parts.selected, 0);
+    EXPECT_EQ(Text(Screen()->parts.editBox), "Axel");
     // Drawn each frame with the current replay's segment there.
     pd3dDevice->BeginScene();
     LoadReplay::Draw();
@@ -103,10 +104,10 @@ TEST_F(LoadReplayTest, WithOneReplayTheScrollButtonsAreDisabledAndLoadWatchesIt)
     Player()->mode = PLAYERMODE_EXHIBITION;
     Open();
     Step();
-    EXPECT_TRUE(ButtonAt(LOADREPLAY_SCROLL_UP)->IsDisabled());
-    EXPECT_TRUE(ButtonAt(LOADREPLAY_SCROLL_DOWN)->IsDisabled());
-    EXPECT_FALSE(ButtonAt(LOADREPLAY_LOAD)->IsDisabled());
-    ClickButton(ButtonAt(LOADREPLAY_LOAD));
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_SCROLL_UP)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_SCROLL_DOWN)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_LOAD)->IsDisabled());
+    ClickButton(ButtonAt(REPLAYSCREEN_LOAD));
     EXPECT_EQ(Player()->mode, PLAYERMODE_REPLAY);
     EXPECT_FALSE(GameInterface::IsCursorVisible());
     // The prompt still plays: the request waits for it.
@@ -120,21 +121,21 @@ TEST_F(LoadReplayTest, PickingAReplayMakesItCurrentAndBackKeepsIt)
     Store({{0, "First"}, {3, "Second"}, {6, "Third"}});
     Open();
     WakeParticles();
-    const int32 particlesBefore = Screen()->editBox->glitterTrail.emitter->nmbrOfParticles;
+    const int32 particlesBefore = Screen()->parts.editBox->glitterTrail.emitter->nmbrOfParticles;
     ClickRow(2);
-    EXPECT_EQ(Screen()->selected, 2);
+    EXPECT_EQ(Screen()->parts.selected, 2);
     EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 6);
-    EXPECT_EQ(Text(Screen()->editBox), "Third");
+    EXPECT_EQ(Text(Screen()->parts.editBox), "Third");
     // The new name glittered over every character.
-    EXPECT_EQ(Screen()->editBox->glitterTrail.emitter->nmbrOfParticles - particlesBefore, GLITTER_BURST * 5);
+    EXPECT_EQ(Screen()->parts.editBox->glitterTrail.emitter->nmbrOfParticles - particlesBefore, GLITTER_BURST * 5);
 
     // The replay already selected: no glitter, still current.
-    const int32 particlesAfter = Screen()->editBox->glitterTrail.emitter->nmbrOfParticles;
+    const int32 particlesAfter = Screen()->parts.editBox->glitterTrail.emitter->nmbrOfParticles;
     ClickRow(2);
-    EXPECT_EQ(Screen()->editBox->glitterTrail.emitter->nmbrOfParticles, particlesAfter);
+    EXPECT_EQ(Screen()->parts.editBox->glitterTrail.emitter->nmbrOfParticles, particlesAfter);
     EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 6);
 
-    ClickButton(ButtonAt(LOADREPLAY_BACK));
+    ClickButton(ButtonAt(REPLAYSCREEN_BACK));
     ASSERT_NE(GameInterface::GetNextScreen(), nullptr);
     EXPECT_STREQ(GameInterface::GetNextScreen(), "MainMenu");
     EXPECT_EQ(Player()->mode, PLAYERMODE_PRACTICE); // not watching
@@ -147,22 +148,22 @@ TEST_F(LoadReplayTest, ScrollButtonsMoveTheListAndFollowWhereItCanGo)
     Store({{0, "A"}, {1, "B"}, {2, "C"}, {3, "D"}, {4, "E"}});
     Open();
     Step();
-    EXPECT_TRUE(ButtonAt(LOADREPLAY_SCROLL_UP)->IsDisabled());
-    EXPECT_FALSE(ButtonAt(LOADREPLAY_SCROLL_DOWN)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_SCROLL_UP)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_SCROLL_DOWN)->IsDisabled());
     for (int32 n = 1; n <= 2; n++)
     {
-        ClickButton(ButtonAt(LOADREPLAY_SCROLL_DOWN));
+        ClickButton(ButtonAt(REPLAYSCREEN_SCROLL_DOWN));
         Steps(30); // the step's animation
-        EXPECT_EQ(Screen()->list->GetFirstVisible(), n);
+        EXPECT_EQ(Screen()->parts.list->GetFirstVisible(), n);
     }
-    EXPECT_FALSE(ButtonAt(LOADREPLAY_SCROLL_UP)->IsDisabled());
-    EXPECT_TRUE(ButtonAt(LOADREPLAY_SCROLL_DOWN)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_SCROLL_UP)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_SCROLL_DOWN)->IsDisabled());
     // Row 0 of the window is now the third replay.
     ClickRow(0);
-    EXPECT_EQ(Text(Screen()->editBox), "C");
-    ClickButton(ButtonAt(LOADREPLAY_SCROLL_UP));
+    EXPECT_EQ(Text(Screen()->parts.editBox), "C");
+    ClickButton(ButtonAt(REPLAYSCREEN_SCROLL_UP));
     Steps(30);
-    EXPECT_EQ(Screen()->list->GetFirstVisible(), 1);
+    EXPECT_EQ(Screen()->parts.list->GetFirstVisible(), 1);
 }
 
 TEST_F(LoadReplayTest, ThePromptFlashesTheBoxesThenLoadThenBack)
@@ -185,15 +186,15 @@ TEST_F(LoadReplayTest, ThePromptFlashesTheBoxesThenLoadThenBack)
     {
         while (GameInterface::GetVoiceTime() < m.seconds)
             Step();
-        EXPECT_EQ(p->pictures[LOADREPLAY_MASK]->IsVisible(), m.bMask) << m.seconds;
+        EXPECT_EQ(p->parts.pictures[REPLAYSCREEN_MASK]->IsVisible(), m.bMask) << m.seconds;
         for (int32 i = 0; i < 4; i++)
-            EXPECT_EQ(p->pictures[LOADREPLAY_SELECTION_BOX + i]->flashing != 0, m.bBoxesFlash) << m.seconds;
-        EXPECT_EQ(ButtonAt(LOADREPLAY_LOAD)->flashing != 0, m.bLoadFlashes) << m.seconds;
-        EXPECT_EQ(ButtonAt(LOADREPLAY_BACK)->flashing != 0, m.bBackFlashes) << m.seconds;
+            EXPECT_EQ(p->parts.pictures[REPLAYSCREEN_SELECTION_BOX + i]->flashing != 0, m.bBoxesFlash) << m.seconds;
+        EXPECT_EQ(ButtonAt(REPLAYSCREEN_LOAD)->flashing != 0, m.bLoadFlashes) << m.seconds;
+        EXPECT_EQ(ButtonAt(REPLAYSCREEN_BACK)->flashing != 0, m.bBackFlashes) << m.seconds;
     }
     // A released button shows the mask again; help asks for the prompt once the line ends.
-    ClickButton(ButtonAt(LOADREPLAY_HELP));
-    EXPECT_TRUE(p->pictures[LOADREPLAY_MASK]->IsVisible());
+    ClickButton(ButtonAt(REPLAYSCREEN_HELP));
+    EXPECT_TRUE(p->parts.pictures[REPLAYSCREEN_MASK]->IsVisible());
     EXPECT_EQ(GameInterface::GetQueuedVoice(), Voice("S_PB_Load_00"));
     Sound_StopAll();
     Step();
@@ -228,13 +229,13 @@ TEST_F(LoadReplayTest, NamesStandCentredAtTheVisibleSegmentsInTheirColours)
         names.push_back(pText->text);
         EXPECT_EQ(pText->x, 440.0f) << pText->text;
         EXPECT_EQ(pText->justify, FONT_JUSTIFY_CENTRE) << pText->text;
-        const float* pColour = Screen()->list->segments[names.size() - 1].colour;
+        const float* pColour = Screen()->parts.list->segments[names.size() - 1].colour;
         EXPECT_EQ(pText->colour, Colour_PackRGBA128(pColour)) << pText->text;
     }
     // Three visible; the selected one in the selected colour.
     EXPECT_EQ(names, (std::vector<std::string>{"A", "Bee", "Sea"}));
-    EXPECT_EQ(Screen()->list->segments[1].colour[2], 0.0f);
-    EXPECT_EQ(Screen()->list->segments[0].colour[2], 0.63f);
+    EXPECT_EQ(Screen()->parts.list->segments[1].colour[2], 0.0f);
+    EXPECT_EQ(Screen()->parts.list->segments[0].colour[2], 0.63f);
 }
 
 using LoadReplayDeathTest = LoadReplayTest;

@@ -24,8 +24,8 @@ class SaveReplayTest : public ReplayScreenTest<SaveReplay>
         Replay::GetTemporaryPackets()[0] = {0x11, {0, 0, 0}, 42};
     }
     static SaveReplay* Screen() { return SaveReplay::Get(); }
-    static Button* ButtonAt(int32 which) { return SaveReplay::Get()->buttons[which]; }
-    static bool Editing() { return SaveReplay::Get()->editBox->IsActive(); }
+    static Button* ButtonAt(int32 which) { return SaveReplay::Get()->parts.buttons[which]; }
+    static bool Editing() { return SaveReplay::Get()->parts.editBox->IsActive(); }
     // Each key goes down for one update and comes up again.
     void Type(const std::vector<int>& keys)
     {
@@ -40,7 +40,7 @@ class SaveReplayTest : public ReplayScreenTest<SaveReplay>
     void ClickEditArea() { Click(400, 40); }
     void AnswerDelete(bool bYes)
     {
-        ClickButton(ButtonAt(SAVEREPLAY_DELETE));
+        ClickButton(ButtonAt(REPLAYSCREEN_DELETE));
         ASSERT_TRUE(Screen()->confirmation.initialised);
         Click(bYes ? 360 : 270, 216);
         EXPECT_FALSE(Screen()->confirmation.initialised);
@@ -74,16 +74,16 @@ TEST_F(SaveReplayTest, AFirstVisitTypesANameAndStoresTheShowUnderIt)
     EXPECT_EQ(GameInterface::GetQueuedVoice(), Voice("S_PB_Intro_01"));
     Step();
     EXPECT_TRUE(Editing());
-    EXPECT_EQ(Screen()->list, nullptr);
+    EXPECT_EQ(Screen()->parts.list, nullptr);
     EXPECT_EQ(GameInterface::GetCurrentVoice(), Voice("S_PB_Intro_01"));
-    EXPECT_EQ(ButtonAt(SAVEREPLAY_HELP)->GetVoice(BUTTON_VOICE_ACTIVATE), Voice("S_PB_Intro_01"));
-    EXPECT_TRUE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
-    EXPECT_TRUE(ButtonAt(SAVEREPLAY_DELETE)->IsDisabled());
+    EXPECT_EQ(ButtonAt(REPLAYSCREEN_HELP)->GetVoice(BUTTON_VOICE_ACTIVATE), Voice("S_PB_Intro_01"));
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_LOAD)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_DELETE)->IsDisabled());
     EXPECT_TRUE(GameInterface::IsMusicPlaying());
     Type({'A'});
-    EXPECT_FALSE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_LOAD)->IsDisabled());
     Type({VK_BACK});
-    EXPECT_TRUE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_LOAD)->IsDisabled());
     // Enter on an empty line keeps editing.
     Type({VK_RETURN});
     EXPECT_TRUE(Editing());
@@ -101,20 +101,20 @@ TEST_F(SaveReplayTest, AFirstVisitTypesANameAndStoresTheShowUnderIt)
     EXPECT_EQ(std::string((const char*)&file[REPLAYHEADER_STORED_NAME]), "my spin");
     EXPECT_EQ(FileOf(9).size(), (size_t)REPLAY_FILE_SIZE);
     // The list is built with exactly the one replay, and the show is stored once.
-    ASSERT_NE(Screen()->list, nullptr);
-    EXPECT_EQ(Screen()->list->desc.segmentCount, 1);
-    EXPECT_EQ(Screen()->list->desc.origin.x, 430.0f);
+    ASSERT_NE(Screen()->parts.list, nullptr);
+    EXPECT_EQ(Screen()->parts.list->desc.segmentCount, 1);
+    EXPECT_EQ(Screen()->parts.list->desc.origin.x, 430.0f);
     EXPECT_TRUE(Screen()->saved);
     EXPECT_STREQ(Screen()->savedName, "my spin");
     EXPECT_FALSE(Editing());
-    EXPECT_FALSE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
-    EXPECT_FALSE(ButtonAt(SAVEREPLAY_DELETE)->IsDisabled());
-    EXPECT_TRUE(ButtonAt(SAVEREPLAY_SCROLL_UP)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_LOAD)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_DELETE)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_SCROLL_UP)->IsDisabled());
     ClickEditArea();
     EXPECT_FALSE(Editing());
 
     // Watching plays the stored copy.
-    ClickButton(ButtonAt(SAVEREPLAY_LOAD));
+    ClickButton(ButtonAt(REPLAYSCREEN_LOAD));
     ASSERT_NE(GameInterface::GetNextScreen(), nullptr);
     EXPECT_STREQ(GameInterface::GetNextScreen(), "InGame");
     EXPECT_EQ(Player()->mode, PLAYERMODE_REPLAY);
@@ -149,9 +149,9 @@ TEST_F(SaveReplayTest, TypedNamesAddOrReplaceWithoutRegardToCase)
         EXPECT_EQ(StoredNames(), c.names) << c.what;
         EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), c.current) << c.what;
         // The list has a segment for each and selects the stored show.
-        EXPECT_EQ(Screen()->list->desc.segmentCount, (int32)c.names.size()) << c.what;
-        EXPECT_EQ(Screen()->list->GetSelected(), Replay::GetCurrentRelativeSlot()) << c.what;
-        EXPECT_EQ(Screen()->selected, Replay::GetCurrentRelativeSlot()) << c.what;
+        EXPECT_EQ(Screen()->parts.list->desc.segmentCount, (int32)c.names.size()) << c.what;
+        EXPECT_EQ(Screen()->parts.list->GetSelected(), Replay::GetCurrentRelativeSlot()) << c.what;
+        EXPECT_EQ(Screen()->parts.selected, Replay::GetCurrentRelativeSlot()) << c.what;
         EXPECT_EQ(Replay::GetSlotPackets(Replay::GetCurrentSection(), c.current)[0].count, 42u) << c.what;
         Close();
     }
@@ -164,14 +164,14 @@ TEST_F(SaveReplayTest, WithTenStoredWatchingReplacesTheSelectedReplayUnderItsNam
     Open();
     Steps(2);
     EXPECT_FALSE(Editing());
-    EXPECT_EQ(Text(Screen()->editBox), "R4");
-    EXPECT_EQ(Screen()->list->desc.segmentCount, 10);
+    EXPECT_EQ(Text(Screen()->parts.editBox), "R4");
+    EXPECT_EQ(Screen()->parts.list->desc.segmentCount, 10);
     EXPECT_EQ(GameInterface::GetCurrentVoice(), Voice("S_PB_Intro_02"));
-    EXPECT_FALSE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled());
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_LOAD)->IsDisabled());
     // No new name with every slot in use.
     ClickEditArea();
     EXPECT_FALSE(Editing());
-    ClickButton(ButtonAt(SAVEREPLAY_LOAD));
+    ClickButton(ButtonAt(REPLAYSCREEN_LOAD));
     EXPECT_EQ(Replay::CountUsedSlots(), 10);
     EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 4);
     EXPECT_STREQ(Replay::GetHeader(4)->name, "R4");
@@ -190,8 +190,8 @@ TEST_F(SaveReplayTest, AStoredShowIsNotStoredAgainOverTheReplayPickedToWatch)
     ASSERT_EQ(StoredNames(), (std::vector<std::string>{"Keep", "show"}));
     Replay::GetSlotPackets(Replay::GetCurrentSection(), 0)[0].count = 7;
     ClickRow(0);
-    EXPECT_EQ(Text(Screen()->editBox), "Keep");
-    ClickButton(ButtonAt(SAVEREPLAY_LOAD));
+    EXPECT_EQ(Text(Screen()->parts.editBox), "Keep");
+    ClickButton(ButtonAt(REPLAYSCREEN_LOAD));
     EXPECT_STREQ(GameInterface::GetNextScreen(), "InGame");
     // The picked replay is watched as it is.
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Keep", "show"}));
@@ -214,16 +214,16 @@ TEST_F(SaveReplayTest, DeletingTheStoredShowLetsTheLineTakeANewName)
     AnswerDelete(true);
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_FALSE(Screen()->saved);
-    EXPECT_EQ(Screen()->list->desc.segmentCount, 3);
+    EXPECT_EQ(Screen()->parts.list->desc.segmentCount, 3);
     // The last was deleted: the one before it is current.
-    EXPECT_EQ(Text(Screen()->editBox), "C");
+    EXPECT_EQ(Text(Screen()->parts.editBox), "C");
     EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 2);
-    EXPECT_EQ(Screen()->list->GetSelected(), 2);
+    EXPECT_EQ(Screen()->parts.list->GetSelected(), 2);
     // Only the slot in memory changed; the files follow at the next store.
     EXPECT_EQ(std::string((const char*)&FileOf(3)[REPLAYHEADER_STORED_NAME]), "d");
     ClickEditArea();
     EXPECT_TRUE(Editing());
-    EXPECT_EQ(Text(Screen()->editBox), "");
+    EXPECT_EQ(Text(Screen()->parts.editBox), "");
 }
 
 TEST_F(SaveReplayTest, DeletingTheLastReplayRemovesTheListAndEmptiesTheLine)
@@ -235,13 +235,13 @@ TEST_F(SaveReplayTest, DeletingTheLastReplayRemovesTheListAndEmptiesTheLine)
     EXPECT_FALSE(Editing());
     AnswerDelete(true);
     EXPECT_EQ(Replay::CountUsedSlots(), 0);
-    EXPECT_EQ(Screen()->list, nullptr);
-    EXPECT_EQ(Screen()->selected, -1);
-    EXPECT_EQ(Text(Screen()->editBox), "");
+    EXPECT_EQ(Screen()->parts.list, nullptr);
+    EXPECT_EQ(Screen()->parts.selected, -1);
+    EXPECT_EQ(Text(Screen()->parts.editBox), "");
     EXPECT_FALSE(Editing());
-    EXPECT_TRUE(ButtonAt(SAVEREPLAY_DELETE)->IsDisabled());
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_DELETE)->IsDisabled());
     Step();
-    EXPECT_TRUE(ButtonAt(SAVEREPLAY_LOAD)->IsDisabled()); // the empty line
+    EXPECT_TRUE(ButtonAt(REPLAYSCREEN_LOAD)->IsDisabled()); // the empty line
     pd3dDevice->BeginScene();
     SaveReplay::Draw();
     pd3dDevice->EndScene();
@@ -255,7 +255,7 @@ TEST_F(SaveReplayTest, TheOpeningPromptFlashesBackTheLineArtAndLoad)
     Steps(2);
     ASSERT_EQ(GameInterface::GetCurrentVoice(), Voice("S_PB_Intro_01"));
     SaveReplay* p = Screen();
-    Button* pLoad = ButtonAt(SAVEREPLAY_LOAD);
+    Button* pLoad = ButtonAt(REPLAYSCREEN_LOAD);
     const struct
     {
         float seconds;
@@ -268,8 +268,8 @@ TEST_F(SaveReplayTest, TheOpeningPromptFlashesBackTheLineArtAndLoad)
     {
         while (GameInterface::GetVoiceTime() < m.seconds)
             Step();
-        EXPECT_EQ(ButtonAt(SAVEREPLAY_BACK)->flashing != 0, m.bBack) << m.seconds;
-        EXPECT_EQ(p->pictures[SAVEREPLAY_EDITBOX_ART + 1]->flashing != 0, m.bArt) << m.seconds;
+        EXPECT_EQ(ButtonAt(REPLAYSCREEN_BACK)->flashing != 0, m.bBack) << m.seconds;
+        EXPECT_EQ(p->parts.pictures[REPLAYSCREEN_EDITBOX_ART + 1]->flashing != 0, m.bArt) << m.seconds;
         // Disabled: its picture flashes, not the button.
         EXPECT_EQ(pLoad->GetStateObject(BUTTON_STATE_DISABLED)->flashing != 0, m.bLoadPicture) << m.seconds;
         EXPECT_FALSE(pLoad->flashing) << m.seconds;
