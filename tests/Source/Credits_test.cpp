@@ -2,7 +2,7 @@
 
 #include "Object.h"
 #include "ObjectManager.h"
-#include "ShellTestEnv.h"
+#include "ReplayScreenTestEnv.h"
 #include "Str.h"
 
 #include <D3D8Test.h>
@@ -161,4 +161,21 @@ TEST_F(CreditsTest, TheProgramEndsAtTheEndOfTheScrollOrAtAnyKey)
         PumpInput();
         Credits::Deinit();
     }
+}
+
+TEST_F(ReplayGameTest, TheCreditsWaitForSilenceAndAKeyEndsTheGame)
+{
+    Credits::ResetOffset();
+    ASSERT_GT(Sound_LoadBank("EN_im_sounds"), 0);
+    GameInterface::QueueVoice(Sound_FindSound("EN_S_IM_Intro_03"));
+    Frame();
+    GameInterface::SetNextScreen("Credits");
+    for (int32 i = 0; i < 200; i++)
+        Frame();
+    EXPECT_STRNE(Active(), "Credits");
+    Sound_StopAll();
+    ASSERT_TRUE(RunUntil("Credits", 3));
+    EXPECT_FALSE(Frame());
+    Win32Test_PostKey(hWnd, VK_SPACE, true, false);
+    EXPECT_TRUE(Frame());
 }

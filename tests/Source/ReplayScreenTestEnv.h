@@ -110,3 +110,67 @@ template <class T> class ReplayScreenTest : public ShellTest
     static int32 Voice(const char* pClip) { return Sound_FindSound((std::string("EN_") + pClip).c_str()); }
     static std::string Text(EditBox* pEditBox) { return pEditBox->GetText(); }
 };
+
+// The whole game on the sample data, driven frame by frame: the window's events and input, one update step and the
+// frame's draw.
+class ReplayGameTest : public ::testing::Test
+{
+  protected:
+    HWND hWnd = NULL;
+    GameTestDevice device = {};
+
+    void SetUp() override
+    {
+        hWnd = GameTestEnv_Start("ReplayGameTest", 640, 480, WS_POPUP | WS_VISIBLE);
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
+        std::remove(GAMEDATA_SAVE_FILE);
+        Game_Init();
+        Replay::ClearAll(); // no replays written by an earlier test
+    }
+    void TearDown() override
+    {
+        if (ScreenManager::Exists())
+            Game_Deinit();
+        std::remove(GAMEDATA_SAVE_FILE);
+        GameTestEnv_StopModules(&device);
+        GameTestEnv_Stop();
+    }
+    // One frame; true when the game asks to end.
+    bool Frame()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Input_Update();
+        bool bQuit = Game_Update();
+        pd3dDevice->BeginScene();
+        Game_Draw();
+        pd3dDevice->EndScene();
+        return bQuit;
+    }
+    static const char* Active() { return ScreenManager::Get()->pActiveScreen->name; }
+    // Frames until that screen is active, at most `limit`; whether it is.
+    bool RunUntil(const char* pName, int32 limit)
+    {
+        for (int32 i = 0; i < limit && std::strcmp(Active(), pName) != 0; i++)
+            Frame();
+        return std::strcmp(Active(), pName) == 0;
+    }
+    void Key(int vk)
+    {
+        Win32Test_PostKey(hWnd, vk, true, false);
+        Frame();
+        Win32Test_PostKey(hWnd, vk, false, false);
+        Frame();
+    }
+    void Click(int x, int y)
+    {
+        Win32Test_PostMouseMove(hWnd, x, y);
+        Frame();
+        Win32Test_PostMouseButton(hWnd, VK_LBUTTON, true, x, y);
+        Frame();
+        Win32Test_PostMouseButton(hWnd, VK_LBUTTON, false, x, y);
+        Frame();
+        Frame();
+    }
+};

@@ -284,3 +284,31 @@ TEST_F(SaveReplayDeathTest, AListWithoutReplaysIsFatal)
     EXPECT_EXIT(SaveReplay::InitScroll(), ::testing::ExitedWithCode(1),
                 "Cannot init scrolling when the replay count is zero");
 }
+
+TEST_F(ReplayGameTest, AShowIsStoredThenWatchedFromTheLoadScreen)
+{
+    GameData::AddPlayer("Skater");
+    PlayerData* pPlayer = GameData::GetPlayer(0);
+    pPlayer->mode = PLAYERMODE_EXHIBITION;
+    Replay::GetTemporaryPackets()[0] = {0x01, {0, 0, 0}, 99};
+    GameInterface::SetNextScreen("SaveReplay");
+    ASSERT_TRUE(RunUntil("SaveReplay", 5));
+    for (int vk : {(int)'S', (int)'H', (int)'O', (int)'W', VK_RETURN})
+        Key(vk);
+    ASSERT_EQ(Replay::CountUsedSlots(), 1);
+    EXPECT_STREQ(Replay::GetHeader(0)->name, "show");
+    // Back waits at most two seconds for the prompt.
+    Click(20, 430);
+    ASSERT_TRUE(RunUntil("MainMenu", 130));
+
+    // Watching the stored replay from the load screen: the skater plays the current slot.
+    Replay::SetCurrentAbsoluteSlot(5);
+    GameInterface::SetNextScreen("LoadReplay");
+    ASSERT_TRUE(RunUntil("LoadReplay", 5));
+    EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 0);
+    Click(560, 400);
+    ASSERT_TRUE(RunUntil("Ingame", 130));
+    EXPECT_EQ(pPlayer->mode, PLAYERMODE_REPLAY);
+    Replay::LoadCurrentSlot();
+    EXPECT_EQ(Replay::GetTemporaryPackets()[0].count, 99u);
+}
