@@ -2,6 +2,9 @@
 
 #include "FatalChecks.h"
 #include "ReplayScreenTestEnv.h"
+#include "RenderTestEnv.h"
+
+#include <D3D8Test.h>
 
 #include <cstdio>
 #include <string>
@@ -311,4 +314,47 @@ TEST_F(ReplayGameTest, AShowIsStoredThenWatchedFromTheLoadScreen)
     EXPECT_EQ(pPlayer->mode, PLAYERMODE_REPLAY);
     Replay::LoadCurrentSlot();
     EXPECT_EQ(Replay::GetTemporaryPackets()[0].count, 99u);
+}
+
+namespace
+{
+class SaveReplayPictureTest : public SaveReplayTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        SaveReplayTest::SetUp();
+    }
+    // Pixels of the rectangle where green and red are high and blue is almost none: the selected colour's text.
+    static int32 YellowPixels(int left, int top, int right, int bottom)
+    {
+        int32 count = 0;
+        for (int y = top; y < bottom; y++)
+            for (int x = left; x < right; x++)
+            {
+                const DWORD pixel = D3D8Test_ReadPixel(x, y);
+                if (((pixel >> 16) & 255) > 100 && ((pixel >> 8) & 255) > 150 && (pixel & 255) < 60)
+                    count++;
+            }
+        return count;
+    }
+};
+} // namespace
+
+TEST_F(SaveReplayPictureTest, TheSelectedNameStandsInItsRowInTheSelectedColour)
+{
+    Store({{0, "AXEL"}, {4, "LOOP"}, {7, "TOE"}});
+    Replay::SetCurrentAbsoluteSlot(4);
+    Open();
+    Step();
+    RenderTest_AsTheGameRuns();
+    pd3dDevice->BeginScene();
+    SaveReplay::Draw();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("savereplay_screen");
+    // Rows of 32 pixels from y 165, 48 apart, 235 wide about x 430.
+    EXPECT_EQ(YellowPixels(320, 165, 540, 197), 0);
+    EXPECT_GT(YellowPixels(320, 213, 540, 245), 0);
+    EXPECT_EQ(YellowPixels(320, 261, 540, 293), 0);
 }

@@ -65,17 +65,18 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     static const std::vector<ObjectTypeWriterPicture> pictures = {
         {"mouse_cursor_01", 32, 32, ImageWriter_Rgba(250, 250, 250), "manualdraw"},
         // Six tiles at (0, 0), (256, 0), (0, 256), (256, 256), (512, 0) and (512, 256) cover the 640 x 480 screen.
-        {"backdrop_01_00", 256, 256, BACKDROP_A, "manualdraw"},
-        {"backdrop_01_01", 256, 256, BACKDROP_B, "manualdraw"},
-        {"backdrop_01_02", 256, 224, BACKDROP_B, "manualdraw"},
-        {"backdrop_01_03", 256, 224, BACKDROP_A, "manualdraw"},
-        {"backdrop_01_04", 128, 256, BACKDROP_A, "manualdraw"},
-        {"backdrop_01_05", 128, 224, BACKDROP_B, "manualdraw"},
+        // The front end's pictures leave the depth buffer clear for what the screens draw further back (z 1).
+        {"backdrop_01_00", 256, 256, BACKDROP_A, "manualdraw nozwrite"},
+        {"backdrop_01_01", 256, 256, BACKDROP_B, "manualdraw nozwrite"},
+        {"backdrop_01_02", 256, 224, BACKDROP_B, "manualdraw nozwrite"},
+        {"backdrop_01_03", 256, 224, BACKDROP_A, "manualdraw nozwrite"},
+        {"backdrop_01_04", 128, 256, BACKDROP_A, "manualdraw nozwrite"},
+        {"backdrop_01_05", 128, 224, BACKDROP_B, "manualdraw nozwrite"},
         // At (0, 0), (0, 256), (256, 256) and (512, 384); the backdrop shows through them.
-        {"border_01_00", 640, 32, BORDER, "manualdraw"},
-        {"border_01_01", 32, 224, BORDER, "manualdraw"},
-        {"border_01_02", 256, 32, BORDER, "manualdraw"},
-        {"border_01_03", 128, 96, BORDER, "manualdraw"},
+        {"border_01_00", 640, 32, BORDER, "manualdraw nozwrite"},
+        {"border_01_01", 32, 224, BORDER, "manualdraw nozwrite"},
+        {"border_01_02", 256, 32, BORDER, "manualdraw nozwrite"},
+        {"border_01_03", 128, 96, BORDER, "manualdraw nozwrite"},
         {"loading_checker", 32, 32, ImageWriter_Rgba(0, 0, 0, 128), "manualdraw"},
         // The question box, drawn by its owner over the checker.
         {"confirmationbox", 320, 160, ImageWriter_Rgba(70, 50, 120), "manualdraw"},

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+// The pictures write no depth: the list and its names stand further back (z 1) and are drawn after them.
 static const uint32_t EDIT_BOX = ImageWriter_Rgba(30, 30, 80, 200);
 static const uint32_t SELECTION_BOX = ImageWriter_Rgba(120, 140, 220, 160);
 static const uint32_t MASK = ImageWriter_Rgba(20, 20, 60, 160);
@@ -21,20 +22,20 @@ const std::vector<ObjectTypeWriterPicture>& ReplayScreenArt_Pictures()
         return pictures;
     pictures = {
         // The edit box's art at (290, 17) and (546, 17).
-        {"nameentry_editbox_00", 256, 64, EDIT_BOX, "manualdraw"},
-        {"nameentry_editbox_01", 64, 64, EDIT_BOX, "manualdraw"},
+        {"nameentry_editbox_00", 256, 64, EDIT_BOX, "manualdraw nozwrite"},
+        {"nameentry_editbox_01", 64, 64, EDIT_BOX, "manualdraw nozwrite"},
         // The frame around the list at (260, 95), (516, 95), (260, 351) and (516, 351), and the list's mask.
-        {"nameentry_selectionbox_00", 256, 256, SELECTION_BOX, "manualdraw"},
-        {"nameentry_selectionbox_01", 64, 256, SELECTION_BOX, "manualdraw"},
-        {"nameentry_selectionbox_02", 256, 64, SELECTION_BOX, "manualdraw"},
-        {"nameentry_selectionbox_03", 64, 64, SELECTION_BOX, "manualdraw"},
-        {"nameentry_selectionbox_mask", 256, 240, MASK, "manualdraw"},
+        {"nameentry_selectionbox_00", 256, 256, SELECTION_BOX, "manualdraw nozwrite"},
+        {"nameentry_selectionbox_01", 64, 256, SELECTION_BOX, "manualdraw nozwrite"},
+        {"nameentry_selectionbox_02", 256, 64, SELECTION_BOX, "manualdraw nozwrite"},
+        {"nameentry_selectionbox_03", 64, 64, SELECTION_BOX, "manualdraw nozwrite"},
+        {"nameentry_selectionbox_mask", 256, 240, MASK, "manualdraw nozwrite"},
         // The portrait at (50, 0) and (50, 256).
-        {"solvie_loadreplay_00", 256, 256, PORTRAIT, "manualdraw"},
-        {"solvie_loadreplay_01", 256, 224, PORTRAIT, "manualdraw"},
+        {"solvie_loadreplay_00", 256, 256, PORTRAIT, "manualdraw nozwrite"},
+        {"solvie_loadreplay_01", 256, 224, PORTRAIT, "manualdraw nozwrite"},
         // The credits' borders at (96, 352) and (352, 352).
-        {"creditsborder_00", 256, 128, CREDITS_BORDER, "manualdraw"},
-        {"creditsborder_01", 256, 128, CREDITS_BORDER, "manualdraw"},
+        {"creditsborder_00", 256, 128, CREDITS_BORDER, "manualdraw nozwrite"},
+        {"creditsborder_01", 256, 128, CREDITS_BORDER, "manualdraw nozwrite"},
     };
     // The credit pages, 256 pixels apart as they scroll: a pair, fourteen in the middle, a pair.
     static std::vector<std::string> pageNames;
@@ -45,13 +46,13 @@ const std::vector<ObjectTypeWriterPicture>& ReplayScreenArt_Pictures()
         pageNames.push_back(name);
     }
     for (const std::string& name : pageNames)
-        pictures.push_back({name.c_str(), 256, 96, CREDITS_PAGE, "manualdraw"});
+        pictures.push_back({name.c_str(), 256, 96, CREDITS_PAGE, "manualdraw nozwrite"});
     return pictures;
 }
 
 static ObjectTypeWriterType ReplayScreenArt_Shared(const std::string& name, const std::string& file)
 {
-    ObjectTypeWriterPicture picture = {name.c_str(), 0, 0, 0, "manualdraw"};
+    ObjectTypeWriterPicture picture = {name.c_str(), 0, 0, 0, "manualdraw nozwrite"};
     ObjectTypeWriterType type = ObjectTypeWriter_PictureType(picture);
     type.filename = file;
     return type;
