@@ -54,6 +54,10 @@ TEST_F(LoadReplayTest, InitShowsTheCurrentReplayInTheLineAndTheList)
         ASSERT_EQ(pButton, GameInterface::GetButtonManager()->FindButton(b.name)) << b.name;
         EXPECT_EQ(pButton->GetPosition()->x, b.x) << b.name;
         EXPECT_EQ(pButton->GetPosition()->y, b.y) << b.name;
+        if (b.hover)
+        {
+            EXPECT_NE(Voice(b.hover), 0) << b.hover; // the sample data's bank holds it
+        }
         EXPECT_EQ(pButton->GetVoice(BUTTON_VOICE_HOVER), b.hover ? Voice(b.hover) : 0) << b.name;
         EXPECT_EQ(pButton->GetVoice(BUTTON_VOICE_ACTIVATE), b.activation ? Voice(b.activation) : 0) << b.name;
     }

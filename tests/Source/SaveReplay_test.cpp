@@ -126,6 +126,77 @@ TEST_F(SaveReplayTest, AFirstVisitTypesANameAndStoresTheShowUnderIt)
     EXPECT_EQ(Replay::GetHeader(0)->player.mode, PLAYERMODE_EXHIBITION);
 }
 
+TEST_F(SaveReplayTest, ButtonsPicturesAndTheDeleteQuestionStandWithTheirVoices)
+{
+    Store({{2, "Kept"}, {5, "Next"}});
+    Open();
+    SaveReplay* p = Screen();
+    const struct
+    {
+        int32 which;
+        float x, y;
+        const char* hover;
+    } buttons[] = {{REPLAYSCREEN_BACK, -15, 415, "S_CM_Return_00"}, {REPLAYSCREEN_LOAD, 529, 375, "S_PB_Hint_03"},
+                   {REPLAYSCREEN_HELP, 100, 415, "S_CM_Help_00"},   {REPLAYSCREEN_SCROLL_UP, 280, 125, NULL},
+                   {REPLAYSCREEN_SCROLL_DOWN, 280, 290, NULL},      {REPLAYSCREEN_DELETE, 565, 250, "S_PB_Hint_01"}};
+    for (const auto& b : buttons)
+    {
+        Button* pButton = ButtonAt(b.which);
+        ASSERT_NE(pButton, nullptr) << b.which;
+        EXPECT_EQ(pButton->GetPosition()->x, b.x) << b.which;
+        EXPECT_EQ(pButton->GetPosition()->y, b.y) << b.which;
+        if (b.hover)
+        {
+            EXPECT_NE(Voice(b.hover), 0) << b.hover;
+        }
+        EXPECT_EQ(pButton->GetVoice(BUTTON_VOICE_HOVER), b.hover ? Voice(b.hover) : 0) << b.which;
+    }
+    const struct
+    {
+        int32 index;
+        const char* name;
+        float x, y, z;
+    } pictures[] = {{REPLAYSCREEN_EDITBOX_ART + 1, "nameentry_editbox_01", 546, 17, 0},
+                    {REPLAYSCREEN_SELECTION_BOX, "nameentry_selectionbox_00", 260, 95, 1},
+                    {REPLAYSCREEN_MASK, "nameentry_selectionbox_mask", 311, 96, 0},
+                    {REPLAYSCREEN_PORTRAIT + 1, "solvie_loadreplay_01", 50, 256, 0}};
+    for (const auto& picture : pictures)
+    {
+        ASSERT_EQ(p->parts.pictures[picture.index], GameInterface::GetObjectManager()->FindObject(picture.name));
+        const Vector* pAt = p->parts.pictures[picture.index]->GetSubObjectPosition(0);
+        EXPECT_EQ(pAt->x, picture.x) << picture.name;
+        EXPECT_EQ(pAt->y, picture.y) << picture.name;
+        EXPECT_EQ(pAt->z, picture.z) << picture.name;
+    }
+
+    // Stored replays but a free slot: a new name is asked for, the current one first in the list.
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(Text(p->parts.editBox), "");
+    EXPECT_EQ(p->parts.list->GetSelected(), 0);
+    ClickRow(1);
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(Text(p->parts.editBox), "Next");
+    EXPECT_FALSE(ButtonAt(REPLAYSCREEN_DELETE)->IsDisabled());
+
+    ClickButton(ButtonAt(REPLAYSCREEN_DELETE));
+    ASSERT_TRUE(p->confirmation.initialised);
+    EXPECT_EQ(p->confirmation.desc.boxVoice, Voice("S_SI_X_00"));
+    EXPECT_NE(Voice("S_SI_X_00"), 0);
+    EXPECT_EQ(p->confirmation.buttons[0]->GetVoice(BUTTON_VOICE_HOVER), Voice("S_CM_No_00"));
+    EXPECT_EQ(p->confirmation.buttons[1]->GetVoice(BUTTON_VOICE_HOVER), Voice("S_CM_Yes_00"));
+    EXPECT_EQ(p->confirmation.buttons[1]->GetPosition()->x, 340.0f);
+    for (Button* pButton : p->parts.buttons)
+        EXPECT_TRUE(pButton->inactive);
+    // While it is open nothing else is taken.
+    ClickRow(0);
+    EXPECT_EQ(Text(p->parts.editBox), "Next");
+    Click(270, 216); // "No"
+    EXPECT_FALSE(p->confirmation.initialised);
+    for (Button* pButton : p->parts.buttons)
+        EXPECT_FALSE(pButton->inactive);
+    EXPECT_EQ(Replay::CountUsedSlots(), 2);
+}
+
 TEST_F(SaveReplayTest, TypedNamesAddOrReplaceWithoutRegardToCase)
 {
     const struct
