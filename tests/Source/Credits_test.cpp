@@ -2,6 +2,7 @@
 
 #include "Object.h"
 #include "ObjectManager.h"
+#include "RenderTestEnv.h"
 #include "ReplayScreenTestEnv.h"
 #include "Str.h"
 
@@ -178,4 +179,43 @@ TEST_F(ReplayGameTest, TheCreditsWaitForSilenceAndAKeyEndsTheGame)
     EXPECT_FALSE(Frame());
     Win32Test_PostKey(hWnd, VK_SPACE, true, false);
     EXPECT_TRUE(Frame());
+}
+
+namespace
+{
+class CreditsPictureTest : public CreditsTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        CreditsTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(CreditsPictureTest, PagesPassOverTheBackdropAndUnderTheBorders)
+{
+    Credits::Init();
+    // The first pages reach the borders' row (y 352) after 128 steps.
+    for (int32 i = 0; i < 128; i++)
+        Credits::Update(SHELLTEST_DT);
+    GameInterface::SetCursorVisible(false);
+    RenderTest_AsTheGameRuns();
+    pd3dDevice->BeginScene();
+    Credits::Draw();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("credits_screen");
+    // The sample pictures: a page dark blue, a border golden; where both are, the border.
+    auto Rgb = [](int x, int y)
+    {
+        const DWORD pixel = D3D8Test_ReadPixel(x, y);
+        return std::vector<int>{(int)((pixel >> 16) & 255), (int)((pixel >> 8) & 255), (int)(pixel & 255)};
+    };
+    const std::vector<int> border = Rgb(200, 430), pageOnly = Rgb(85, 430), below = Rgb(200, 470);
+    EXPECT_GT(border[0], 150) << "border over the page";
+    EXPECT_LT(pageOnly[0], 100) << "the page beside the border";
+    EXPECT_LT(pageOnly[0], pageOnly[2]) << "the page beside the border";
+    EXPECT_GT(below[0], 150) << "the border below the page";
+    Credits::Deinit();
 }
