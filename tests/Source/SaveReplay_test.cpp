@@ -350,6 +350,62 @@ TEST_F(SaveReplayTest, TheOpeningPromptFlashesBackTheLineArtAndLoad)
     }
 }
 
+TEST_F(SaveReplayTest, WithEverySlotInUseThePromptFlashesTheListThenDelete)
+{
+    StoreTen();
+    Open();
+    Steps(2);
+    ASSERT_EQ(GameInterface::GetCurrentVoice(), Voice("S_PB_Intro_02"));
+    EXPECT_EQ(ButtonAt(REPLAYSCREEN_HELP)->GetVoice(BUTTON_VOICE_ACTIVATE), Voice("S_PB_Intro_02"));
+    SaveReplay* p = Screen();
+    const struct
+    {
+        float seconds;
+        bool bMask, bBoxes, bDelete;
+    } moments[] = {{5.5f, true, false, false}, {6.5f, false, true, false}, {8.5f, false, false, true}};
+    for (const auto& m : moments)
+    {
+        while (GameInterface::GetVoiceTime() < m.seconds)
+            Step();
+        EXPECT_EQ(p->parts.pictures[REPLAYSCREEN_MASK]->IsVisible(), m.bMask) << m.seconds;
+        for (int32 i = 0; i < 4; i++)
+            EXPECT_EQ(p->parts.pictures[REPLAYSCREEN_SELECTION_BOX + i]->flashing != 0, m.bBoxes) << m.seconds;
+        EXPECT_EQ(ButtonAt(REPLAYSCREEN_DELETE)->flashing != 0, m.bDelete) << m.seconds;
+    }
+}
+
+TEST_F(SaveReplayTest, TheFrontEndTrackPlaysOrTheOneThatPlaysFadesOut)
+{
+    const struct
+    {
+        const char* what;
+        const char* playing; // NULL: silence
+        bool bFadingOut;
+    } cases[] = {{"silence: the track starts at full volume", NULL, false},
+                 {"the same track goes on", SHELLTEST_TRACK, false},
+                 {"another track fades out", "SolvieoniceIntro2", true}};
+    for (const auto& c : cases)
+    {
+        GameInterface::StopMusic();
+        GameInterface* pShell = GameInterface::Get();
+        pShell->musicFadingOut = pShell->musicFadingIn = pShell->musicStartPending = 0;
+        if (c.playing)
+        {
+            GameInterface::PlayMusic(SHELLTEST_TRACK, true, 0);
+            GameInterface::SetMusicName(c.playing);
+        }
+        Open();
+        EXPECT_TRUE(GameInterface::IsMusicPlaying()) << c.what;
+        EXPECT_STREQ(GameInterface::GetMusicName(), c.playing ? c.playing : SHELLTEST_TRACK) << c.what;
+        EXPECT_EQ(GameInterface::IsMusicFadingOut(), c.bFadingOut) << c.what;
+        if (!c.playing)
+        {
+            EXPECT_EQ(GameInterface::GetMusicVolume(), 50) << c.what;
+        }
+        Close();
+    }
+}
+
 using SaveReplayDeathTest = SaveReplayTest;
 
 TEST_F(SaveReplayDeathTest, AListWithoutReplaysIsFatal)
