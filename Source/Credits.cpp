@@ -22,7 +22,7 @@ static const float CREDITS_BORDER_PLACES[CREDITS_BORDERS][2] = {{96, 352}, {352,
 void Credits::Register()
 {
     pInstance = this;
-    Screen_Fill(&screen, Init, Deinit, Update, Draw, "Credits");
+    Screen_Fill(&screen, Init, Deinit, Screen_NullHandler, Update, Draw, "Credits");
 }
 
 void Credits::Clear()

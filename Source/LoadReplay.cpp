@@ -41,7 +41,7 @@ LoadReplay* LoadReplay::Get()
 void LoadReplay::Register()
 {
     pInstance = this;
-    Screen_Fill(&screen, Init, Deinit, Update, Draw, "LoadReplay");
+    Screen_Fill(&screen, Init, Deinit, Screen_NullHandler, Update, Draw, "LoadReplay");
 }
 
 void LoadReplay::Clear()

@@ -51,7 +51,7 @@ SaveReplay* SaveReplay::Get()
 void SaveReplay::Register()
 {
     pInstance = this;
-    Screen_Fill(&screen, Init, Deinit, Update, Draw, "SaveReplay");
+    Screen_Fill(&screen, Init, Deinit, Screen_NullHandler, Update, Draw, "SaveReplay");
 }
 
 void SaveReplay::Clear()

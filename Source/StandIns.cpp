@@ -14,7 +14,8 @@ static void StandIn_EmptyUpdate(float dt)
 
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name)
 {
-    Screen_Fill(pScreen, Screen_NullHandler, Screen_NullHandler, StandIn_EmptyUpdate, Screen_NullHandler, name);
+    Screen_Fill(pScreen, Screen_NullHandler, Screen_NullHandler, Screen_NullHandler, StandIn_EmptyUpdate,
+                Screen_NullHandler, name);
 }
 // ---- end empty screens ----
 
