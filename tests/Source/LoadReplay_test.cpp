@@ -242,6 +242,21 @@ TEST_F(LoadReplayTest, NamesStandCentredAtTheVisibleSegmentsInTheirColours)
     EXPECT_EQ(Screen()->parts.list->segments[0].colour[2], 0.63f);
 }
 
+TEST_F(LoadReplayTest, ANameOfAllItsBytesAndUnprintableOnesIsShownAsRead)
+{
+    // Names come from the replay files: 32 bytes without a terminator of their own, any byte values.
+    std::string full(REPLAY_NAME_SIZE, 'W'), odd = "\x01\x7f\x80\xff" + std::string(28, '~');
+    Store({{0, full.c_str()}, {1, odd.c_str()}});
+    Open();
+    EXPECT_EQ(Text(Screen()->parts.editBox), full);
+    ClickRow(1);
+    EXPECT_EQ(Text(Screen()->parts.editBox), odd);
+    EXPECT_EQ(Replay::GetCurrentAbsoluteSlot(), 1);
+    pd3dDevice->BeginScene();
+    LoadReplay::Draw();
+    pd3dDevice->EndScene();
+}
+
 using LoadReplayDeathTest = LoadReplayTest;
 
 TEST_F(LoadReplayDeathTest, AStoredReplayWithoutASegmentIsFatalWhenDrawn)
