@@ -84,17 +84,17 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     return pictures;
 }
 
-// The question box's two buttons and the screens' buttons. Each state has its own picture: normal, focused,
-// pressed, selected, focused and selected, disabled.
-// Short: a picture's file name has at most 31 characters.
-static const char* const BUTTON_STATES[6] = {"norm", "foc", "prs", "sel", "fsel", "off"};
+// The question box's two buttons and the screens' buttons. Each state has its own picture.
+// normal, focused, pressed, selected, focused and selected, disabled; short, so that the file name of a long
+// button name's picture fits the file index's 31 characters.
+static const char* const BUTTON_STATES[6] = {"n", "f", "p", "s", "fs", "d"};
 static const uint32_t BUTTON_STATE_FILLS[6] = {ImageWriter_Rgba(90, 90, 140),   ImageWriter_Rgba(130, 130, 200),
                                                ImageWriter_Rgba(200, 200, 250), ImageWriter_Rgba(90, 140, 90),
                                                ImageWriter_Rgba(130, 200, 130), ImageWriter_Rgba(80, 80, 80)};
 
 static std::string ObjectTypeWriter_StatePicture(const char* button, int state)
 {
-    return std::string("button_") + button + "_" + BUTTON_STATES[state];
+    return std::string("b_") + button + "_" + BUTTON_STATES[state];
 }
 
 // Every button type once, in order, with the size of its pictures.

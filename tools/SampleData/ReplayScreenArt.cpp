@@ -80,8 +80,8 @@ const std::vector<ObjectTypeWriterType>& ReplayScreenArt_SharedPictureTypes()
 const std::vector<ReplayScreenArtButton>& ReplayScreenArt_Buttons()
 {
     static const std::vector<ReplayScreenArtButton> buttons = {
-        {"back", 96, 64},      {"loadreplay_sm", 96, 64}, {"help", 64, 64},
-        {"scroll_up", 32, 32}, {"scroll_down", 32, 32},   {"delete", 64, 64},
+        {"back", 64, 64},      {"loadreplay_sm", 96, 64}, {"help", 64, 64},
+        {"scroll_up", 48, 48}, {"scroll_down", 48, 48},   {"delete", 64, 48},
     };
     return buttons;
 }
