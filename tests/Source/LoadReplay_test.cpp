@@ -2,6 +2,7 @@
 
 #include "FatalChecks.h"
 #include "Font.h"
+#include "RenderTestEnv.h"
 #include "ReplayScreenTestEnv.h"
 
 #include <D3D8Test.h>
@@ -271,4 +272,34 @@ TEST_F(LoadReplayDeathTest, AStoredReplayWithoutASegmentIsFatalWhenDrawn)
             LoadReplay::Draw();
         },
         ::testing::ExitedWithCode(1), "Could not retrive segment");
+}
+
+namespace
+{
+class LoadReplayPictureTest : public LoadReplayTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        LoadReplayTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(LoadReplayPictureTest, TheCurrentReplaysNameStandsInItsRowInTheSelectedColour)
+{
+    Store({{1, "AXEL"}, {2, "LOOP"}, {3, "TOE"}, {8, "LUTZ"}});
+    Replay::SetCurrentAbsoluteSlot(3);
+    Open();
+    Step();
+    RenderTest_AsTheGameRuns();
+    pd3dDevice->BeginScene();
+    LoadReplay::Draw();
+    pd3dDevice->EndScene();
+    RenderTest_SavePicture("loadreplay_screen");
+    // Rows of 32 pixels from y 165, 48 apart, 235 wide about x 440: the third of the four is selected.
+    EXPECT_EQ(ReplayTest_SelectedTextPixels(330, 165, 550, 197), 0);
+    EXPECT_EQ(ReplayTest_SelectedTextPixels(330, 213, 550, 245), 0);
+    EXPECT_GT(ReplayTest_SelectedTextPixels(330, 261, 550, 293), 0);
 }

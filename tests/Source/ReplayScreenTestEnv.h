@@ -12,10 +12,27 @@
 #include "ScrollSystem.h"
 #include "ShellTestEnv.h"
 
+#include <D3D8Test.h>
+
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Pixels of the back buffer's rectangle where green and red are high and blue is almost none: the list's selected
+// colour in the sample font.
+inline int32 ReplayTest_SelectedTextPixels(int left, int top, int right, int bottom)
+{
+    int32 count = 0;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+        {
+            const DWORD pixel = D3D8Test_ReadPixel(x, y);
+            if (((pixel >> 16) & 255) > 100 && ((pixel >> 8) & 255) > 150 && (pixel & 255) < 60)
+                count++;
+        }
+    return count;
+}
 
 // The list's segments: centred at x, the first visible one's top at y 165, 48 pixels apart, 32 high.
 #define REPLAYTEST_SEGMENT_Y(row) (165 + 48 * (row) + 16)

@@ -453,19 +453,6 @@ class SaveReplayPictureTest : public SaveReplayTest
         bPictures = true;
         SaveReplayTest::SetUp();
     }
-    // Pixels of the rectangle where green and red are high and blue is almost none: the selected colour's text.
-    static int32 YellowPixels(int left, int top, int right, int bottom)
-    {
-        int32 count = 0;
-        for (int y = top; y < bottom; y++)
-            for (int x = left; x < right; x++)
-            {
-                const DWORD pixel = D3D8Test_ReadPixel(x, y);
-                if (((pixel >> 16) & 255) > 100 && ((pixel >> 8) & 255) > 150 && (pixel & 255) < 60)
-                    count++;
-            }
-        return count;
-    }
 };
 } // namespace
 
@@ -481,7 +468,7 @@ TEST_F(SaveReplayPictureTest, TheSelectedNameStandsInItsRowInTheSelectedColour)
     pd3dDevice->EndScene();
     RenderTest_SavePicture("savereplay_screen");
     // Rows of 32 pixels from y 165, 48 apart, 235 wide about x 430.
-    EXPECT_EQ(YellowPixels(320, 165, 540, 197), 0);
-    EXPECT_GT(YellowPixels(320, 213, 540, 245), 0);
-    EXPECT_EQ(YellowPixels(320, 261, 540, 293), 0);
+    EXPECT_EQ(ReplayTest_SelectedTextPixels(320, 165, 540, 197), 0);
+    EXPECT_GT(ReplayTest_SelectedTextPixels(320, 213, 540, 245), 0);
+    EXPECT_EQ(ReplayTest_SelectedTextPixels(320, 261, 540, 293), 0);
 }
