@@ -181,18 +181,7 @@ TEST_F(ReplayGameTest, TheCreditsWaitForSilenceAndAKeyEndsTheGame)
     EXPECT_TRUE(Frame());
 }
 
-namespace
-{
-class CreditsPictureTest : public CreditsTest
-{
-  protected:
-    void SetUp() override
-    {
-        bPictures = true;
-        CreditsTest::SetUp();
-    }
-};
-} // namespace
+using CreditsPictureTest = ReplayPictureTest<CreditsTest>;
 
 TEST_F(CreditsPictureTest, PagesPassOverTheBackdropAndUnderTheBorders)
 {

@@ -2,7 +2,6 @@
 
 #include "FatalChecks.h"
 #include "Font.h"
-#include "RenderTestEnv.h"
 #include "ReplayScreenTestEnv.h"
 
 #include <D3D8Test.h>
@@ -274,18 +273,7 @@ TEST_F(LoadReplayDeathTest, AStoredReplayWithoutASegmentIsFatalWhenDrawn)
         ::testing::ExitedWithCode(1), "Could not retrive segment");
 }
 
-namespace
-{
-class LoadReplayPictureTest : public LoadReplayTest
-{
-  protected:
-    void SetUp() override
-    {
-        bPictures = true;
-        LoadReplayTest::SetUp();
-    }
-};
-} // namespace
+using LoadReplayPictureTest = ReplayPictureTest<LoadReplayTest>;
 
 TEST_F(LoadReplayPictureTest, TheCurrentReplaysNameStandsInItsRowInTheSelectedColour)
 {
@@ -293,13 +281,7 @@ TEST_F(LoadReplayPictureTest, TheCurrentReplaysNameStandsInItsRowInTheSelectedCo
     Replay::SetCurrentAbsoluteSlot(3);
     Open();
     Step();
-    RenderTest_AsTheGameRuns();
-    pd3dDevice->BeginScene();
-    LoadReplay::Draw();
-    pd3dDevice->EndScene();
-    RenderTest_SavePicture("loadreplay_screen");
-    // Rows of 32 pixels from y 165, 48 apart, 235 wide about x 440: the third of the four is selected.
-    EXPECT_EQ(ReplayTest_SelectedTextPixels(330, 165, 550, 197), 0);
-    EXPECT_EQ(ReplayTest_SelectedTextPixels(330, 213, 550, 245), 0);
-    EXPECT_GT(ReplayTest_SelectedTextPixels(330, 261, 550, 293), 0);
+    DrawPicture("loadreplay_screen");
+    // The third row of the window, about x 440.
+    EXPECT_EQ(SelectedRows(330, 550), (std::vector<bool>{false, false, true}));
 }

@@ -8,6 +8,7 @@
 #include "EditBox.h"
 #include "Object.h"
 #include "ObjectManager.h"
+#include "RenderTestEnv.h"
 #include "Replay.h"
 #include "ScrollSystem.h"
 #include "ShellTestEnv.h"
@@ -18,21 +19,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// Pixels of the back buffer's rectangle where green and red are high and blue is almost none: the list's selected
-// colour in the sample font.
-inline int32 ReplayTest_SelectedTextPixels(int left, int top, int right, int bottom)
-{
-    int32 count = 0;
-    for (int y = top; y < bottom; y++)
-        for (int x = left; x < right; x++)
-        {
-            const DWORD pixel = D3D8Test_ReadPixel(x, y);
-            if (((pixel >> 16) & 255) > 100 && ((pixel >> 8) & 255) > 150 && (pixel & 255) < 60)
-                count++;
-        }
-    return count;
-}
 
 // The list's segments: centred at x, the first visible one's top at y 165, 48 pixels apart, 32 high.
 #define REPLAYTEST_SEGMENT_Y(row) (165 + 48 * (row) + 16)
@@ -126,6 +112,46 @@ template <class T> class ReplayScreenTest : public ShellTest
     void ClickRow(int32 row) { Click(435, REPLAYTEST_SEGMENT_Y(row)); }
     static int32 Voice(const char* pClip) { return Sound_FindSound((std::string("EN_") + pClip).c_str()); }
     static std::string Text(EditBox* pEditBox) { return pEditBox->GetText(); }
+
+    // The screen drawn as the game draws it, saved for a person to look at.
+    static void DrawPicture(const char* pName)
+    {
+        RenderTest_AsTheGameRuns();
+        pd3dDevice->BeginScene();
+        T::Draw();
+        pd3dDevice->EndScene();
+        RenderTest_SavePicture(pName);
+    }
+    // For each of the list's three rows between left and right: whether text of the selected colour (green and red
+    // high, blue almost none in the sample font) stands there.
+    static std::vector<bool> SelectedRows(int left, int right)
+    {
+        std::vector<bool> rows;
+        for (int row = 0; row < 3; row++)
+        {
+            bool bSelected = false;
+            for (int y = 165 + 48 * row; y < 165 + 48 * row + 32; y++)
+                for (int x = left; x < right; x++)
+                {
+                    const DWORD pixel = D3D8Test_ReadPixel(x, y);
+                    bSelected =
+                        bSelected || (((pixel >> 16) & 255) > 100 && ((pixel >> 8) & 255) > 150 && (pixel & 255) < 60);
+                }
+            rows.push_back(bSelected);
+        }
+        return rows;
+    }
+};
+
+// A fixture on the OpenGL device of a real window, for tests that read the drawn pixels back.
+template <class Base> class ReplayPictureTest : public Base
+{
+  protected:
+    void SetUp() override
+    {
+        this->bPictures = true;
+        Base::SetUp();
+    }
 };
 
 // The whole game on the sample data, driven frame by frame: the window's events and input, one update step and the

@@ -2,7 +2,6 @@
 
 #include "FatalChecks.h"
 #include "ReplayScreenTestEnv.h"
-#include "RenderTestEnv.h"
 
 #include <D3D8Test.h>
 
@@ -443,18 +442,7 @@ TEST_F(ReplayGameTest, AShowIsStoredThenWatchedFromTheLoadScreen)
     EXPECT_EQ(Replay::GetTemporaryPackets()[0].count, 99u);
 }
 
-namespace
-{
-class SaveReplayPictureTest : public SaveReplayTest
-{
-  protected:
-    void SetUp() override
-    {
-        bPictures = true;
-        SaveReplayTest::SetUp();
-    }
-};
-} // namespace
+using SaveReplayPictureTest = ReplayPictureTest<SaveReplayTest>;
 
 TEST_F(SaveReplayPictureTest, TheSelectedNameStandsInItsRowInTheSelectedColour)
 {
@@ -462,13 +450,7 @@ TEST_F(SaveReplayPictureTest, TheSelectedNameStandsInItsRowInTheSelectedColour)
     Replay::SetCurrentAbsoluteSlot(4);
     Open();
     Step();
-    RenderTest_AsTheGameRuns();
-    pd3dDevice->BeginScene();
-    SaveReplay::Draw();
-    pd3dDevice->EndScene();
-    RenderTest_SavePicture("savereplay_screen");
-    // Rows of 32 pixels from y 165, 48 apart, 235 wide about x 430.
-    EXPECT_EQ(ReplayTest_SelectedTextPixels(320, 165, 540, 197), 0);
-    EXPECT_GT(ReplayTest_SelectedTextPixels(320, 213, 540, 245), 0);
-    EXPECT_EQ(ReplayTest_SelectedTextPixels(320, 261, 540, 293), 0);
+    DrawPicture("savereplay_screen");
+    // The second row of the window, about x 430.
+    EXPECT_EQ(SelectedRows(320, 540), (std::vector<bool>{false, true, false}));
 }
