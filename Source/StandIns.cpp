@@ -204,24 +204,3 @@ void SelectionMenu::SelectMusic_Deinit(SelectionMenu* pMenu)
     (void)pMenu;
 }
 // ---- end SelectMusic ----
-
-// ---- stand-in: LoadReplay ----
-void LoadReplay::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "LoadReplay");
-}
-// ---- end LoadReplay ----
-
-// ---- stand-in: SaveReplay ----
-void SaveReplay::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "SaveReplay");
-}
-// ---- end SaveReplay ----
-
-// ---- stand-in: Credits ----
-void Credits::Register()
-{
-    StandIn_FillEmptyScreen(&screen, "Credits");
-}
-// ---- end Credits ----

@@ -25,30 +25,3 @@ class GameScreen
     void Register();
 };
 // ---- end GameScreen ----
-
-// ---- stand-in: LoadReplay ----
-class LoadReplay
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end LoadReplay ----
-
-// ---- stand-in: SaveReplay ----
-class SaveReplay
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end SaveReplay ----
-
-// ---- stand-in: Credits ----
-class Credits
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end Credits ----

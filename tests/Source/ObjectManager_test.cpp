@@ -238,8 +238,7 @@ TEST(ObjectManagerSampleData, ShellFilesLoadEveryTypeWithItsOwnPictures)
     ASSERT_TRUE(scratch.Start());
     ObjectManager objects;
     objects.Init(OBJECT_TYPE_WRITER_SHELL_OBJECTS, NULL, 150);
-    EXPECT_EQ((int32)(ObjectTypeWriter_ShellPictures().size() + ObjectTypeWriter_ShellModels().size()),
-              objects.typeCount);
+    EXPECT_EQ((int32)ObjectTypeWriter_ShellObjectTypes().size(), objects.typeCount);
     AddEveryType(&objects, OBJECT_TYPE_WRITER_SHELL_OBJECTS);
     objects.Deinit();
 

@@ -4,9 +4,11 @@
 #include "ImageWriter.h"
 #include "SelectionArt.h"
 #include "IniWriter.h"
+#include "ReplayScreenArt.h"
 #include "SampleData.h"
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 static void ObjectTypeWriter_Keys(IniWriter& ini, const std::vector<ObjectTypeWriterKey>& keys)
@@ -83,6 +85,7 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     static std::vector<ObjectTypeWriterPicture> pictures = {
         {"mouse_cursor_01", 32, 32, ImageWriter_Rgba(250, 250, 250), "manualdraw"},
         // Six tiles at (0, 0), (256, 0), (0, 256), (256, 256), (512, 0) and (512, 256) cover the 640 x 480 screen.
+        // The front end's pictures leave the depth buffer clear for what the screens draw further back (z 1).
         {"backdrop_01_00", 256, 256, BACKDROP_A, "manualdraw nozwrite"},
         {"backdrop_01_01", 256, 256, BACKDROP_B, "manualdraw nozwrite"},
         {"backdrop_01_02", 256, 224, BACKDROP_B, "manualdraw nozwrite"},
@@ -122,6 +125,10 @@ static std::vector<FrontEndArtButton> ObjectTypeWriter_AllButtons()
 {
     std::vector<FrontEndArtButton> buttons(std::begin(SHELL_BUTTONS), std::end(SHELL_BUTTONS));
     ObjectTypeWriter_AppendNew(buttons, FrontEndArt_Buttons());
+    std::vector<FrontEndArtButton> replayButtons;
+    for (const ReplayScreenArtButton& button : ReplayScreenArt_Buttons())
+        replayButtons.push_back({button.name, button.width, button.height});
+    ObjectTypeWriter_AppendNew(buttons, replayButtons);
     return buttons;
 }
 // normal, focused, pressed, selected, focused and selected, disabled; short, so that the file name of a long
@@ -214,27 +221,61 @@ const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellModels()
     return types;
 }
 
-static void ObjectTypeWriter_WritePictures(const std::string& dataDir, const std::string& fileName,
-                                           const std::vector<ObjectTypeWriterPicture>& pictures,
-                                           const std::vector<ObjectTypeWriterType>& models = {})
+// The shell's pictures and those of the screens, each name once (two screens may show the same picture).
+const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellObjectPictures()
 {
-    std::vector<ObjectTypeWriterType> types = models;
+    static std::vector<ObjectTypeWriterPicture> pictures;
+    if (pictures.empty())
+    {
+        std::set<std::string> seen;
+        for (const std::vector<ObjectTypeWriterPicture>* pList :
+             {&ObjectTypeWriter_ShellPictures(), &ReplayScreenArt_Pictures()})
+            for (const ObjectTypeWriterPicture& picture : *pList)
+                if (seen.insert(picture.name).second)
+                    pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellObjectTypes()
+{
+    static std::vector<ObjectTypeWriterType> types;
+    if (types.empty())
+    {
+        std::set<std::string> seen;
+        for (const std::vector<ObjectTypeWriterType>* pList :
+             {&ObjectTypeWriter_ShellModels(), &ReplayScreenArt_SharedPictureTypes()})
+            for (const ObjectTypeWriterType& type : *pList)
+                if (seen.insert(type.name).second)
+                    types.push_back(type);
+        for (const ObjectTypeWriterPicture& picture : ObjectTypeWriter_ShellObjectPictures())
+            if (seen.insert(picture.name).second)
+                types.push_back(ObjectTypeWriter_PictureType(picture));
+    }
+    return types;
+}
+
+static void ObjectTypeWriter_WritePictureFiles(const std::string& dataDir,
+                                               const std::vector<ObjectTypeWriterPicture>& pictures)
+{
     for (const ObjectTypeWriterPicture& picture : pictures)
     {
-        types.push_back(ObjectTypeWriter_PictureType(picture));
         const std::vector<uint8_t> tga = ImageWriter_PictureTga(picture.width, picture.height, picture.fill,
                                                                 ImageWriter_Rgba(255, 255, 255), picture.name);
         SampleData_WriteFile(dataDir, std::string(picture.name) + ".tga", tga.data(), tga.size());
     }
-    SampleData_WriteText(dataDir, fileName, ObjectTypeWriter_Text(types));
 }
 
 static void ObjectTypeWriter_WriteShell(const std::string& dataDir)
 {
-    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS, ObjectTypeWriter_ShellPictures(),
-                                   ObjectTypeWriter_ShellModels());
-    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS,
-                                   ObjectTypeWriter_ShellButtonPictures());
+    ObjectTypeWriter_WritePictureFiles(dataDir, ObjectTypeWriter_ShellObjectPictures());
+    SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS,
+                         ObjectTypeWriter_Text(ObjectTypeWriter_ShellObjectTypes()));
+    std::vector<ObjectTypeWriterType> buttonObjects;
+    for (const ObjectTypeWriterPicture& picture : ObjectTypeWriter_ShellButtonPictures())
+        buttonObjects.push_back(ObjectTypeWriter_PictureType(picture));
+    ObjectTypeWriter_WritePictureFiles(dataDir, ObjectTypeWriter_ShellButtonPictures());
+    SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS, ObjectTypeWriter_Text(buttonObjects));
     SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTONS,
                          ButtonTypeWriter_Text(ObjectTypeWriter_ShellButtons()));
 }

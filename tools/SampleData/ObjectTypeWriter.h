@@ -51,5 +51,8 @@ ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture&
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures();
 // The shell's model types (the user props), in the same file as its pictures.
 const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellModels();
+// Everything "gi_objectproperties.ini" holds: the shell's pictures and models and the screens' pictures.
+const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellObjectPictures();
+const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellObjectTypes();
 const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons();
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures();
