@@ -28,6 +28,18 @@ void ConfirmationDesc::Alloc(int32 nmbrOfButtons)
     boxVoice = 0;
 }
 
+void ConfirmationDesc::AllocNoYes(int32 noHoverVoice, int32 yesHoverVoice)
+{
+    Alloc(2);
+    boxPosition = {200.0f, 175.0f, 0.0f, 0.0f};
+    std::strcpy(buttonNames[0], "No");
+    std::strcpy(buttonNames[1], "Yes");
+    buttonPositions[0] = {250.0f, 200.0f, 0.0f, 0.0f};
+    buttonPositions[1] = {340.0f, 200.0f, 0.0f, 0.0f};
+    hoverVoices[0] = noHoverVoice;
+    hoverVoices[1] = yesHoverVoice;
+}
+
 void ConfirmationDesc::Free()
 {
     void* arrays[] = {buttonNames, buttonPositions, hoverVoices, selectVoices};

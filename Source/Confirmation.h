@@ -25,6 +25,9 @@ struct ConfirmationDesc
 
     // Allocates the four arrays for count buttons, no voices.
     void Alloc(int32 nmbrOfButtons);
+    // The front end's usual question: the box at (200, 175), "No" at (250, 200) and "Yes" at (340, 200), with
+    // their hover lines; no other voice.
+    void AllocNoYes(int32 noHoverVoice, int32 yesHoverVoice);
     void Free();
 };
 

@@ -109,17 +109,21 @@ static const float BACKDROP_POSITIONS[GAMEINTERFACE_BACKDROPS][2] = {{0, 0},    
                                                                      {256, 256}, {512, 0}, {512, 256}};
 static const float BORDER_POSITIONS[GAMEINTERFACE_BORDERS][2] = {{0, 0}, {0, 256}, {256, 256}, {512, 384}};
 
-// An object of the shell's manager, its type and name alike, at (x, y).
-static Object* GameInterface_AddObject(const char* pName, float x, float y)
+Object* GameInterface::AddPicture(const char* pName, float x, float y, float z)
 {
-    Object* pObject = GameInterface::GetObjectManager()->AddObject(pName, pName);
+    Object* pObject = GetObjectManager()->AddObject(pName, pName);
     WARNING(pObject != NULL, "Could not add object");
     if (pObject)
     {
-        const Vector position = {x, y, 0.0f, 0.0f};
+        const Vector position = {x, y, z, 0.0f};
         pObject->SetSubObjectPosition(&position, 0);
     }
     return pObject;
+}
+
+static Object* GameInterface_AddObject(const char* pName, float x, float y)
+{
+    return GameInterface::AddPicture(pName, x, y);
 }
 
 void GameInterface::Init()
@@ -996,4 +1000,46 @@ UserProp* GameInterface::GetUserProp(int32 id)
     if (!GameInterface_CheckProp(id))
         return NULL;
     return &Get()->userProps[id];
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Pieces of the front-end screens
+
+#define FRONTEND_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
+#define FRONTEND_PARTICLE_NEAR 4.0f
+#define FRONTEND_PARTICLE_FAR 100.0f
+
+int32 GameInterface::FindVoice(const char* pClip)
+{
+    return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
+}
+
+int32 GameInterface::LoadVoiceBank(const char* pBank)
+{
+    return Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pBank));
+}
+
+void GameInterface::StartFrontEndMusic()
+{
+    if (!IsMusicPlaying())
+    {
+        PlayMusic(GAMEINTERFACE_FRONTEND_MUSIC, true, 0);
+        Sound_SetStreamVolume(GAMEINTERFACE_MUSIC_MAX_VOLUME);
+        return;
+    }
+    const char* pPlaying = GetMusicName();
+    if (!pPlaying || std::strcmp(pPlaying, GAMEINTERFACE_FRONTEND_MUSIC) != 0)
+        SetMusicFadeOut(true);
+}
+
+void GameInterface::UseParticleView()
+{
+    View* pView = View_GetCurrent();
+    Matrix identity;
+    identity.SetIdentity();
+    pView->SetProjection(FRONTEND_PARTICLE_FIELD_OF_VIEW, FRONTEND_PARTICLE_NEAR, FRONTEND_PARTICLE_FAR);
+    pView->SetWorldMatrix(&identity);
+    pView->SetCamera(&identity);
+    pView->UpdateTransforms();
+    pView->Use();
 }

@@ -27,6 +27,7 @@ typedef int32 voiceCode;
 #define GAMEINTERFACE_MUSIC_MAX_VOLUME 50
 #define GAMEINTERFACE_BACKDROPS 6
 #define GAMEINTERFACE_BORDERS 4
+#define GAMEINTERFACE_FRONTEND_MUSIC "SolvieoniceIntro"
 
 // Pause overlay results.
 #define PAUSERESULT_CLOSED 0
@@ -184,6 +185,22 @@ class GameInterface
     static void LoadUserProp(int32 id);
     static void UnloadUserProp(int32 id);
     static UserProp* GetUserProp(int32 id);
+
+    // Pieces every front-end screen uses.
+    // Sound ids of the current language's clips and banks: "<language>_<name>". A missing clip is 0, a missing
+    // bank -1.
+    static int32 FindVoice(const char* pClip);
+    static int32 LoadVoiceBank(const char* pBank);
+    // The front end's track: started (looping, from the start, volume 50) when no music plays; another track
+    // playing is faded out, and the music update starts the front end's after it. The track already playing
+    // goes on.
+    static void StartFrontEndMusic();
+    // The current view for the front-end particle layer: field of view pi / 5, planes 4 and 100, identity world
+    // and camera matrices, made current.
+    static void UseParticleView();
+    // A picture of the shell's object manager, its type and name alike, with sub-object 0 at (x, y, z); one
+    // that cannot be added is the warning "Could not add object".
+    static Object* AddPicture(const char* pName, float x, float y, float z = 0.0f);
 
     Object* cursor;
     float cursorPosition[4];

@@ -10,6 +10,17 @@ ScreenManager* ScreenManager::pInstance = NULL;
 
 void Screen_NullHandler() {}
 
+void Screen_Fill(Screen* pScreen, void (*init)(), void (*deinit)(), void (*restart)(), void (*update)(float dt),
+                 void (*draw)(), const char* name)
+{
+    pScreen->Init = init;
+    pScreen->Deinit = deinit;
+    pScreen->Restart = restart;
+    pScreen->Update = update;
+    pScreen->Draw = draw;
+    pScreen->name = name;
+}
+
 ScreenManager* ScreenManager::Get()
 {
     if (!pInstance)

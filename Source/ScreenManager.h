@@ -20,6 +20,9 @@ struct Screen
 
 // The shared empty handler for screens and states that need none.
 void Screen_NullHandler();
+// Fills a screen's record.
+void Screen_Fill(Screen* pScreen, void (*init)(), void (*deinit)(), void (*restart)(), void (*update)(float dt),
+                 void (*draw)(), const char* name);
 
 #define MAX_SCREENS 20
 

@@ -1,6 +1,10 @@
 #include "StandIns.h"
 
+#include "GameData.h"
 #include "GameInterface.h"
+#include "Object.h"
+#include "PlayerData.h"
+#include "SelectionMenu.h"
 
 #include "../SolvieCommon/PC/StandIns.h"
 
@@ -14,60 +18,182 @@ static void StandIn_EmptyUpdate(float dt)
 
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name)
 {
-    pScreen->Init = Screen_NullHandler;
-    pScreen->Deinit = Screen_NullHandler;
-    pScreen->Restart = Screen_NullHandler;
-    pScreen->Update = StandIn_EmptyUpdate;
-    pScreen->Draw = Screen_NullHandler;
-    pScreen->name = name;
+    Screen_Fill(pScreen, Screen_NullHandler, Screen_NullHandler, Screen_NullHandler, StandIn_EmptyUpdate,
+                Screen_NullHandler, name);
 }
 // ---- end empty screens ----
 
-// ---- stand-in: Introduction ----
-void Introduction::Register()
+// ---- stand-in: selection sections ----
+// The scene the selection sections not built yet show: rink, skater, borders, the mask and the scroll pictures.
+void StandIn_DrawSelectionScene(SelectionMenu* pMenu)
 {
-    StandIn_FillEmptyScreen(&screen, "Introduction");
+    SelectionMenu_DrawScene();
+    GameInterface::DrawBorders();
+    if (pMenu->pSelectionMask)
+        pMenu->pSelectionMask->Draw();
+    for (Object* pScroll : pMenu->pSelectionScroll)
+        if (pScroll)
+            pScroll->Draw();
 }
-// ---- end Introduction ----
+// ---- end selection sections ----
 
-// ---- stand-in: NameEntry ----
-void NameEntry::Register()
+// ---- stand-in: SelectDifficulty ----
+void SelectionMenu::SelectDifficulty_Init(SelectionMenu* pMenu)
 {
-    StandIn_FillEmptyScreen(&screen, "NameEntry");
+    (void)pMenu;
+    GameInterface::SetCursorVisible(true);
 }
-// ---- end NameEntry ----
 
-// ---- stand-in: MainMenu ----
-void MainMenu::Register()
+void SelectionMenu::SelectDifficulty_Update(SelectionMenu* pMenu, float dt)
 {
-    StandIn_FillEmptyScreen(&screen, "MainMenu");
+    (void)pMenu;
+    (void)dt;
 }
-// ---- end MainMenu ----
 
-// ---- stand-in: SelectionMenu ----
-void SelectionMenu::Register()
+void SelectionMenu::SelectDifficulty_Draw(SelectionMenu* pMenu)
 {
-    StandIn_FillEmptyScreen(&screen, "SelectionMenu");
+    StandIn_DrawSelectionScene(pMenu);
 }
-// ---- end SelectionMenu ----
 
-// ---- stand-in: LoadReplay ----
-void LoadReplay::Register()
+void SelectionMenu::SelectDifficulty_Deinit(SelectionMenu* pMenu)
 {
-    StandIn_FillEmptyScreen(&screen, "LoadReplay");
+    (void)pMenu;
 }
-// ---- end LoadReplay ----
+// ---- end SelectDifficulty ----
 
-// ---- stand-in: SaveReplay ----
-void SaveReplay::Register()
+// ---- stand-in: SelectRoutine ----
+int32 SelectionMenu::GetNumRoutines()
 {
-    StandIn_FillEmptyScreen(&screen, "SaveReplay");
+    PlayerData* pPlayer = SelectionMenu_GetPlayer();
+    if (SelectionMenu_IsExhibition(pPlayer))
+        return (GameData::LastCompletedLevel(GameData::GetCurrentPlayer()) + 1) * 3;
+    return 3;
 }
-// ---- end SaveReplay ----
 
-// ---- stand-in: Credits ----
-void Credits::Register()
+void SelectionMenu::SelectRoutine_Init(SelectionMenu* pMenu)
 {
-    StandIn_FillEmptyScreen(&screen, "Credits");
+    (void)pMenu;
+    GameInterface::SetCursorVisible(true);
 }
-// ---- end Credits ----
+
+void SelectionMenu::SelectRoutine_Update(SelectionMenu* pMenu, float dt)
+{
+    (void)pMenu;
+    (void)dt;
+}
+
+void SelectionMenu::SelectRoutine_Draw(SelectionMenu* pMenu)
+{
+    StandIn_DrawSelectionScene(pMenu);
+}
+
+void SelectionMenu::SelectRoutine_Deinit(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+}
+// ---- end SelectRoutine ----
+
+// ---- stand-in: CreateRoutine ----
+void SelectionMenu::CreateRoutine_Init(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+    GameInterface::SetCursorVisible(true);
+}
+
+void SelectionMenu::CreateRoutine_Update(SelectionMenu* pMenu, float dt)
+{
+    (void)pMenu;
+    (void)dt;
+}
+
+void SelectionMenu::CreateRoutine_Draw(SelectionMenu* pMenu)
+{
+    StandIn_DrawSelectionScene(pMenu);
+}
+
+void SelectionMenu::CreateRoutine_Deinit(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+}
+// ---- end CreateRoutine ----
+
+// ---- stand-in: SelectIceColour ----
+void SelectionMenu::SelectIceColour_Init(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+    GameInterface::SetCursorVisible(true);
+}
+
+void SelectionMenu::SelectIceColour_Update(SelectionMenu* pMenu, float dt)
+{
+    (void)pMenu;
+    (void)dt;
+}
+
+void SelectionMenu::SelectIceColour_Draw(SelectionMenu* pMenu)
+{
+    StandIn_DrawSelectionScene(pMenu);
+}
+
+void SelectionMenu::SelectIceColour_Deinit(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+}
+// ---- end SelectIceColour ----
+
+// ---- stand-in: PlaceProps ----
+int32 SelectionMenu::GetNumProps()
+{
+    PlayerData* pPlayer = SelectionMenu_GetPlayer();
+    if (SelectionMenu_IsExhibition(pPlayer))
+        return GameData::LastCompletedLevel(GameData::GetCurrentPlayer()) * 8 + 8;
+    return 8;
+}
+
+void SelectionMenu::PlaceProps_Init(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+    GameInterface::SetCursorVisible(true);
+}
+
+void SelectionMenu::PlaceProps_Update(SelectionMenu* pMenu, float dt)
+{
+    (void)pMenu;
+    (void)dt;
+}
+
+void SelectionMenu::PlaceProps_Draw(SelectionMenu* pMenu)
+{
+    StandIn_DrawSelectionScene(pMenu);
+}
+
+void SelectionMenu::PlaceProps_Deinit(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+}
+// ---- end PlaceProps ----
+
+// ---- stand-in: SelectMusic ----
+void SelectionMenu::SelectMusic_Init(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+    GameInterface::SetCursorVisible(true);
+}
+
+void SelectionMenu::SelectMusic_Update(SelectionMenu* pMenu, float dt)
+{
+    (void)pMenu;
+    (void)dt;
+}
+
+// The costume section draws through this one as well.
+void SelectionMenu::SelectMusic_Draw(SelectionMenu* pMenu)
+{
+    StandIn_DrawSelectionScene(pMenu);
+}
+
+void SelectionMenu::SelectMusic_Deinit(SelectionMenu* pMenu)
+{
+    (void)pMenu;
+}
+// ---- end SelectMusic ----

@@ -11,65 +11,8 @@
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name);
 // ---- end empty screens ----
 
-// ---- stand-in: Introduction ----
-class Introduction
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end Introduction ----
-
-// ---- stand-in: NameEntry ----
-class NameEntry
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end NameEntry ----
-
-// ---- stand-in: MainMenu ----
-class MainMenu
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end MainMenu ----
-
-// ---- stand-in: SelectionMenu ----
-class SelectionMenu
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end SelectionMenu ----
-
-// ---- stand-in: LoadReplay ----
-class LoadReplay
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end LoadReplay ----
-
-// ---- stand-in: SaveReplay ----
-class SaveReplay
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end SaveReplay ----
-
-// ---- stand-in: Credits ----
-class Credits
-{
-  public:
-    Screen screen;
-    void Register();
-};
-// ---- end Credits ----
+// ---- stand-in: selection sections ----
+class SelectionMenu;
+// Rink, skater, borders, mask and scroll pictures: what the selection sections not built yet draw.
+void StandIn_DrawSelectionScene(SelectionMenu* pMenu);
+// ---- end selection sections ----

@@ -31,9 +31,9 @@ WfnFont TestFont()
     font.spaceWidth = 5.0f;
     font.aspectRatio = 1.8f;
     font.height = 16.0f;
-    font.glyphs['A'] = WfnGlyph{0.0f, 0.0f, 0.5f, 0.5f, 10.0f, 1};
-    font.glyphs['B'] = WfnGlyph{0.5f, 0.0f, 1.0f, 0.5f, 6.0f, 1};
-    font.glyphs['a'] = WfnGlyph{0.0f, 0.5f, 0.5f, 1.0f, 10.0f, 1};
+    font.glyphs[(int)'A'] = WfnGlyph{0.0f, 0.0f, 0.5f, 0.5f, 10.0f, 1};
+    font.glyphs[(int)'B'] = WfnGlyph{0.5f, 0.0f, 1.0f, 0.5f, 6.0f, 1};
+    font.glyphs[(int)'a'] = WfnGlyph{0.0f, 0.5f, 0.5f, 1.0f, 10.0f, 1};
     font.glyphs[200] = WfnGlyph{0.5f, 0.5f, 1.0f, 1.0f, 7.0f, 1};
     return font;
 }
@@ -342,7 +342,7 @@ TEST_F(FontTest, PrebuiltFontIsSharedByNameAndIgnoresTheOtherArguments)
     EXPECT_EQ(pFont->fontData.nmbrOfChars, 3);
     EXPECT_EQ(pFont->pGlyphs[200].width, 7.0f);
     EXPECT_EQ(pFont->pGlyphs[200].present, 1);
-    EXPECT_EQ(pFont->pGlyphs['C'].present, 0);
+    EXPECT_EQ(pFont->pGlyphs[(int)'C'].present, 0);
     ASSERT_NE(pFont->pFontMaterial, nullptr);
     EXPECT_STREQ(pFont->pFontMaterial->name, "Mapped");
 
@@ -367,12 +367,12 @@ TEST_F(FontTest, PictureFontTakesItsGlyphsInMapOrderAndNeverMoreThanTheMapHas)
     EXPECT_EQ(pTwo->GetHeight(), 6.0f);
     EXPECT_STREQ(pTwo->fontData.pCharMap, "AB");
     // 'A' at x 1, y 1 of the 256 x 512 atlas, its rectangle one texel wider and higher than the glyph.
-    const FontGlyph& a = pTwo->pGlyphs['A'];
+    const FontGlyph& a = pTwo->pGlyphs[(int)'A'];
     EXPECT_EQ(a.present, 1);
     EXPECT_EQ(std::vector<float>({a.left, a.top, a.right, a.bottom, a.width}),
               (std::vector<float>{1.0f / 256, 1.0f / 512, 5.0f / 256, 8.0f / 512, 4.0f}));
     // 'B' after it and a gap: x 1 + 3 + 2.
-    const FontGlyph& b = pTwo->pGlyphs['B'];
+    const FontGlyph& b = pTwo->pGlyphs[(int)'B'];
     EXPECT_EQ(std::vector<float>({b.left, b.right, b.width}), (std::vector<float>{6.0f / 256, 9.0f / 256, 3.0f}));
     // No '2' in the map: the space width is the empty glyph's 0 plus the spacing.
     EXPECT_EQ(pTwo->fontData.spaceWidth, 1.0f);
@@ -404,8 +404,8 @@ TEST_F(FontTest, SeparatorTestLooksAtEveryRowButTheLast)
     env.Write("Low.tga", TgaWriter_Write(image));
     ASSERT_TRUE(Start());
     Font* pFont = Font::Create("Low", "L", 1.0f, 1.0f, 0.0f);
-    EXPECT_EQ(pFont->pGlyphs['L'].present, 1);
-    EXPECT_EQ(pFont->pGlyphs['L'].width, 3.0f); // columns 1 and 2
+    EXPECT_EQ(pFont->pGlyphs[(int)'L'].present, 1);
+    EXPECT_EQ(pFont->pGlyphs[(int)'L'].width, 3.0f); // columns 1 and 2
     pFont->Destroy();
 }
 

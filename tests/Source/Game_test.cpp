@@ -1,3 +1,4 @@
+#include "ButtonManager.h"
 #include "CallTrace.h"
 #include "DebugOptions.h"
 #include "File.h"
@@ -8,6 +9,7 @@
 #include "GameScreen.h"
 #include "GameTestEnv.h"
 #include "Input.h"
+#include "ObjectManager.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
@@ -124,8 +126,13 @@ TEST_F(GameTest, InitSetsUpTheGameInOrderAndStartsTheIntroduction)
     for (int i = 0; i < 8; i++)
     {
         EXPECT_STREQ(pManager->screens[i]->name, screenOrder[i]);
-        // The in-game screen restarts its show; the others have nothing to restart.
-        EXPECT_EQ(pManager->screens[i]->Restart, i == 0 ? &GameScreen::Restart : &Screen_NullHandler);
+        // Only the in-game screen (its show) and the main menu (its glitter) restart.
+        const std::string name = screenOrder[i];
+        EXPECT_EQ(pManager->screens[i]->Restart == &Screen_NullHandler, name != "MainMenu" && name != "Ingame") << name;
+        if (name == "Ingame")
+        {
+            EXPECT_EQ(pManager->screens[i]->Restart, &GameScreen::Restart);
+        }
     }
     ASSERT_NE(pManager->pActiveScreen, nullptr);
     EXPECT_STREQ(pManager->pActiveScreen->name, "Introduction");
@@ -218,4 +225,152 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
         EXPECT_FALSE(ScreenManager::Exists());
         resetAll();
     }
+}
+
+namespace
+{
+// The game from its start on the null device in a window of the display's size, driven as the frame loop drives
+// it: the window's events and input, one update step, then the drawn frame.
+class GameWalkTest : public ::testing::Test
+{
+  protected:
+    HWND hWnd = NULL;
+    GameTestDevice device = {};
+
+    void SetUp() override
+    {
+        hWnd = GameTestEnv_Start("GameWalkTest", 640, 480, WS_POPUP | WS_VISIBLE);
+        ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
+        std::remove(GAMEDATA_SAVE_FILE);
+        Input_Init();
+        Game_Init();
+    }
+    void TearDown() override
+    {
+        if (ScreenManager::Exists())
+            Game_Deinit();
+        std::remove(GAMEDATA_SAVE_FILE);
+        GameTestEnv_StopModules(&device);
+        GameTestEnv_Stop();
+    }
+    bool Step()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        Input_Update();
+        const bool bQuit = Game_Update();
+        if (!bQuit)
+        {
+            pd3dDevice->BeginScene();
+            pDefaultView->Use();
+            Game_Draw();
+            pd3dDevice->EndScene();
+        }
+        return bQuit;
+    }
+    static std::string Active() { return ScreenManager::Get()->pActiveScreen->name; }
+    // Steps until that screen is active (the lines that hold a change never end on the hand-run mixer: the
+    // shell's wait runs out, or the test stops them); false when it does not come.
+    bool StepUntil(const char* pScreen)
+    {
+        for (int32 n = 0; n < 600; n++)
+        {
+            if (Active() == pScreen)
+                return true;
+            if (GameInterface::GetNextScreen() && FileSys_CompareNames(GameInterface::GetNextScreen(), "Credits") == 0)
+                Sound_StopAll();
+            Step();
+        }
+        return Active() == pScreen;
+    }
+    void Key(int vk)
+    {
+        for (bool bDown : {true, false})
+        {
+            Win32Test_PostKey(hWnd, vk, bDown, false);
+            Step();
+        }
+    }
+    void Click(int x, int y)
+    {
+        for (int at : {x + 1, x})
+        {
+            Win32Test_PostMouseMove(hWnd, at, y);
+            Step();
+        }
+        for (bool bDown : {true, false})
+        {
+            Win32Test_PostMouseButton(hWnd, VK_LBUTTON, bDown, x, y);
+            Step();
+        }
+    }
+};
+} // namespace
+
+TEST_F(GameWalkTest, TheFrontEndLeadsFromTheIntroductionThroughTheProfilesToTheMenuAndOut)
+{
+    // The logos, the movie and the title each give way to a key.
+    EXPECT_EQ(Active(), "Introduction");
+    for (int32 picture = 0; picture < 5; picture++)
+    {
+        Key(VK_SPACE);
+        for (int32 n = 0; n < 40; n++)
+            Step();
+    }
+    ASSERT_TRUE(StepUntil("NameEntry"));
+
+    // The first profile is typed, and forward leads to the main menu.
+    for (int vk : {(int)'A', (int)'N', (int)'N', VK_RETURN})
+        Key(vk);
+    ASSERT_EQ(GameData::GetPlayerCount(), 1);
+    EXPECT_STREQ(GameData::GetPlayer(0)->name, "ann");
+    Click(560, 435);
+    ASSERT_TRUE(StepUntil("MainMenu"));
+    EXPECT_TRUE(Sound_IsStreamPlaying());
+
+    // Back to the profiles, and out through the quit question.
+    Click(10, 440);
+    ASSERT_TRUE(StepUntil("NameEntry"));
+    Click(10, 410);
+    for (int32 n = 0; n < 5; n++)
+        Step();
+    Click(380, 215);
+    ASSERT_TRUE(StepUntil("Credits"));
+    GameInterface::SetNextScreen("quit");
+    bool bQuit = false;
+    for (int32 n = 0; n < 5 && !bQuit; n++)
+        bQuit = Step();
+    EXPECT_TRUE(bQuit);
+    Game_Deinit();
+    // The profile made on the way is in "Game.dat".
+    GameData::Init("gamedata.ini");
+    ASSERT_EQ(GameData::GetPlayerCount(), 1);
+    EXPECT_STREQ(GameData::GetPlayer(0)->name, "ann");
+    GameData::Deinit();
+}
+
+TEST_F(GameTest, TheSelectionScreenRunsInTheGameAndHandsOverCleanly)
+{
+    GameData::AddPlayer("Tester");
+    GameInterface::SetNextScreen("SelectionMenu");
+    for (int i = 0; i < 5; i++)
+    {
+        EXPECT_FALSE(Game_Update());
+        Game_Draw();
+    }
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "SelectionMenu");
+    EXPECT_GT(GameInterface::GetButtonManager()->buttonCount, 0);
+    Sound_StopAll();
+    GameInterface::SetNextScreen("MainMenu");
+    for (int i = 0; i < 3; i++)
+    {
+        Sound_StopAll();
+        EXPECT_FALSE(Game_Update());
+    }
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "MainMenu");
+    // The main menu's own buttons stand there now, none of the selection screen's.
+    for (const char* pName : {"select_skater", "select_costume", "scroll_left", "scroll_right"})
+        EXPECT_EQ(GameInterface::GetButtonManager()->FindButton(pName), nullptr) << pName;
+    EXPECT_EQ(GameInterface::GetObjectManager()->FindObject("selection_scroll_00"), nullptr);
 }

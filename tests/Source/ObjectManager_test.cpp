@@ -9,6 +9,7 @@
 #include "Texture.h"
 #include "View.h"
 
+#include <vector>
 #include <D3D8Test.h>
 #include <gtest/gtest.h>
 
@@ -203,12 +204,21 @@ namespace
 // with a borrowed one).
 void AddEveryType(ObjectManager* pManager, const char* pFile)
 {
+    std::vector<Object*> added;
     for (int32 i = 0; i < pManager->typeCount; i++)
     {
         const ObjectType* pType = &pManager->types[i];
         SCOPED_TRACE(std::string(pFile) + ": " + pType->name);
+        // More types than the manager holds at once: a full manager is emptied before the next.
+        if ((int32)added.size() == pManager->maxObjects)
+        {
+            for (Object* pAdded : added)
+                pManager->RemoveObject(pAdded);
+            added.clear();
+        }
         Object* pObject = pManager->AddObject(pType->name, pType->name);
         ASSERT_NE(nullptr, pObject);
+        added.push_back(pObject);
         for (int32 frame = pType->materialFrameBegin; pObject->frameMaterials && frame <= pType->materialFrameEnd;
              frame++)
         {
@@ -228,17 +238,22 @@ TEST(ObjectManagerSampleData, ShellFilesLoadEveryTypeWithItsOwnPictures)
     ASSERT_TRUE(scratch.Start());
     ObjectManager objects;
     objects.Init(OBJECT_TYPE_WRITER_SHELL_OBJECTS, NULL, 150);
-    EXPECT_EQ((int32)(ObjectTypeWriter_ShellPictures().size() + ObjectTypeWriter_ShellModels().size()),
-              objects.typeCount);
+    EXPECT_EQ((int32)ObjectTypeWriter_ShellObjectTypes().size(), objects.typeCount);
     AddEveryType(&objects, OBJECT_TYPE_WRITER_SHELL_OBJECTS);
     objects.Deinit();
 
     ButtonManager buttons;
-    buttons.Init(OBJECT_TYPE_WRITER_SHELL_BUTTONS, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS, 60);
+    const int32 maxButtons = 60;
+    buttons.Init(OBJECT_TYPE_WRITER_SHELL_BUTTONS, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS, maxButtons);
     EXPECT_EQ((int32)ObjectTypeWriter_ShellButtons().size(), buttons.typeCount);
     EXPECT_EQ((int32)ObjectTypeWriter_ShellButtonPictures().size(), buttons.objectManager->typeCount);
+    // More types than the manager holds at once: a full manager is emptied before the next.
     for (int32 i = 0; i < buttons.typeCount; i++)
+    {
+        if (buttons.buttonCount == maxButtons)
+            buttons.RemoveAllButtons();
         EXPECT_NE(nullptr, buttons.AddButton(buttons.types[i].name, buttons.types[i].name)) << buttons.types[i].name;
+    }
     buttons.RemoveAllButtons();
     AddEveryType(buttons.objectManager, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS);
     buttons.Deinit();

@@ -37,17 +37,22 @@ struct ObjectTypeWriterPicture
 {
     const char* name;
     int32_t width, height;
-    uint32_t fill;        // RGBA word (ImageWriter_Rgba)
-    const char* settings; // besides "screenspace": words separated by blanks
+    uint32_t fill;                         // RGBA word (ImageWriter_Rgba)
+    const char* settings;                  // besides "screenspace": words separated by blanks
+    int32_t drawWidth = 0, drawHeight = 0; // pixels on screen; 0: the texture's size
 };
 ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture& picture);
 
 // The interface shell's files as it opens them: its pictures; its button types; the state pictures they show.
+// Each holds the shell's own and the front-end screens' (FrontEndArt).
 #define OBJECT_TYPE_WRITER_SHELL_OBJECTS "gi_objectproperties.ini"
 #define OBJECT_TYPE_WRITER_SHELL_BUTTONS "GI_ButtonProperties.ini"
 #define OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS "GI_ButtonObjectProperties.ini"
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures();
 // The shell's model types (the user props), in the same file as its pictures.
 const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellModels();
+// Everything "gi_objectproperties.ini" holds: the shell's pictures and models and the screens' pictures.
+const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellObjectPictures();
+const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellObjectTypes();
 const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons();
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures();

@@ -189,11 +189,64 @@ std::vector<uint8_t> SoundWriter_Ogg(const std::vector<int16_t>& pcm, int channe
 
 const std::vector<SoundSampleClip>& SoundWriter_SampleClips()
 {
-    // The intro's opening line: long enough to hear out before the screen moves on.
-    static const std::vector<SoundSampleClip> clips = {
-        {"EN_S_IM_Intro_03", ".wav", {330.0, 22050 * 3, 22050, 1, 0.3, 1000}},
+    return SoundWriter_SampleBanks()[0].clips;
+}
+
+// The voice lines of a front-end bank: quiet tones of so many seconds, long enough for the highlights timed in
+// them, with the click of the buttons and the edit box's glitter after them.
+struct SoundSampleLine
+{
+    const char* name;
+    int seconds;
+};
+static SoundSampleBank SoundWriter_FrontEndBank(const char* pBank, const std::vector<SoundSampleLine>& lines)
+{
+    // Clip names (the bank's sections) are kept as the bank is: they must outlive it.
+    static std::deque<std::string> names;
+    SoundSampleBank bank = {pBank, {}};
+    for (const SoundSampleLine& line : lines)
+    {
+        names.push_back(std::string("EN_") + line.name);
+        const int rate = 11025;
+        bank.clips.push_back(
+            {names.back().c_str(), ".wav", {330.0 + 20.0 * line.seconds, rate * line.seconds, rate, 1, 0.3, 500}});
+    }
+    bank.clips.push_back({"buttonpress", ".wav", {880.0, 2205, 22050, 1, 0.3, 200}});
+    bank.clips.push_back({"glitter", ".wav", {1320.0, 2205, 22050, 1, 0.2, 200}});
+    return bank;
+}
+
+const std::vector<SoundSampleBank>& SoundWriter_SampleBanks()
+{
+    static const std::vector<SoundSampleBank> banks = {
+        // The intro's opening line: long enough to hear out before the screen moves on.
+        {SOUND_SAMPLE_BANK, {{"EN_S_IM_Intro_03", ".wav", {330.0, 22050 * 3, 22050, 1, 0.3, 1000}}}},
+        SoundWriter_FrontEndBank("EN_si_sounds", {{"S_SI_Intro_00", 2},
+                                                  {"S_SI_Intro_01", 6},
+                                                  {"S_SI_Intro_02", 5},
+                                                  {"S_SI_Intro_03", 9},
+                                                  {"S_SI_Idle_00", 3},
+                                                  {"S_SI_Idle_01", 2},
+                                                  {"S_SI_Hint_00", 1},
+                                                  {"S_SI_X_00", 1},
+                                                  {"S_EX_Back_00", 1},
+                                                  {"S_EX_Exit_00", 1},
+                                                  {"S_CM_Exit_00", 1},
+                                                  {"S_CM_Continue_00", 1},
+                                                  {"S_CM_Skate_00", 1},
+                                                  {"S_CM_Help_00", 1},
+                                                  {"S_CM_No_00", 1},
+                                                  {"S_CM_Yes_00", 1}}),
+        SoundWriter_FrontEndBank("EN_mm_sounds", {{"S_MM_Intro_00", 2}, {"S_MM_Intro_01", 4}, {"S_MM_Intro_02", 4},
+                                                  {"S_MM_Intro_03", 9}, {"S_MM_Intro_04", 6}, {"S_MM_Intro_05", 6},
+                                                  {"S_MM_Intro_06", 6}, {"S_MM_Intro_07", 2}, {"S_MM_Intro_08", 4},
+                                                  {"S_MM_Idle_00", 1},  {"S_MM_Idle_01", 1},  {"S_MM_Hint_00", 1},
+                                                  {"S_MM_Hint_01", 1},  {"S_MM_Hint_02", 1},  {"S_MM_Hint_03", 1},
+                                                  {"S_MM_Hint_04", 1},  {"S_MM_Hint_05", 1},  {"S_MM_Hint_06", 1},
+                                                  {"S_CM_Exit_00", 1},  {"S_CM_Help_00", 1},  {"S_CM_Skate_00", 1}}),
+        {SOUND_SAMPLE_INGAME_BANK, SoundWriter_IngameClips()},
     };
-    return clips;
+    return banks;
 }
 
 // The commentator's lines of every skater (n counts from 0), the playback, pause and try-again lines and the
@@ -257,34 +310,26 @@ const std::vector<SoundSampleClip>& SoundWriter_IngameClips()
     return clips;
 }
 
-// A bank: each section names a sample file written beside it.
-static void SoundWriter_WriteBank(const std::string& dataDir, const char* pBank, const char* pComment,
-                                  const std::vector<SoundSampleClip>& clips)
-{
-    IniWriter bank;
-    bank.Comment(pComment);
-    for (const SoundSampleClip& clip : clips)
-    {
-        bank.Section(clip.name);
-        if (clip.bLoop)
-            bank.Key("loop", 1);
-        const std::vector<int16_t> pcm = SoundWriter_Tone(clip.tone);
-        const std::vector<uint8_t> file = std::strcmp(clip.extension, ".ogg") == 0
-                                              ? SoundWriter_Ogg(pcm, clip.tone.channels, clip.tone.rate)
-                                              : SoundWriter_Wav(pcm, clip.tone.channels, clip.tone.rate);
-        SampleData_WriteFile(dataDir, std::string("sounds/") + clip.name + clip.extension, file.data(), file.size());
-    }
-    SampleData_WriteText(dataDir, std::string("sounds/") + pBank + ".ini", bank.Text());
-}
-
 static void SoundWriter_WriteSample(const std::string& dataDir)
 {
-    SoundWriter_WriteBank(dataDir, SOUND_SAMPLE_BANK,
-                          "Sample data: the introduction screen's sounds; each section names a sample file.",
-                          SoundWriter_SampleClips());
-    SoundWriter_WriteBank(dataDir, SOUND_SAMPLE_INGAME_BANK,
-                          "Sample data: the show's sounds; each section names a sample file.",
-                          SoundWriter_IngameClips());
+    for (const SoundSampleBank& sampleBank : SoundWriter_SampleBanks())
+    {
+        IniWriter bank;
+        bank.Comment("Sample data: a screen's sounds; each section names a sample file.");
+        for (const SoundSampleClip& clip : sampleBank.clips)
+        {
+            bank.Section(clip.name);
+            if (clip.bLoop)
+                bank.Key("loop", 1);
+            const std::vector<int16_t> pcm = SoundWriter_Tone(clip.tone);
+            const std::vector<uint8_t> file = std::strcmp(clip.extension, ".ogg") == 0
+                                                  ? SoundWriter_Ogg(pcm, clip.tone.channels, clip.tone.rate)
+                                                  : SoundWriter_Wav(pcm, clip.tone.channels, clip.tone.rate);
+            SampleData_WriteFile(dataDir, std::string("sounds/") + clip.name + clip.extension, file.data(),
+                                 file.size());
+        }
+        SampleData_WriteText(dataDir, std::string("sounds/") + sampleBank.name + ".ini", bank.Text());
+    }
 
     // A few seconds of a two-note figure, looped by the front end.
     SoundTone low = {220.0, 44100 * 2, 44100, 2, 0.2, 2000};

@@ -26,8 +26,8 @@ std::vector<uint8_t> SoundWriter_Wav(const std::vector<int16_t>& pcm, int channe
 // An Ogg Vorbis file of the frames at a VBR quality (-0.1 .. 1.0); the same frames give the same bytes.
 std::vector<uint8_t> SoundWriter_Ogg(const std::vector<int16_t>& pcm, int channels, int rate, float quality = 0.3f);
 
-// The sample data's sounds, as the game finds them: the intro screen's bank and the show's (their sections, each
-// with the sample file written beside it) and the front end's music track.
+// The sample data's sounds, as the game finds them: the screens' banks and the show's (their sections, each with
+// the sample file written beside it) and the front end's music track.
 struct SoundSampleClip
 {
     const char* name;
@@ -39,4 +39,13 @@ extern const char* const SOUND_SAMPLE_BANK;        // "EN_im_sounds"
 extern const char* const SOUND_SAMPLE_INGAME_BANK; // "EN_ig_sounds"
 extern const char* const SOUND_SAMPLE_MUSIC;       // "SolvieoniceIntro"
 const std::vector<SoundSampleClip>& SoundWriter_SampleClips();
+// Every bank of the sample data, the intro screen's first; a clip may stand in more than one bank.
+struct SoundSampleBank
+{
+    const char* name;
+    std::vector<SoundSampleClip> clips;
+};
+const std::vector<SoundSampleBank>& SoundWriter_SampleBanks();
+// The show's bank: the skater's effect sounds, the commentator's lines, the pause and try-again lines and the
+// applause.
 const std::vector<SoundSampleClip>& SoundWriter_IngameClips();

@@ -1,0 +1,359 @@
+#include "ReplayScreen.h"
+
+#include "Assert.h"
+#include "Button.h"
+#include "ButtonManager.h"
+#include "EditBox.h"
+#include "FileSys.h"
+#include "Font.h"
+#include "GameData.h"
+#include "GameInterface.h"
+#include "Heap.h"
+#include "Input.h"
+#include "Object.h"
+#include "ObjectManager.h"
+#include "ParticleSystemManager.h"
+#include "Replay.h"
+#include "ScrollSystem.h"
+#include "Str.h"
+#include "VNSound_FMod.h"
+#include "View.h"
+
+#include <cstring>
+#include <new>
+
+#define REPLAYSCREEN_FONT_SPACING 2.0f
+#define REPLAYSCREEN_FONT_ASPECT 1.8f
+#define REPLAYSCREEN_CURSOR_HIDE 0.6f // seconds of each blink
+#define REPLAYSCREEN_CURSOR_SHOW 0.4f
+#define REPLAYSCREEN_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
+#define REPLAYSCREEN_PARTICLE_NEAR 4.0f
+#define REPLAYSCREEN_PARTICLE_FAR 100.0f
+
+// The list: three segments of 235 x 32 pixels, 16 apart, from y 165 down; 0.3 s a one-segment scroll.
+#define REPLAYSCREEN_LIST_TOP 165.0f
+#define REPLAYSCREEN_LIST_Z 1.0f
+#define REPLAYSCREEN_SEGMENT_WIDTH 235.0f
+#define REPLAYSCREEN_SEGMENT_HEIGHT 32.0f
+#define REPLAYSCREEN_SEGMENT_SPACING 16.0f
+#define REPLAYSCREEN_VISIBLE_SEGMENTS 3
+#define REPLAYSCREEN_SCROLL_TIME 0.3f
+
+static const float REPLAYSCREEN_TEXT_COLOUR[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+static const float REPLAYSCREEN_UNSELECTED_COLOUR[4] = {0.35f, 0.36f, 0.63f, 1.0f};
+
+int32 ReplayScreen_FindVoice(const char* pClip)
+{
+    if (!pClip)
+        return 0;
+    return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
+}
+
+bool ReplayScreen_IsPlaying(int32 soundId)
+{
+    return soundId != 0 && GameInterface::GetCurrentVoice() == soundId &&
+           Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
+}
+
+// The buttons and pictures of a table, in the shell's managers; a failure is a fatal check.
+static void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count, Button** buttons)
+{
+    ButtonManager* pManager = GameInterface::GetButtonManager();
+    for (int32 i = 0; i < count; i++)
+    {
+        buttons[i] = pManager->AddButton(table[i].name, table[i].name);
+        WARNING(buttons[i] != NULL, "Could not add button");
+        if (!buttons[i])
+            continue;
+        const Vector position = {table[i].x, table[i].y, 0.0f, 0.0f};
+        buttons[i]->SetPosition(&position);
+        buttons[i]->SetVoice(BUTTON_VOICE_HOVER, ReplayScreen_FindVoice(table[i].hoverClip));
+        buttons[i]->SetVoice(BUTTON_VOICE_ACTIVATE, ReplayScreen_FindVoice(table[i].activateClip));
+    }
+}
+
+static void ReplayScreen_AddPictures(const ReplayScreenPicture* table, int32 count, Object** pictures)
+{
+    ObjectManager* pManager = GameInterface::GetObjectManager();
+    for (int32 i = 0; i < count; i++)
+    {
+        pictures[i] = pManager->AddObject(table[i].name, table[i].name);
+        WARNING(pictures[i] != NULL, "Could not add object");
+        if (!pictures[i])
+            continue;
+        const Vector position = {table[i].x, table[i].y, table[i].z, 0.0f};
+        pictures[i]->SetSubObjectPosition(&position, 0);
+    }
+}
+
+static void ReplayScreen_RemovePictures(Object** pictures, int32 count)
+{
+    for (int32 i = 0; i < count; i++)
+        if (pictures[i])
+        {
+            GameInterface::GetObjectManager()->RemoveObject(pictures[i]);
+            pictures[i] = NULL;
+        }
+}
+
+void ReplayScreen_SetInactive(Button** buttons, int32 count, bool bInactive)
+{
+    for (int32 i = 0; i < count; i++)
+        if (buttons[i])
+            buttons[i]->SetInactive(bInactive);
+}
+
+void ReplayScreen_SetEnabled(Button* pButton, bool bEnabled)
+{
+    if (pButton && pButton->IsDisabled() == bEnabled)
+        pButton->SetDisabled(!bEnabled);
+}
+
+// The name line's font and the name line (inactive, empty).
+static Font* ReplayScreen_CreateFont()
+{
+    // The printable characters "!" to "~" in code order.
+    char map[127 - 33 + 1];
+    for (int32 c = 33; c < 127; c++)
+        map[c - 33] = (char)c;
+    map[127 - 33] = '\0';
+    Font* pFont = Font::Create(REPLAYSCREEN_FONT, map, REPLAYSCREEN_FONT_SPACING, REPLAYSCREEN_FONT_ASPECT, 0.0f);
+    WARNING(pFont != NULL, "Could not load font");
+    return pFont;
+}
+
+static EditBox* ReplayScreen_CreateEditBox(Font* pFont)
+{
+    EditBox* pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
+    WARNING(pEditBox != NULL, "Could not allocate memory");
+    new (pEditBox) EditBox();
+    pEditBox->Clear();
+    EditBoxDesc desc = {};
+    desc.font = pFont;
+    desc.position = {346.0f, 34.0f, 0.0f, 0.0f};
+    std::memcpy(desc.colour, REPLAYSCREEN_TEXT_COLOUR, sizeof(desc.colour));
+    desc.maxCharacters = REPLAYSCREEN_NAME_CHARACTERS;
+    desc.maxWidth = REPLAYSCREEN_NAME_WIDTH;
+    desc.cursorHideTime = REPLAYSCREEN_CURSOR_HIDE;
+    desc.cursorShowTime = REPLAYSCREEN_CURSOR_SHOW;
+    pEditBox->Init(&desc);
+    return pEditBox;
+}
+
+static void ReplayScreen_FreeEditBox(EditBox** ppEditBox)
+{
+    if (!*ppEditBox)
+        return;
+    (*ppEditBox)->Deinit();
+    Heap_MemFree(*ppEditBox);
+    *ppEditBox = NULL;
+}
+
+int32 ReplayScreen_CurrentReplay()
+{
+    if (Replay::CountUsedSlots() == 0)
+        return -1;
+    // After a profile is made current its slot 0 is current, which may have been deleted while later ones stay.
+    const ReplayHeader* pCurrent = Replay::GetSlotHeader(Replay::GetCurrentSection(), Replay::GetCurrentAbsoluteSlot());
+    if (!pCurrent || !pCurrent->name[0])
+        Replay::SetCurrentSlot(0);
+    return Replay::GetCurrentRelativeSlot();
+}
+
+const char* ReplayScreen_ReplayName(int32 relativeSlot)
+{
+    const ReplayHeader* pHeader = Replay::GetHeader(relativeSlot);
+    return pHeader ? pHeader->name : "";
+}
+
+ScrollSystem* ReplayScreen_CreateList(float originX)
+{
+    ScrollSystem* pList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
+    WARNING(pList != NULL, "Could not allocate memory");
+    new (pList) ScrollSystem();
+    pList->Clear();
+    ScrollSystemDesc desc = {};
+    desc.origin = {originX, REPLAYSCREEN_LIST_TOP, REPLAYSCREEN_LIST_Z, 0.0f};
+    desc.segmentWidth = REPLAYSCREEN_SEGMENT_WIDTH;
+    desc.segmentHeight = REPLAYSCREEN_SEGMENT_HEIGHT;
+    std::memcpy(desc.unselectedColour, REPLAYSCREEN_UNSELECTED_COLOUR, sizeof(desc.unselectedColour));
+    std::memcpy(desc.selectedColour, REPLAYSCREEN_TEXT_COLOUR, sizeof(desc.selectedColour));
+    desc.vertical = 1;
+    desc.spacing = REPLAYSCREEN_SEGMENT_SPACING;
+    desc.visibleCount = REPLAYSCREEN_VISIBLE_SEGMENTS;
+    desc.scrollTime = REPLAYSCREEN_SCROLL_TIME;
+    desc.segmentCount = Replay::CountUsedSlots();
+    desc.firstSelected = ReplayScreen_CurrentReplay();
+    desc.mouseEnabled = 1;
+    pList->Init(&desc);
+    return pList;
+}
+
+void ReplayScreen_FreeList(ScrollSystem** ppList)
+{
+    if (!*ppList)
+        return;
+    (*ppList)->Deinit();
+    Heap_MemFree(*ppList);
+    *ppList = NULL;
+}
+
+bool ReplayScreen_TakePick(ScrollSystem* pList, EditBox* pEditBox, int32* pSelected)
+{
+    if (!pList->HasSelectionChanged() && !pList->WasClicked())
+        return false;
+    *pSelected = pList->GetSelected();
+    const char* pName = ReplayScreen_ReplayName(*pSelected);
+    if (FileSys_CompareNames(pEditBox->GetText(), pName) != 0)
+    {
+        pEditBox->SetText(pName);
+        pEditBox->BurstGlitter(true);
+    }
+    Replay::SetCurrentSlot(*pSelected);
+    pEditBox->SetText(pName);
+    return true;
+}
+
+void ReplayScreen_FollowList(ScrollSystem* pList, Button* pUp, Button* pDown)
+{
+    ReplayScreen_SetEnabled(pUp, pList->CanScroll(SCROLL_BACK, 1));
+    ReplayScreen_SetEnabled(pDown, pList->CanScroll(SCROLL_FORWARD, 1));
+}
+
+void ReplayScreen_CheckSegment(ScrollSystem* pList, int32 relativeSlot)
+{
+    WARNING(pList && relativeSlot >= 0 && relativeSlot < pList->desc.segmentCount, "Could not retrive segment");
+}
+
+void ReplayScreen_DrawNames(ScrollSystem* pList, Font* pFont)
+{
+    const int32 count = Replay::CountUsedSlots();
+    for (int32 i = 0; i < count; i++)
+    {
+        ReplayScreen_CheckSegment(pList, i);
+        if (!pList || i >= pList->desc.segmentCount)
+            return;
+        const ScrollSegment* pSegment = &pList->segments[i];
+        if (!pSegment->visible || !pFont)
+            continue;
+        pFont->DrawTextZ(ReplayScreen_ReplayName(i), pSegment->position.x, pSegment->position.y, pSegment->position.z,
+                         1.0f, 1.0f, FONT_JUSTIFY_CENTRE, Colour_PackRGBA128(pSegment->colour));
+    }
+}
+
+bool ReplayScreen_ClickedEditArea()
+{
+    if (!Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
+        return false;
+    const float* pMouse = GameInterface::GetMousePosition();
+    return pMouse[0] > REPLAYSCREEN_EDIT_LEFT && pMouse[0] < REPLAYSCREEN_EDIT_RIGHT &&
+           pMouse[1] > REPLAYSCREEN_EDIT_TOP && pMouse[1] < REPLAYSCREEN_EDIT_BOTTOM;
+}
+
+void ReplayScreen_DrawParticles()
+{
+    View* pView = View_GetCurrent();
+    if (!pView)
+        return;
+    pView->SetProjection(REPLAYSCREEN_PARTICLE_FIELD_OF_VIEW, REPLAYSCREEN_PARTICLE_NEAR, REPLAYSCREEN_PARTICLE_FAR);
+    pView->SetWorldMatrix(NULL);
+    Matrix camera;
+    camera.SetIdentity();
+    pView->SetCamera(&camera);
+    pView->Use();
+    gParticleSystemManager.Draw();
+}
+
+void ReplayScreen_Clear(ReplayScreenParts* pParts)
+{
+    for (Button*& pButton : pParts->buttons)
+        pButton = NULL;
+    for (Object*& pPicture : pParts->pictures)
+        pPicture = NULL;
+    pParts->font = NULL;
+    pParts->list = NULL;
+    pParts->editBox = NULL;
+    pParts->selected = -1;
+    GameInterface::SetApplauseHandle(0);
+    GameInterface::SetVoiceCut(0);
+    GameInterface::SetCurrentVoice(0);
+    GameInterface::QueueVoice(0);
+    GameInterface::SetOpeningVoiceQueued(false);
+    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
+    GameInterface::SetNextScreen(NULL);
+}
+
+void ReplayScreen_Open(ReplayScreenParts* pParts, const char* pBank, const ReplayScreenButton* buttons, int32 count,
+                       const ReplayScreenPicture* pictures)
+{
+    pParts->bank = Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pBank));
+    ReplayScreen_AddButtons(buttons, count, pParts->buttons);
+    ReplayScreen_AddPictures(pictures, REPLAYSCREEN_PICTURES, pParts->pictures);
+    pParts->font = ReplayScreen_CreateFont();
+    pParts->editBox = ReplayScreen_CreateEditBox(pParts->font);
+}
+
+void ReplayScreen_Close(ReplayScreenParts* pParts)
+{
+    if (pParts->bank > 1)
+        Sound_UnloadBank(pParts->bank);
+    ReplayScreen_FreeList(&pParts->list);
+    ReplayScreen_FreeEditBox(&pParts->editBox);
+    if (pParts->font)
+        pParts->font->Destroy();
+    pParts->font = NULL;
+    ReplayScreen_RemovePictures(pParts->pictures, REPLAYSCREEN_PICTURES);
+    GameInterface::GetButtonManager()->RemoveAllButtons();
+    for (Button*& pButton : pParts->buttons)
+        pButton = NULL;
+}
+
+void ReplayScreen_TakeRelease(ReplayScreenParts* pParts, Button* pReleased)
+{
+    if (!pReleased)
+        return;
+    ScrollSystem* pList = pParts->list;
+    if (pReleased == pParts->buttons[REPLAYSCREEN_BACK])
+    {
+        GameInterface::SetCursorVisible(false);
+        GameInterface::SetNextScreen("MainMenu");
+    }
+    else if (pReleased == pParts->buttons[REPLAYSCREEN_SCROLL_UP] && pList && pList->CanScroll(SCROLL_BACK, 1))
+        pList->Scroll(SCROLL_BACK, 1, true);
+    else if (pReleased == pParts->buttons[REPLAYSCREEN_SCROLL_DOWN] && pList && pList->CanScroll(SCROLL_FORWARD, 1))
+        pList->Scroll(SCROLL_FORWARD, 1, true);
+    if (pParts->pictures[REPLAYSCREEN_MASK])
+        pParts->pictures[REPLAYSCREEN_MASK]->SetVisible(true);
+}
+
+static void ReplayScreen_DrawPictures(ReplayScreenParts* pParts, int32 first, int32 count)
+{
+    for (int32 i = first; i < first + count; i++)
+        if (pParts->pictures[i])
+            pParts->pictures[i]->Draw();
+}
+
+void ReplayScreen_DrawUnder(ReplayScreenParts* pParts)
+{
+    GameInterface::SetupView();
+    GameInterface::DrawBackdrop();
+    GameInterface::DrawBorders();
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_PORTRAIT, 2);
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_SELECTION_BOX, 4);
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_MASK, 1);
+    ReplayScreen_DrawNames(pParts->list, pParts->font);
+    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_EDITBOX_ART, 2);
+}
+
+void ReplayScreen_FlashPictures(ReplayScreenParts* pParts, int32 first, int32 count)
+{
+    for (int32 i = first; i < first + count; i++)
+        if (pParts->pictures[i])
+            pParts->pictures[i]->SetFlashing(true);
+}
+
+void ReplayScreen_FlashButton(Button* pButton)
+{
+    if (pButton)
+        pButton->SetFlashing(true);
+}
