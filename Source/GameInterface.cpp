@@ -121,6 +121,16 @@ Object* GameInterface::AddPicture(const char* pName, float x, float y, float z)
     return pObject;
 }
 
+void GameInterface::RemovePictures(Object** pictures, int32 count)
+{
+    for (int32 i = 0; i < count; i++)
+    {
+        if (pictures[i])
+            GetObjectManager()->RemoveObject(pictures[i]);
+        pictures[i] = NULL;
+    }
+}
+
 static Object* GameInterface_AddObject(const char* pName, float x, float y)
 {
     return GameInterface::AddPicture(pName, x, y);
@@ -1005,12 +1015,13 @@ UserProp* GameInterface::GetUserProp(int32 id)
 // ---------------------------------------------------------------------------------------------------------------
 // Pieces of the front-end screens
 
-#define FRONTEND_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
 #define FRONTEND_PARTICLE_NEAR 4.0f
 #define FRONTEND_PARTICLE_FAR 100.0f
 
 int32 GameInterface::FindVoice(const char* pClip)
 {
+    if (!pClip)
+        return 0;
     return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
 }
 
@@ -1032,14 +1043,28 @@ void GameInterface::StartFrontEndMusic()
         SetMusicFadeOut(true);
 }
 
-void GameInterface::UseParticleView()
+bool GameInterface::UseParticleView(float fieldOfView)
 {
     View* pView = View_GetCurrent();
+    if (!pView)
+        return false;
     Matrix identity;
     identity.SetIdentity();
-    pView->SetProjection(FRONTEND_PARTICLE_FIELD_OF_VIEW, FRONTEND_PARTICLE_NEAR, FRONTEND_PARTICLE_FAR);
+    pView->SetProjection(fieldOfView, FRONTEND_PARTICLE_NEAR, FRONTEND_PARTICLE_FAR);
     pView->SetWorldMatrix(&identity);
     pView->SetCamera(&identity);
     pView->UpdateTransforms();
     pView->Use();
+    return true;
+}
+
+void GameInterface::ResetScreenVoices()
+{
+    SetApplauseHandle(0);
+    SetVoiceCut(0);
+    SetCurrentVoice(0);
+    QueueVoice(0);
+    SetOpeningVoiceQueued(false);
+    SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
+    SetNextScreen(NULL);
 }

@@ -28,6 +28,7 @@ typedef int32 voiceCode;
 #define GAMEINTERFACE_BACKDROPS 6
 #define GAMEINTERFACE_BORDERS 4
 #define GAMEINTERFACE_FRONTEND_MUSIC "SolvieoniceIntro"
+#define GAMEINTERFACE_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
 
 // Pause overlay results.
 #define PAUSERESULT_CLOSED 0
@@ -187,20 +188,25 @@ class GameInterface
     static UserProp* GetUserProp(int32 id);
 
     // Pieces every front-end screen uses.
-    // Sound ids of the current language's clips and banks: "<language>_<name>". A missing clip is 0, a missing
-    // bank -1.
+    // Sound ids of the current language's clips and banks: "<language>_<name>". A missing (or NULL) clip is 0, a
+    // missing bank -1.
     static int32 FindVoice(const char* pClip);
     static int32 LoadVoiceBank(const char* pBank);
     // The front end's track: started (looping, from the start, volume 50) when no music plays; another track
     // playing is faded out, and the music update starts the front end's after it. The track already playing
     // goes on.
     static void StartFrontEndMusic();
-    // The current view for the front-end particle layer: field of view pi / 5, planes 4 and 100, identity world
-    // and camera matrices, made current.
-    static void UseParticleView();
+    // The current view for the front-end particle layer: field of view pi / 5 unless given, planes 4 and 100,
+    // identity world and camera matrices, made current. False when no view is current.
+    static bool UseParticleView(float fieldOfView = GAMEINTERFACE_PARTICLE_FIELD_OF_VIEW);
+    // A screen's start: no applause, voice cut, current or queued line, the opening line not queued, the idle
+    // timer full and no screen requested.
+    static void ResetScreenVoices();
     // A picture of the shell's object manager, its type and name alike, with sub-object 0 at (x, y, z); one
     // that cannot be added is the warning "Could not add object".
     static Object* AddPicture(const char* pName, float x, float y, float z = 0.0f);
+    // Gives back each picture of the array that is there; the array is left empty.
+    static void RemovePictures(Object** pictures, int32 count);
 
     Object* cursor;
     float cursorPosition[4];

@@ -56,7 +56,7 @@ void LoadReplay::Init()
     GameInterface::SetMouseTrail(true);
     ReplayScreen_Open(p, LOADREPLAY_BANK, LOADREPLAY_BUTTON_TABLE, LOADREPLAY_BUTTONS, LOADREPLAY_PICTURE_TABLE);
     if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
-        GameInterface::QueueVoice(ReplayScreen_FindVoice(LOADREPLAY_PROMPT));
+        GameInterface::QueueVoice(GameInterface::FindVoice(LOADREPLAY_PROMPT));
     const int32 current = ReplayScreen_CurrentReplay();
     if (current >= 0)
     {
@@ -106,7 +106,7 @@ void LoadReplay::Update(float dt)
         ReplayScreen_SetEnabled(p->buttons[REPLAYSCREEN_SCROLL_DOWN], false);
     }
 
-    const int32 prompt = ReplayScreen_FindVoice(LOADREPLAY_PROMPT);
+    const int32 prompt = GameInterface::FindVoice(LOADREPLAY_PROMPT);
     if (GameInterface::GetIdleTimer() <= 0.0f && !Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
         GameInterface::QueueVoice(prompt);
 

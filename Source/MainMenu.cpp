@@ -62,13 +62,7 @@ static void MainMenu_ClearPointers(MainMenu* p)
 void MainMenu::Clear()
 {
     MainMenu_ClearPointers(gpMainMenu);
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetVoiceCut(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
-    GameInterface::SetNextScreen(NULL);
+    GameInterface::ResetScreenVoices();
 }
 
 void MainMenu::Restart()
@@ -253,16 +247,6 @@ void MainMenu::Init()
     GameInterface::SetCursorVisible(true);
 }
 
-static void MainMenu_RemovePictures(Object** objects, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-    {
-        if (objects[i])
-            GameInterface::GetObjectManager()->RemoveObject(objects[i]);
-        objects[i] = NULL;
-    }
-}
-
 void MainMenu::Deinit()
 {
     MainMenu* p = gpMainMenu;
@@ -270,12 +254,12 @@ void MainMenu::Deinit()
         Sound_UnloadBank(p->nBankId);
     GameInterface::GetButtonManager()->RemoveAllButtons();
     for (Object** pair : p->pExhibitionLevel)
-        MainMenu_RemovePictures(pair, 2);
-    MainMenu_RemovePictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
-    MainMenu_RemovePictures(&p->pRoseRibbonEnabled, 1);
-    MainMenu_RemovePictures(&p->pRoseRibbonDisabled, 1);
-    MainMenu_RemovePictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
-    MainMenu_RemovePictures(p->pRose, MAINMENU_TOUR_LEVELS);
+        GameInterface::RemovePictures(pair, 2);
+    GameInterface::RemovePictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::RemovePictures(&p->pRoseRibbonEnabled, 1);
+    GameInterface::RemovePictures(&p->pRoseRibbonDisabled, 1);
+    GameInterface::RemovePictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::RemovePictures(p->pRose, MAINMENU_TOUR_LEVELS);
     MainMenu_ClearPointers(p);
     p->glitterTrail.Release();
 }

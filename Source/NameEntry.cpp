@@ -63,14 +63,8 @@ void NameEntry::Clear()
     p->pEditBox = NULL;
     p->selected = 0;
     p->confirmationKind = NAMEENTRY_CONFIRM_NONE;
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetVoiceCut(0);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
+    GameInterface::ResetScreenVoices();
     GameInterface::SetVoiceTime(0.0f);
-    GameInterface::SetNextScreen(NULL);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -26,9 +26,6 @@
 #define REPLAYSCREEN_FONT_ASPECT 1.8f
 #define REPLAYSCREEN_CURSOR_HIDE 0.6f // seconds of each blink
 #define REPLAYSCREEN_CURSOR_SHOW 0.4f
-#define REPLAYSCREEN_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
-#define REPLAYSCREEN_PARTICLE_NEAR 4.0f
-#define REPLAYSCREEN_PARTICLE_FAR 100.0f
 
 // The list: three segments of 235 x 32 pixels, 16 apart, from y 165 down; 0.3 s a one-segment scroll.
 #define REPLAYSCREEN_LIST_TOP 165.0f
@@ -41,13 +38,6 @@
 
 static const float REPLAYSCREEN_TEXT_COLOUR[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 static const float REPLAYSCREEN_UNSELECTED_COLOUR[4] = {0.35f, 0.36f, 0.63f, 1.0f};
-
-int32 ReplayScreen_FindVoice(const char* pClip)
-{
-    if (!pClip)
-        return 0;
-    return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
-}
 
 bool ReplayScreen_IsPlaying(int32 soundId)
 {
@@ -67,33 +57,15 @@ static void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count
             continue;
         const Vector position = {table[i].x, table[i].y, 0.0f, 0.0f};
         buttons[i]->SetPosition(&position);
-        buttons[i]->SetVoice(BUTTON_VOICE_HOVER, ReplayScreen_FindVoice(table[i].hoverClip));
-        buttons[i]->SetVoice(BUTTON_VOICE_ACTIVATE, ReplayScreen_FindVoice(table[i].activateClip));
+        buttons[i]->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(table[i].hoverClip));
+        buttons[i]->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(table[i].activateClip));
     }
 }
 
 static void ReplayScreen_AddPictures(const ReplayScreenPicture* table, int32 count, Object** pictures)
 {
-    ObjectManager* pManager = GameInterface::GetObjectManager();
     for (int32 i = 0; i < count; i++)
-    {
-        pictures[i] = pManager->AddObject(table[i].name, table[i].name);
-        WARNING(pictures[i] != NULL, "Could not add object");
-        if (!pictures[i])
-            continue;
-        const Vector position = {table[i].x, table[i].y, table[i].z, 0.0f};
-        pictures[i]->SetSubObjectPosition(&position, 0);
-    }
-}
-
-static void ReplayScreen_RemovePictures(Object** pictures, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (pictures[i])
-        {
-            GameInterface::GetObjectManager()->RemoveObject(pictures[i]);
-            pictures[i] = NULL;
-        }
+        pictures[i] = GameInterface::AddPicture(table[i].name, table[i].x, table[i].y, table[i].z);
 }
 
 void ReplayScreen_SetInactive(Button** buttons, int32 count, bool bInactive)
@@ -252,16 +224,8 @@ bool ReplayScreen_ClickedEditArea()
 
 void ReplayScreen_DrawParticles()
 {
-    View* pView = View_GetCurrent();
-    if (!pView)
-        return;
-    pView->SetProjection(REPLAYSCREEN_PARTICLE_FIELD_OF_VIEW, REPLAYSCREEN_PARTICLE_NEAR, REPLAYSCREEN_PARTICLE_FAR);
-    pView->SetWorldMatrix(NULL);
-    Matrix camera;
-    camera.SetIdentity();
-    pView->SetCamera(&camera);
-    pView->Use();
-    gParticleSystemManager.Draw();
+    if (GameInterface::UseParticleView())
+        gParticleSystemManager.Draw();
 }
 
 void ReplayScreen_Clear(ReplayScreenParts* pParts)
@@ -274,19 +238,13 @@ void ReplayScreen_Clear(ReplayScreenParts* pParts)
     pParts->list = NULL;
     pParts->editBox = NULL;
     pParts->selected = -1;
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetVoiceCut(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
-    GameInterface::SetNextScreen(NULL);
+    GameInterface::ResetScreenVoices();
 }
 
 void ReplayScreen_Open(ReplayScreenParts* pParts, const char* pBank, const ReplayScreenButton* buttons, int32 count,
                        const ReplayScreenPicture* pictures)
 {
-    pParts->bank = Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pBank));
+    pParts->bank = GameInterface::LoadVoiceBank(pBank);
     ReplayScreen_AddButtons(buttons, count, pParts->buttons);
     ReplayScreen_AddPictures(pictures, REPLAYSCREEN_PICTURES, pParts->pictures);
     pParts->font = ReplayScreen_CreateFont();
@@ -302,7 +260,7 @@ void ReplayScreen_Close(ReplayScreenParts* pParts)
     if (pParts->font)
         pParts->font->Destroy();
     pParts->font = NULL;
-    ReplayScreen_RemovePictures(pParts->pictures, REPLAYSCREEN_PICTURES);
+    GameInterface::RemovePictures(pParts->pictures, REPLAYSCREEN_PICTURES);
     GameInterface::GetButtonManager()->RemoveAllButtons();
     for (Button*& pButton : pParts->buttons)
         pButton = NULL;

@@ -82,9 +82,6 @@ void ReplayScreen_DrawUnder(ReplayScreenParts* pParts);
 void ReplayScreen_FlashPictures(ReplayScreenParts* pParts, int32 first, int32 count);
 void ReplayScreen_FlashButton(Button* pButton);
 
-// The sound id of a clip in the language's bank ("%s_%s" of the language code and the clip); 0 for NULL or a
-// missing clip.
-int32 ReplayScreen_FindVoice(const char* pClip);
 // Whether the voice line playing is that clip.
 bool ReplayScreen_IsPlaying(int32 soundId);
 

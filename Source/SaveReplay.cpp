@@ -22,8 +22,6 @@
 #define SAVEREPLAY_PROMPT "S_PB_Intro_01"      // the opening line while a slot is free
 #define SAVEREPLAY_FULL_PROMPT "S_PB_Intro_02" // with every slot in use
 #define SAVEREPLAY_LIST_X 430.0f
-#define SAVEREPLAY_MUSIC "SolvieoniceIntro"
-#define SAVEREPLAY_MUSIC_VOLUME 50
 #define SAVEREPLAY_MUSIC_FADE_OUT -3
 #define SAVEREPLAY_MUSIC_FADE_IN 3
 
@@ -126,15 +124,9 @@ void SaveReplay::Init()
     GameInterface::SetScreenState(bFull ? 1 : 0);
     if (p->parts.buttons[REPLAYSCREEN_HELP])
         p->parts.buttons[REPLAYSCREEN_HELP]->SetVoice(
-            BUTTON_VOICE_ACTIVATE, ReplayScreen_FindVoice(bFull ? SAVEREPLAY_FULL_PROMPT : SAVEREPLAY_PROMPT));
+            BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(bFull ? SAVEREPLAY_FULL_PROMPT : SAVEREPLAY_PROMPT));
 
-    if (!GameInterface::IsMusicPlaying())
-    {
-        GameInterface::PlayMusic(SAVEREPLAY_MUSIC, true, 0);
-        Sound_SetStreamVolume(SAVEREPLAY_MUSIC_VOLUME);
-    }
-    else if (!GameInterface::GetMusicName() || std::strcmp(GameInterface::GetMusicName(), SAVEREPLAY_MUSIC) != 0)
-        GameInterface::SetMusicFadeOut(true);
+    GameInterface::StartFrontEndMusic();
     GameInterface::SetCursorVisible(true);
     GameInterface::SetCursorFlag(false);
 }
@@ -148,15 +140,8 @@ void SaveReplay::OpenConfirmation()
 {
     SaveReplay* p = pInstance;
     ConfirmationDesc desc;
-    desc.Alloc(2);
-    desc.boxPosition = {200.0f, 175.0f, 0.0f, 0.0f};
-    desc.boxVoice = ReplayScreen_FindVoice("S_SI_X_00");
-    std::strcpy(desc.buttonNames[0], "No");
-    desc.buttonPositions[0] = {250.0f, 200.0f, 0.0f, 0.0f};
-    desc.hoverVoices[0] = ReplayScreen_FindVoice("S_CM_No_00");
-    std::strcpy(desc.buttonNames[1], "Yes");
-    desc.buttonPositions[1] = {340.0f, 200.0f, 0.0f, 0.0f};
-    desc.hoverVoices[1] = ReplayScreen_FindVoice("S_CM_Yes_00");
+    desc.AllocNoYes(GameInterface::FindVoice("S_CM_No_00"), GameInterface::FindVoice("S_CM_Yes_00"));
+    desc.boxVoice = GameInterface::FindVoice("S_SI_X_00");
     ReplayScreen_SetInactive(p->parts.buttons, REPLAYSCREEN_BUTTONS, true);
     p->confirmation.Init(&desc);
 }
@@ -280,8 +265,8 @@ static void SaveReplay_FlashLoad(Button* pButton)
 
 static void SaveReplay_UpdateFlashes(SaveReplay* p, float dt)
 {
-    const int32 prompt = ReplayScreen_FindVoice(SAVEREPLAY_PROMPT);
-    const int32 fullPrompt = ReplayScreen_FindVoice(SAVEREPLAY_FULL_PROMPT);
+    const int32 prompt = GameInterface::FindVoice(SAVEREPLAY_PROMPT);
+    const int32 fullPrompt = GameInterface::FindVoice(SAVEREPLAY_FULL_PROMPT);
     const bool bPrompt = ReplayScreen_IsPlaying(prompt);
     const bool bFullPrompt = ReplayScreen_IsPlaying(fullPrompt);
     if (bPrompt || bFullPrompt)
@@ -319,7 +304,8 @@ void SaveReplay::Update(float dt)
         const int32 state = GameInterface::GetScreenState();
         if (state == 0 || state == 1)
         {
-            GameInterface::QueueVoice(ReplayScreen_FindVoice(state == 0 ? SAVEREPLAY_PROMPT : SAVEREPLAY_FULL_PROMPT));
+            GameInterface::QueueVoice(
+                GameInterface::FindVoice(state == 0 ? SAVEREPLAY_PROMPT : SAVEREPLAY_FULL_PROMPT));
             GameInterface::SetOpeningVoiceQueued(true);
         }
     }
@@ -374,7 +360,8 @@ void SaveReplay::Update(float dt)
         p->parts.editBox->SetText(NULL);
     }
 
-    GameInterface::UpdateMusic(SAVEREPLAY_MUSIC, true, 0, SAVEREPLAY_MUSIC_FADE_OUT, SAVEREPLAY_MUSIC_FADE_IN);
+    GameInterface::UpdateMusic(GAMEINTERFACE_FRONTEND_MUSIC, true, 0, SAVEREPLAY_MUSIC_FADE_OUT,
+                               SAVEREPLAY_MUSIC_FADE_IN);
     SaveReplay_UpdateFlashes(p, dt);
 
     if (bWatch)

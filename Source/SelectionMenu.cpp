@@ -20,10 +20,8 @@
 #include <cstring>
 
 #define SELECTION_PARTICLE_FIELD_OF_VIEW 0.6283185f // pi/5
-#define SELECTION_PARTICLE_NEAR 4.0f
-#define SELECTION_PARTICLE_FAR 100.0f
-#define SELECTION_IDLE_TWEEN 30      // updates of the blend into the next idle anim
-#define SELECTION_RARE_IDLE_ODDS 100 // one in this many idle anims is the rare one
+#define SELECTION_IDLE_TWEEN 30                     // updates of the blend into the next idle anim
+#define SELECTION_RARE_IDLE_ODDS 100                // one in this many idle anims is the rare one
 #define SELECTION_MUSIC_FADE_OUT_STEP -3
 #define SELECTION_MUSIC_FADE_IN_STEP 3
 #define SELECTION_IDLE_ANIM "Charsel_03"
@@ -146,15 +144,10 @@ bool SelectionMenu_IsExhibition(const PlayerData* pPlayer)
     return pPlayer->mode == PLAYERMODE_EXHIBITION || pPlayer->mode == PLAYERMODE_EXHIBITION_COMPLETE;
 }
 
-int32 SelectionMenu_FindVoice(const char* pClip)
-{
-    return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
-}
-
 // Queues a clip of the language; a clip that is in no bank is never played and leaves the queue as it is.
 static void SelectionMenu_QueueClip(const char* pClip)
 {
-    int32 id = SelectionMenu_FindVoice(pClip);
+    int32 id = GameInterface::FindVoice(pClip);
     if (id > 0)
         GameInterface::QueueVoice(id);
 }
@@ -167,7 +160,7 @@ static bool SelectionMenu_IsLinePlaying()
 // Whether the line playing is this clip (a clip in no bank never is).
 static bool SelectionMenu_IsCurrentVoice(const char* pClip)
 {
-    int32 id = SelectionMenu_FindVoice(pClip);
+    int32 id = GameInterface::FindVoice(pClip);
     return id > 0 && GameInterface::GetCurrentVoice() == id;
 }
 
@@ -181,18 +174,6 @@ Button* SelectionMenu_AddButton(const char* pName, float x, float y)
         pButton->SetPosition(&position);
     }
     return pButton;
-}
-
-Object* SelectionMenu_AddObject(const char* pName, float x, float y)
-{
-    Object* pObject = GameInterface::GetObjectManager()->AddObject(pName, pName);
-    WARNING(pObject != NULL, "Could not add object");
-    if (pObject)
-    {
-        Vector position = {x, y, 0.0f, 0.0f};
-        pObject->SetSubObjectPosition(&position, 0);
-    }
-    return pObject;
 }
 
 void SelectionMenu_RemoveButton(Button** ppButton)
@@ -271,12 +252,7 @@ static void SelectionMenu_ApplyAccessory(const PlayerData* pPlayer)
 void SelectionMenu::Register()
 {
     pInstance = this;
-    screen.Init = Init;
-    screen.Deinit = Deinit;
-    screen.Restart = Screen_NullHandler;
-    screen.Update = Update;
-    screen.Draw = Draw;
-    screen.name = "SelectionMenu";
+    Screen_Fill(&screen, Init, Deinit, Screen_NullHandler, Update, Draw, "SelectionMenu");
 }
 
 SelectionMenu* SelectionMenu::Get()
@@ -334,14 +310,8 @@ void SelectionMenu::Clear()
     p->nShownSection = SCREENSECTION_NONE;
     p->nRequestedSection = SCREENSECTION_NONE;
 
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetVoiceCut(0);
+    GameInterface::ResetScreenVoices();
     GameInterface::SetButtonPressed(false);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
-    GameInterface::SetNextScreen(NULL);
 }
 
 // The tour show keeps what practice chose at this location; everything else starts over.
@@ -383,24 +353,24 @@ static void SelectionMenu_SetUpMode(SelectionMenu* p, const PlayerData* pPlayer)
         p->nBankId = -1;
         return;
     }
-    p->nBankId = Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pSetup->bank));
+    p->nBankId = GameInterface::LoadVoiceBank(pSetup->bank);
     if (p->pHelp)
     {
-        p->pHelp->SetVoice(BUTTON_VOICE_ACTIVATE, SelectionMenu_FindVoice(pSetup->helpVoice));
-        p->pHelp->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice("S_CM_Help_00"));
+        p->pHelp->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(pSetup->helpVoice));
+        p->pHelp->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice("S_CM_Help_00"));
     }
     for (int32 t = 0; t < SELECTIONTAB_COUNT; t++)
         if (pSetup->tabVoices[t] && p->pTabs[t])
         {
-            p->pTabs[t]->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice(pSetup->tabVoices[t]));
+            p->pTabs[t]->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(pSetup->tabVoices[t]));
             p->pTabs[t]->SetDisabled(false);
         }
     if (p->pBack)
-        p->pBack->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice("S_CM_Return_00"));
+        p->pBack->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice("S_CM_Return_00"));
     if (p->pForward)
     {
-        p->pForward->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice("S_CM_Continue_00"));
-        p->pForward->SetVoice(BUTTON_VOICE_ACTIVATE, SelectionMenu_FindVoice("S_CM_Skate_00"));
+        p->pForward->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice("S_CM_Continue_00"));
+        p->pForward->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice("S_CM_Skate_00"));
     }
     p->nShownSection = pSetup->firstSection;
     if (p->pTabs[pSetup->firstTab])
@@ -434,9 +404,9 @@ void SelectionMenu::Init()
     }
     for (int32 i = 0; i < 2; i++)
         p->pSelectionScroll[i] =
-            SelectionMenu_AddObject(SELECTION_SCROLLS[i].name, SELECTION_SCROLLS[i].x, SELECTION_SCROLLS[i].y);
+            GameInterface::AddPicture(SELECTION_SCROLLS[i].name, SELECTION_SCROLLS[i].x, SELECTION_SCROLLS[i].y);
     if (GameInterface::AreMasksAllowed())
-        p->pSelectionMask = SelectionMenu_AddObject(SELECTION_MASK.name, SELECTION_MASK.x, SELECTION_MASK.y);
+        p->pSelectionMask = GameInterface::AddPicture(SELECTION_MASK.name, SELECTION_MASK.x, SELECTION_MASK.y);
 
     PlayerData* pPlayer = SelectionMenu_GetPlayer();
     SelectionMenu_NormaliseProfile(pPlayer);
@@ -586,14 +556,7 @@ void SelectionMenu::Draw()
     p->stateMachine.Draw();
     GameInterface::DrawButtons();
 
-    View* pView = View_GetCurrent();
-    pView->SetProjection(SELECTION_PARTICLE_FIELD_OF_VIEW, SELECTION_PARTICLE_NEAR, SELECTION_PARTICLE_FAR);
-    pView->SetWorldMatrix(NULL);
-    Matrix camera;
-    camera.SetIdentity();
-    pView->SetCamera(&camera);
-    pView->UpdateTransforms();
-    pView->Use();
+    GameInterface::UseParticleView(SELECTION_PARTICLE_FIELD_OF_VIEW);
     gParticleSystemManager.Draw();
 
     GameInterface::DrawCursor();
@@ -657,7 +620,7 @@ void SelectionMenu::SelectSkater_Init(SelectionMenu* pMenu)
         pMenu->pSkaterButtons[i] = SelectionMenu_AddButton(place.name, place.x, place.y);
         if (pMenu->pSkaterButtons[i])
             pMenu->pSkaterButtons[i]->SetVoice(BUTTON_VOICE_ACTIVATE,
-                                               SelectionMenu_FindVoice(SELECTION_SKATER_SELECT_VOICES[i]));
+                                               GameInterface::FindVoice(SELECTION_SKATER_SELECT_VOICES[i]));
     }
     if (pPlayer->skater >= 0 && pPlayer->skater < SELECTION_SKATERS)
     {
@@ -740,7 +703,7 @@ void SelectionMenu::SelectLocation_Init(SelectionMenu* pMenu)
     for (int32 i = 0; i < voiced; i++)
         if (pMenu->pLevelButtons[i])
             pMenu->pLevelButtons[i]->SetVoice(BUTTON_VOICE_ACTIVATE,
-                                              SelectionMenu_FindVoice(SELECTION_LOCATION_VOICES[i]));
+                                              GameInterface::FindVoice(SELECTION_LOCATION_VOICES[i]));
     SelectionMenu_ShowCursor();
 }
 
@@ -939,7 +902,7 @@ void SelectionMenu::SelectCostume_Update(SelectionMenu* pMenu, float dt)
             int32 comment = Random(&gGeneralSeed, 0, SELECTION_COSTUME_COMMENTS);
             if (pButton)
                 pButton->SetVoice(BUTTON_VOICE_ACTIVATE,
-                                  SelectionMenu_FindVoice(Str_Printf("%c_SS_CostumeComment_0%d", letter, comment)));
+                                  GameInterface::FindVoice(Str_Printf("%c_SS_CostumeComment_0%d", letter, comment)));
         }
         else if (pButton)
             pButton->SetVoice(BUTTON_VOICE_ACTIVATE, 0);
