@@ -99,20 +99,13 @@ void Credits::Update(float dt)
         ScreenManager::SwitchTo("quit");
 }
 
-static void Credits_DrawPictures(Object* const* pictures, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (pictures[i])
-            pictures[i]->Draw();
-}
-
 void Credits::Draw()
 {
     Credits* p = pInstance;
     GameInterface::SetupView();
-    Credits_DrawPictures(p->backdrops, CREDITS_BACKDROPS);
-    Credits_DrawPictures(p->pages, CREDITS_PAGES);
-    Credits_DrawPictures(p->borders, CREDITS_BORDERS);
+    GameInterface::DrawPictures(p->backdrops, CREDITS_BACKDROPS);
+    GameInterface::DrawPictures(p->pages, CREDITS_PAGES);
+    GameInterface::DrawPictures(p->borders, CREDITS_BORDERS);
     GameInterface::DrawCursor();
 }
 

@@ -1,6 +1,7 @@
 #include "GameInterface.h"
 
 #include "Assert.h"
+#include "Button.h"
 #include "ButtonManager.h"
 #include "DirectLight.h"
 #include "FileSys.h"
@@ -121,6 +122,23 @@ Object* GameInterface::AddPicture(const char* pName, float x, float y, float z)
     return pObject;
 }
 
+Button* GameInterface::AddButton(const char* pType, const char* pName, float x, float y)
+{
+    Button* pButton = GetButtonManager()->AddButton(pType, pName);
+    WARNING(pButton != NULL, "Could not add button");
+    if (pButton)
+    {
+        const Vector position = {x, y, 0.0f, 0.0f};
+        pButton->SetPosition(&position);
+    }
+    return pButton;
+}
+
+Button* GameInterface::AddButton(const char* pName, float x, float y)
+{
+    return AddButton(pName, pName, x, y);
+}
+
 void GameInterface::RemovePictures(Object** pictures, int32 count)
 {
     for (int32 i = 0; i < count; i++)
@@ -129,6 +147,13 @@ void GameInterface::RemovePictures(Object** pictures, int32 count)
             GetObjectManager()->RemoveObject(pictures[i]);
         pictures[i] = NULL;
     }
+}
+
+void GameInterface::DrawPictures(Object* const* pictures, int32 count)
+{
+    for (int32 i = 0; i < count; i++)
+        if (pictures[i])
+            pictures[i]->Draw();
 }
 
 static Object* GameInterface_AddObject(const char* pName, float x, float y)

@@ -10,6 +10,7 @@
 #include "VNAnimScript.h"
 #include "View.h"
 
+class Button;
 class ButtonManager;
 class Material;
 class Model;
@@ -205,8 +206,14 @@ class GameInterface
     // A picture of the shell's object manager, its type and name alike, with sub-object 0 at (x, y, z); one
     // that cannot be added is the warning "Could not add object".
     static Object* AddPicture(const char* pName, float x, float y, float z = 0.0f);
+    // A button of the shell's button manager of that type and name, at (x, y, 0); one that cannot be added is the
+    // warning "Could not add button". The one without a type is of its name's type.
+    static Button* AddButton(const char* pType, const char* pName, float x, float y);
+    static Button* AddButton(const char* pName, float x, float y);
     // Gives back each picture of the array that is there; the array is left empty.
     static void RemovePictures(Object** pictures, int32 count);
+    // Draws each picture of the array that is there, in order.
+    static void DrawPictures(Object* const* pictures, int32 count);
 
     Object* cursor;
     float cursorPosition[4];

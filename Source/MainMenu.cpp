@@ -95,12 +95,9 @@ static const MainMenuButtonPlace MAINMENU_LOADREPLAY = {"loadreplay", 347, 245, 
 
 static Button* MainMenu_AddButton(const char* pType, const MainMenuButtonPlace& place, bool bDisabled)
 {
-    Button* pButton = GameInterface::GetButtonManager()->AddButton(pType, place.name);
-    WARNING(pButton != NULL, "Could not add button");
+    Button* pButton = GameInterface::AddButton(pType, place.name, place.x, place.y);
     if (!pButton)
         return NULL;
-    const Vector position = {place.x, place.y, 0.0f, 0.0f};
-    pButton->SetPosition(&position);
     pButton->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(place.focusVoice));
     if (place.pressVoice)
         pButton->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(place.pressVoice));
@@ -429,28 +426,21 @@ void MainMenu::Update(float dt)
 // ---------------------------------------------------------------------------------------------------------------
 // Draw
 
-static void MainMenu_DrawPictures(Object* const* objects, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (objects[i])
-            objects[i]->Draw();
-}
-
 void MainMenu::Draw()
 {
     MainMenu* p = gpMainMenu;
     GameInterface::SetupView();
-    MainMenu_DrawPictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::DrawPictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
     GameInterface::DrawBorders();
-    MainMenu_DrawPictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::DrawPictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
     GameInterface::DrawButtons();
     const int32 current = GameData::GetCurrentPlayer();
     const int32 progress =
         current >= 0 && current < GameData::GetPlayerCount() ? GameData::LastCompletedLevel(current) + 1 : 0;
     for (int32 level = 0; level < MAINMENU_TOUR_LEVELS; level++)
-        MainMenu_DrawPictures(&p->pExhibitionLevel[level][level + 1 <= progress ? 0 : 1], 1);
-    MainMenu_DrawPictures(progress >= 4 ? &p->pRoseRibbonEnabled : &p->pRoseRibbonDisabled, 1);
-    MainMenu_DrawPictures(p->pRose, MAINMENU_TOUR_LEVELS);
+        GameInterface::DrawPictures(&p->pExhibitionLevel[level][level + 1 <= progress ? 0 : 1], 1);
+    GameInterface::DrawPictures(progress >= 4 ? &p->pRoseRibbonEnabled : &p->pRoseRibbonDisabled, 1);
+    GameInterface::DrawPictures(p->pRose, MAINMENU_TOUR_LEVELS);
     gParticleSystemManager.Draw();
     GameInterface::UseParticleView();
     GameInterface::DrawCursor();

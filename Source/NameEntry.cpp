@@ -150,13 +150,10 @@ void NameEntry::Init()
     for (int32 i = 0; i < 6; i++)
     {
         const NameEntryButtonPlace& place = NAMEENTRY_BUTTONS[i];
-        Button* pButton = GameInterface::GetButtonManager()->AddButton(place.name, place.name);
-        WARNING(pButton != NULL, "Could not add button");
+        Button* pButton = GameInterface::AddButton(place.name, place.x, place.y);
         *NameEntry_Buttons(p, i) = pButton;
         if (!pButton)
             continue;
-        const Vector position = {place.x, place.y, 0.0f, 0.0f};
-        pButton->SetPosition(&position);
         if (place.hoverVoice)
             pButton->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(place.hoverVoice));
         if (place.pressVoice)
@@ -235,12 +232,7 @@ void NameEntry::Deinit()
     Object** groups[] = {p->pPortraits, p->pEditBoxArt, p->pSelectionBoxes, &p->pMask};
     const int32 counts[] = {NAMEENTRY_PORTRAITS, NAMEENTRY_EDITBOX_ART, NAMEENTRY_SELECTION_BOXES, 1};
     for (int32 group = 0; group < 4; group++)
-        for (int32 i = 0; i < counts[group]; i++)
-        {
-            if (groups[group][i])
-                GameInterface::GetObjectManager()->RemoveObject(groups[group][i]);
-            groups[group][i] = NULL;
-        }
+        GameInterface::RemovePictures(groups[group], counts[group]);
     GameInterface::GetButtonManager()->RemoveAllButtons();
     for (int32 i = 0; i < 6; i++)
         *NameEntry_Buttons(p, i) = NULL;
@@ -646,13 +638,6 @@ void NameEntry::DeleteProfile()
 // ---------------------------------------------------------------------------------------------------------------
 // Draw
 
-static void NameEntry_DrawPictures(Object* const* objects, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (objects[i])
-            objects[i]->Draw();
-}
-
 void NameEntry::DrawProfileNames()
 {
     NameEntry* p = gpNameEntry;
@@ -676,11 +661,11 @@ void NameEntry::Draw()
     GameInterface::SetupView();
     GameInterface::DrawBackdrop();
     GameInterface::DrawBorders();
-    NameEntry_DrawPictures(p->pPortraits, NAMEENTRY_PORTRAITS);
-    NameEntry_DrawPictures(p->pSelectionBoxes, NAMEENTRY_SELECTION_BOXES);
-    NameEntry_DrawPictures(&p->pMask, 1);
+    GameInterface::DrawPictures(p->pPortraits, NAMEENTRY_PORTRAITS);
+    GameInterface::DrawPictures(p->pSelectionBoxes, NAMEENTRY_SELECTION_BOXES);
+    GameInterface::DrawPictures(&p->pMask, 1);
     DrawProfileNames();
-    NameEntry_DrawPictures(p->pEditBoxArt, NAMEENTRY_EDITBOX_ART);
+    GameInterface::DrawPictures(p->pEditBoxArt, NAMEENTRY_EDITBOX_ART);
     p->pEditBox->Draw();
     GameInterface::DrawButtons();
     if (p->confirmationKind != NAMEENTRY_CONFIRM_NONE)

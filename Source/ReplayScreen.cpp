@@ -48,15 +48,11 @@ bool ReplayScreen_IsPlaying(int32 soundId)
 // The buttons and pictures of a table, in the shell's managers; a failure is a fatal check.
 static void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count, Button** buttons)
 {
-    ButtonManager* pManager = GameInterface::GetButtonManager();
     for (int32 i = 0; i < count; i++)
     {
-        buttons[i] = pManager->AddButton(table[i].name, table[i].name);
-        WARNING(buttons[i] != NULL, "Could not add button");
+        buttons[i] = GameInterface::AddButton(table[i].name, table[i].x, table[i].y);
         if (!buttons[i])
             continue;
-        const Vector position = {table[i].x, table[i].y, 0.0f, 0.0f};
-        buttons[i]->SetPosition(&position);
         buttons[i]->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(table[i].hoverClip));
         buttons[i]->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(table[i].activateClip));
     }
@@ -284,23 +280,16 @@ void ReplayScreen_TakeRelease(ReplayScreenParts* pParts, Button* pReleased)
         pParts->pictures[REPLAYSCREEN_MASK]->SetVisible(true);
 }
 
-static void ReplayScreen_DrawPictures(ReplayScreenParts* pParts, int32 first, int32 count)
-{
-    for (int32 i = first; i < first + count; i++)
-        if (pParts->pictures[i])
-            pParts->pictures[i]->Draw();
-}
-
 void ReplayScreen_DrawUnder(ReplayScreenParts* pParts)
 {
     GameInterface::SetupView();
     GameInterface::DrawBackdrop();
     GameInterface::DrawBorders();
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_PORTRAIT, 2);
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_SELECTION_BOX, 4);
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_MASK, 1);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_PORTRAIT], 2);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_SELECTION_BOX], 4);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_MASK], 1);
     ReplayScreen_DrawNames(pParts->list, pParts->font);
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_EDITBOX_ART, 2);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_EDITBOX_ART], 2);
 }
 
 void ReplayScreen_FlashPictures(ReplayScreenParts* pParts, int32 first, int32 count)

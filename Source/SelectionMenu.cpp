@@ -164,18 +164,6 @@ static bool SelectionMenu_IsCurrentVoice(const char* pClip)
     return id > 0 && GameInterface::GetCurrentVoice() == id;
 }
 
-Button* SelectionMenu_AddButton(const char* pName, float x, float y)
-{
-    Button* pButton = GameInterface::GetButtonManager()->AddButton(pName, pName);
-    WARNING(pButton != NULL, "Could not add button");
-    if (pButton)
-    {
-        Vector position = {x, y, 0.0f, 0.0f};
-        pButton->SetPosition(&position);
-    }
-    return pButton;
-}
-
 void SelectionMenu_RemoveButton(Button** ppButton)
 {
     if (*ppButton)
@@ -393,12 +381,12 @@ void SelectionMenu::Init()
     Clear();
     GameInterface::SetMouseTrail(true);
 
-    p->pBack = SelectionMenu_AddButton(SELECTION_BACK.name, SELECTION_BACK.x, SELECTION_BACK.y);
-    p->pForward = SelectionMenu_AddButton(SELECTION_FORWARD.name, SELECTION_FORWARD.x, SELECTION_FORWARD.y);
-    p->pHelp = SelectionMenu_AddButton(SELECTION_HELP.name, SELECTION_HELP.x, SELECTION_HELP.y);
+    p->pBack = GameInterface::AddButton(SELECTION_BACK.name, SELECTION_BACK.x, SELECTION_BACK.y);
+    p->pForward = GameInterface::AddButton(SELECTION_FORWARD.name, SELECTION_FORWARD.x, SELECTION_FORWARD.y);
+    p->pHelp = GameInterface::AddButton(SELECTION_HELP.name, SELECTION_HELP.x, SELECTION_HELP.y);
     for (int32 t = 0; t < SELECTIONTAB_COUNT; t++)
     {
-        p->pTabs[t] = SelectionMenu_AddButton(SELECTION_TABS[t].name, SELECTION_TABS[t].x, SELECTION_TABS[t].y);
+        p->pTabs[t] = GameInterface::AddButton(SELECTION_TABS[t].name, SELECTION_TABS[t].x, SELECTION_TABS[t].y);
         if (p->pTabs[t])
             p->pTabs[t]->SetDisabled(true);
     }
@@ -617,7 +605,7 @@ void SelectionMenu::SelectSkater_Init(SelectionMenu* pMenu)
     for (int32 i = 0; i < SELECTION_SKATERS; i++)
     {
         const SelectionPlace& place = SELECTION_SKATER_BUTTONS[i];
-        pMenu->pSkaterButtons[i] = SelectionMenu_AddButton(place.name, place.x, place.y);
+        pMenu->pSkaterButtons[i] = GameInterface::AddButton(place.name, place.x, place.y);
         if (pMenu->pSkaterButtons[i])
             pMenu->pSkaterButtons[i]->SetVoice(BUTTON_VOICE_ACTIVATE,
                                                GameInterface::FindVoice(SELECTION_SKATER_SELECT_VOICES[i]));
@@ -687,7 +675,7 @@ void SelectionMenu::SelectLocation_Init(SelectionMenu* pMenu)
     for (int32 i = 0; i < SELECTION_LEVELS; i++)
     {
         const SelectionPlace& place = SELECTION_LEVEL_BUTTONS[i];
-        pMenu->pLevelButtons[i] = SelectionMenu_AddButton(place.name, place.x, place.y);
+        pMenu->pLevelButtons[i] = GameInterface::AddButton(place.name, place.x, place.y);
         if (pMenu->pLevelButtons[i])
             pMenu->pLevelButtons[i]->SetDisabled(true);
     }
@@ -841,8 +829,8 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
     if (r > 0)
         pMenu->pScrollList->Scroll(SCROLL_BACK, r, false);
 
-    pMenu->pScrollLeft = SelectionMenu_AddButton("scroll_left", SELECTION_SCROLL_LEFT_X, SELECTION_SCROLL_ARROW_Y);
-    pMenu->pScrollRight = SelectionMenu_AddButton("scroll_right", SELECTION_SCROLL_RIGHT_X, SELECTION_SCROLL_ARROW_Y);
+    pMenu->pScrollLeft = GameInterface::AddButton("scroll_left", SELECTION_SCROLL_LEFT_X, SELECTION_SCROLL_ARROW_Y);
+    pMenu->pScrollRight = GameInterface::AddButton("scroll_right", SELECTION_SCROLL_RIGHT_X, SELECTION_SCROLL_ARROW_Y);
 
     pMenu->pCostumeButtons = (Button**)Heap_MemAlloc(sizeof(Button*) * count);
     for (int32 i = 0; i < count; i++)
@@ -852,7 +840,7 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
                                              i % SELECTION_COSTUMES_PER_LEVEL + 1)
                                 : Str_Printf("costume_%.2d_%.2d", pPlayer->level + 1, i + 1);
         const Vector& position = pMenu->pScrollList->GetSegment(i)->position;
-        Button* pButton = SelectionMenu_AddButton(pName, position.x, position.y);
+        Button* pButton = GameInterface::AddButton(pName, position.x, position.y);
         pMenu->pCostumeButtons[i] = pButton;
         if (pButton)
         {

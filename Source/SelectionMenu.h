@@ -213,9 +213,6 @@ extern const tState<SelectionMenu> SCREENSECTION_TABLE[SCREENSECTION_COUNT];
 PlayerData* SelectionMenu_GetPlayer();
 // True in both exhibition modes.
 bool SelectionMenu_IsExhibition(const PlayerData* pPlayer);
-// A button made under its name as type and name on the shell's button manager and placed at (x, y, 0); the
-// warning "Could not add button" when it cannot be made.
-Button* SelectionMenu_AddButton(const char* pName, float x, float y);
 // Removes the button or picture when it exists and clears the field.
 void SelectionMenu_RemoveButton(Button** ppButton);
 void SelectionMenu_RemoveObject(Object** ppObject);
