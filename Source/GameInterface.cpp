@@ -4,14 +4,18 @@
 #include "Button.h"
 #include "ButtonManager.h"
 #include "DirectLight.h"
+#include "EditBox.h"
 #include "FileSys.h"
+#include "Font.h"
 #include "GameData.h"
+#include "Heap.h"
 #include "Input.h"
 #include "LightList.h"
 #include "Material.h"
 #include "Model.h"
 #include "Object.h"
 #include "ObjectManager.h"
+#include "ScrollSystem.h"
 #include "PlayerData.h"
 #include "Replay.h"
 #include "ScreenManager.h"
@@ -154,6 +158,95 @@ void GameInterface::DrawPictures(Object* const* pictures, int32 count)
     for (int32 i = 0; i < count; i++)
         if (pictures[i])
             pictures[i]->Draw();
+}
+
+#define NAME_FONT "gi_font_eff"
+#define NAME_FONT_SPACING 2.0f
+#define NAME_FONT_ASPECT 1.8f
+#define NAME_CHARACTERS 32
+#define NAME_WIDTH 205        // font units
+#define NAME_CURSOR_HIDE 0.6f // seconds of each blink
+#define NAME_CURSOR_SHOW 0.4f
+#define NAME_LIST_TOP 165.0f
+#define NAME_LIST_Z 1.0f
+#define NAME_SEGMENT_WIDTH 235.0f
+#define NAME_SEGMENT_HEIGHT 32.0f
+#define NAME_SEGMENT_SPACING 16.0f
+#define NAME_VISIBLE_SEGMENTS 3
+#define NAME_SCROLL_TIME 0.3f
+
+static const float NAME_TEXT_COLOUR[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+static const float NAME_UNSELECTED_COLOUR[4] = {0.35f, 0.36f, 0.63f, 1.0f};
+
+Font* GameInterface::CreateNameFont()
+{
+    // The printable characters "!" to "~" in code order.
+    char map['~' - '!' + 2];
+    for (int32 c = '!'; c <= '~'; c++)
+        map[c - '!'] = (char)c;
+    map['~' - '!' + 1] = '\0';
+    Font* pFont = Font::Create(NAME_FONT, map, NAME_FONT_SPACING, NAME_FONT_ASPECT, 0.0f);
+    WARNING(pFont != NULL, "Could not load font");
+    return pFont;
+}
+
+EditBox* GameInterface::CreateNameLine(Font* pFont)
+{
+    EditBox* pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
+    WARNING(pEditBox != NULL, "Could not allocate memory");
+    new (pEditBox) EditBox();
+    pEditBox->Clear();
+    EditBoxDesc desc = {};
+    desc.font = pFont;
+    desc.position = {346.0f, 34.0f, 0.0f, 0.0f};
+    std::memcpy(desc.colour, NAME_TEXT_COLOUR, sizeof(desc.colour));
+    desc.maxCharacters = NAME_CHARACTERS;
+    desc.maxWidth = NAME_WIDTH;
+    desc.cursorHideTime = NAME_CURSOR_HIDE;
+    desc.cursorShowTime = NAME_CURSOR_SHOW;
+    pEditBox->Init(&desc);
+    return pEditBox;
+}
+
+void GameInterface::FreeNameLine(EditBox** ppEditBox)
+{
+    if (!*ppEditBox)
+        return;
+    (*ppEditBox)->Deinit();
+    Heap_MemFree(*ppEditBox);
+    *ppEditBox = NULL;
+}
+
+ScrollSystem* GameInterface::CreateNameList(float originX, int32 count, int32 firstSelected)
+{
+    ScrollSystem* pList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
+    WARNING(pList != NULL, "Could not allocate memory");
+    new (pList) ScrollSystem();
+    pList->Clear();
+    ScrollSystemDesc desc = {};
+    desc.origin = {originX, NAME_LIST_TOP, NAME_LIST_Z, 0.0f};
+    desc.segmentWidth = NAME_SEGMENT_WIDTH;
+    desc.segmentHeight = NAME_SEGMENT_HEIGHT;
+    std::memcpy(desc.unselectedColour, NAME_UNSELECTED_COLOUR, sizeof(desc.unselectedColour));
+    std::memcpy(desc.selectedColour, NAME_TEXT_COLOUR, sizeof(desc.selectedColour));
+    desc.vertical = 1;
+    desc.spacing = NAME_SEGMENT_SPACING;
+    desc.visibleCount = NAME_VISIBLE_SEGMENTS;
+    desc.scrollTime = NAME_SCROLL_TIME;
+    desc.segmentCount = count;
+    desc.firstSelected = firstSelected;
+    desc.mouseEnabled = 1;
+    pList->Init(&desc);
+    return pList;
+}
+
+void GameInterface::FreeNameList(ScrollSystem** ppList)
+{
+    if (!*ppList)
+        return;
+    (*ppList)->Deinit();
+    Heap_MemFree(*ppList);
+    *ppList = NULL;
 }
 
 static Object* GameInterface_AddObject(const char* pName, float x, float y)

@@ -12,10 +12,13 @@
 
 class Button;
 class ButtonManager;
+class EditBox;
+class Font;
 class Material;
 class Model;
 class Object;
 class ObjectManager;
+class ScrollSystem;
 struct PlayerData;
 
 // A handle of a playing sound (Sound_PlayV); a stale one reads as not playing.
@@ -214,6 +217,14 @@ class GameInterface
     static void RemovePictures(Object** pictures, int32 count);
     // Draws each picture of the array that is there, in order.
     static void DrawPictures(Object* const* pictures, int32 count);
+    // The name screens' pieces: the font of the printable characters, the one-line name box (inactive, empty, at
+    // most 32 characters and 205 font units) and the list of three 235 x 32 segments, 16 apart, from y 165 down,
+    // its window's first segment centred at originX. Each free takes NULL and leaves NULL.
+    static Font* CreateNameFont();
+    static EditBox* CreateNameLine(Font* pFont);
+    static void FreeNameLine(EditBox** ppEditBox);
+    static ScrollSystem* CreateNameList(float originX, int32 count, int32 firstSelected);
+    static void FreeNameList(ScrollSystem** ppList);
 
     Object* cursor;
     float cursorPosition[4];

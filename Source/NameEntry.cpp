@@ -25,7 +25,6 @@
 #include <new>
 
 #define NAMEENTRY_BANK "si_sounds"
-#define NAMEENTRY_FONT "gi_font_eff"
 #define NAMEENTRY_MUSIC_FADE_OUT -3
 #define NAMEENTRY_MUSIC_FADE_IN 3
 // A click strictly inside this area starts a new name.
@@ -169,30 +168,12 @@ void NameEntry::Init()
         p->pSelectionBoxes[i] = NameEntry_AddPicture(NAMEENTRY_SELECTION_BOX_PLACES[i]);
     p->pMask = NameEntry_AddPicture(NAMEENTRY_MASK_PLACE);
 
-    char charMap['~' - '!' + 2];
-    for (int32 c = '!'; c <= '~'; c++)
-        charMap[c - '!'] = (char)c;
-    charMap['~' - '!' + 1] = '\0';
-    p->pFont = Font::Create(NAMEENTRY_FONT, charMap, 2.0f, 1.8f, 0.0f);
-    WARNING(p->pFont != NULL, "Could not load font");
+    p->pFont = GameInterface::CreateNameFont();
 
     if (GameData::GetPlayerCount() > 0)
         GameData::SetCurrentPlayer(0);
 
-    p->pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
-    WARNING(p->pEditBox != NULL, "Could not allocate memory");
-    new (p->pEditBox) EditBox();
-    p->pEditBox->Clear();
-    EditBoxDesc desc = {};
-    desc.font = p->pFont;
-    desc.position = {346.0f, 34.0f, 0.0f, 0.0f};
-    desc.colour[0] = desc.colour[1] = desc.colour[3] = 1.0f;
-    desc.colour[2] = 0.0f;
-    desc.maxCharacters = 32;
-    desc.maxWidth = 205;
-    desc.cursorHideTime = 0.6f;
-    desc.cursorShowTime = 0.4f;
-    p->pEditBox->Init(&desc);
+    p->pEditBox = GameInterface::CreateNameLine(p->pFont);
     const int32 current = GameData::GetCurrentPlayer();
     if (current >= 0 && current < GameData::GetPlayerCount())
         p->pEditBox->SetText(GameData::GetPlayer(current)->name);
@@ -220,12 +201,7 @@ void NameEntry::Deinit()
     if (p->nBankId > 1)
         Sound_UnloadBank(p->nBankId);
     DeinitScroll();
-    if (p->pEditBox)
-    {
-        p->pEditBox->Deinit();
-        Heap_MemFree(p->pEditBox);
-        p->pEditBox = NULL;
-    }
+    GameInterface::FreeNameLine(&p->pEditBox);
     if (p->pFont)
         p->pFont->Destroy();
     p->pFont = NULL;
@@ -262,39 +238,15 @@ void NameEntry::InitScroll()
     WARNING(count != 0, "Cannot init scrolling when the player count is zero");
     if (count == 0)
         return;
-    p->pList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
-    WARNING(p->pList != NULL, "Could not allocate memory");
-    new (p->pList) ScrollSystem();
-    p->pList->Clear();
     p->selected = GameData::GetCurrentPlayer();
-    ScrollSystemDesc desc = {};
-    desc.origin = {430.0f, 165.0f, 1.0f, 0.0f};
-    desc.segmentWidth = 235.0f;
-    desc.segmentHeight = 32.0f;
-    const float unselected[4] = {0.35f, 0.36f, 0.63f, 1.0f};
-    const float selectedColour[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-    std::memcpy(desc.unselectedColour, unselected, sizeof(unselected));
-    std::memcpy(desc.selectedColour, selectedColour, sizeof(selectedColour));
-    desc.vertical = 1;
-    desc.spacing = 16.0f;
-    desc.visibleCount = 3;
-    desc.scrollTime = 0.3f;
-    desc.segmentCount = count;
-    desc.firstSelected = p->selected;
-    desc.mouseEnabled = 1;
-    p->pList->Init(&desc);
+    p->pList = GameInterface::CreateNameList(430.0f, count, p->selected);
     NameEntry_Enable(p->pDelete, true);
 }
 
 void NameEntry::DeinitScroll()
 {
     NameEntry* p = gpNameEntry;
-    if (p->pList)
-    {
-        p->pList->Deinit();
-        Heap_MemFree(p->pList);
-        p->pList = NULL;
-    }
+    GameInterface::FreeNameList(&p->pList);
     for (Button* pButton : {p->pScrollUp, p->pScrollDown, p->pDelete})
         NameEntry_Enable(pButton, false);
 }

@@ -22,23 +22,6 @@
 #include <cstring>
 #include <new>
 
-#define REPLAYSCREEN_FONT_SPACING 2.0f
-#define REPLAYSCREEN_FONT_ASPECT 1.8f
-#define REPLAYSCREEN_CURSOR_HIDE 0.6f // seconds of each blink
-#define REPLAYSCREEN_CURSOR_SHOW 0.4f
-
-// The list: three segments of 235 x 32 pixels, 16 apart, from y 165 down; 0.3 s a one-segment scroll.
-#define REPLAYSCREEN_LIST_TOP 165.0f
-#define REPLAYSCREEN_LIST_Z 1.0f
-#define REPLAYSCREEN_SEGMENT_WIDTH 235.0f
-#define REPLAYSCREEN_SEGMENT_HEIGHT 32.0f
-#define REPLAYSCREEN_SEGMENT_SPACING 16.0f
-#define REPLAYSCREEN_VISIBLE_SEGMENTS 3
-#define REPLAYSCREEN_SCROLL_TIME 0.3f
-
-static const float REPLAYSCREEN_TEXT_COLOUR[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-static const float REPLAYSCREEN_UNSELECTED_COLOUR[4] = {0.35f, 0.36f, 0.63f, 1.0f};
-
 bool ReplayScreen_IsPlaying(int32 soundId)
 {
     return soundId != 0 && GameInterface::GetCurrentVoice() == soundId &&
@@ -77,46 +60,6 @@ void ReplayScreen_SetEnabled(Button* pButton, bool bEnabled)
         pButton->SetDisabled(!bEnabled);
 }
 
-// The name line's font and the name line (inactive, empty).
-static Font* ReplayScreen_CreateFont()
-{
-    // The printable characters "!" to "~" in code order.
-    char map[127 - 33 + 1];
-    for (int32 c = 33; c < 127; c++)
-        map[c - 33] = (char)c;
-    map[127 - 33] = '\0';
-    Font* pFont = Font::Create(REPLAYSCREEN_FONT, map, REPLAYSCREEN_FONT_SPACING, REPLAYSCREEN_FONT_ASPECT, 0.0f);
-    WARNING(pFont != NULL, "Could not load font");
-    return pFont;
-}
-
-static EditBox* ReplayScreen_CreateEditBox(Font* pFont)
-{
-    EditBox* pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
-    WARNING(pEditBox != NULL, "Could not allocate memory");
-    new (pEditBox) EditBox();
-    pEditBox->Clear();
-    EditBoxDesc desc = {};
-    desc.font = pFont;
-    desc.position = {346.0f, 34.0f, 0.0f, 0.0f};
-    std::memcpy(desc.colour, REPLAYSCREEN_TEXT_COLOUR, sizeof(desc.colour));
-    desc.maxCharacters = REPLAYSCREEN_NAME_CHARACTERS;
-    desc.maxWidth = REPLAYSCREEN_NAME_WIDTH;
-    desc.cursorHideTime = REPLAYSCREEN_CURSOR_HIDE;
-    desc.cursorShowTime = REPLAYSCREEN_CURSOR_SHOW;
-    pEditBox->Init(&desc);
-    return pEditBox;
-}
-
-static void ReplayScreen_FreeEditBox(EditBox** ppEditBox)
-{
-    if (!*ppEditBox)
-        return;
-    (*ppEditBox)->Deinit();
-    Heap_MemFree(*ppEditBox);
-    *ppEditBox = NULL;
-}
-
 int32 ReplayScreen_CurrentReplay()
 {
     if (Replay::CountUsedSlots() == 0)
@@ -136,34 +79,13 @@ const char* ReplayScreen_ReplayName(int32 relativeSlot)
 
 ScrollSystem* ReplayScreen_CreateList(float originX)
 {
-    ScrollSystem* pList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
-    WARNING(pList != NULL, "Could not allocate memory");
-    new (pList) ScrollSystem();
-    pList->Clear();
-    ScrollSystemDesc desc = {};
-    desc.origin = {originX, REPLAYSCREEN_LIST_TOP, REPLAYSCREEN_LIST_Z, 0.0f};
-    desc.segmentWidth = REPLAYSCREEN_SEGMENT_WIDTH;
-    desc.segmentHeight = REPLAYSCREEN_SEGMENT_HEIGHT;
-    std::memcpy(desc.unselectedColour, REPLAYSCREEN_UNSELECTED_COLOUR, sizeof(desc.unselectedColour));
-    std::memcpy(desc.selectedColour, REPLAYSCREEN_TEXT_COLOUR, sizeof(desc.selectedColour));
-    desc.vertical = 1;
-    desc.spacing = REPLAYSCREEN_SEGMENT_SPACING;
-    desc.visibleCount = REPLAYSCREEN_VISIBLE_SEGMENTS;
-    desc.scrollTime = REPLAYSCREEN_SCROLL_TIME;
-    desc.segmentCount = Replay::CountUsedSlots();
-    desc.firstSelected = ReplayScreen_CurrentReplay();
-    desc.mouseEnabled = 1;
-    pList->Init(&desc);
-    return pList;
+    const int32 count = Replay::CountUsedSlots();
+    return GameInterface::CreateNameList(originX, count, ReplayScreen_CurrentReplay());
 }
 
 void ReplayScreen_FreeList(ScrollSystem** ppList)
 {
-    if (!*ppList)
-        return;
-    (*ppList)->Deinit();
-    Heap_MemFree(*ppList);
-    *ppList = NULL;
+    GameInterface::FreeNameList(ppList);
 }
 
 bool ReplayScreen_TakePick(ScrollSystem* pList, EditBox* pEditBox, int32* pSelected)
@@ -243,8 +165,8 @@ void ReplayScreen_Open(ReplayScreenParts* pParts, const char* pBank, const Repla
     pParts->bank = GameInterface::LoadVoiceBank(pBank);
     ReplayScreen_AddButtons(buttons, count, pParts->buttons);
     ReplayScreen_AddPictures(pictures, REPLAYSCREEN_PICTURES, pParts->pictures);
-    pParts->font = ReplayScreen_CreateFont();
-    pParts->editBox = ReplayScreen_CreateEditBox(pParts->font);
+    pParts->font = GameInterface::CreateNameFont();
+    pParts->editBox = GameInterface::CreateNameLine(pParts->font);
 }
 
 void ReplayScreen_Close(ReplayScreenParts* pParts)
@@ -252,7 +174,7 @@ void ReplayScreen_Close(ReplayScreenParts* pParts)
     if (pParts->bank > 1)
         Sound_UnloadBank(pParts->bank);
     ReplayScreen_FreeList(&pParts->list);
-    ReplayScreen_FreeEditBox(&pParts->editBox);
+    GameInterface::FreeNameLine(&pParts->editBox);
     if (pParts->font)
         pParts->font->Destroy();
     pParts->font = NULL;

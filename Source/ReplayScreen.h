@@ -11,9 +11,6 @@ class Font;
 class Object;
 class ScrollSystem;
 
-#define REPLAYSCREEN_FONT "gi_font_eff"
-#define REPLAYSCREEN_NAME_CHARACTERS 32
-#define REPLAYSCREEN_NAME_WIDTH 205 // font units
 // The edit-box area: a click strictly inside starts a new name.
 #define REPLAYSCREEN_EDIT_LEFT 280.0f
 #define REPLAYSCREEN_EDIT_RIGHT 560.0f
