@@ -174,6 +174,10 @@ void GameInterface::DrawPictures(Object* const* pictures, int32 count)
 #define NAME_SEGMENT_SPACING 16.0f
 #define NAME_VISIBLE_SEGMENTS 3
 #define NAME_SCROLL_TIME 0.3f
+#define NAME_AREA_LEFT 280.0f
+#define NAME_AREA_RIGHT 560.0f
+#define NAME_AREA_TOP 10.0f
+#define NAME_AREA_BOTTOM 74.0f
 
 static const float NAME_TEXT_COLOUR[4] = {1.0f, 1.0f, 0.0f, 1.0f};
 static const float NAME_UNSELECTED_COLOUR[4] = {0.35f, 0.36f, 0.63f, 1.0f};
@@ -247,6 +251,43 @@ void GameInterface::FreeNameList(ScrollSystem** ppList)
     (*ppList)->Deinit();
     Heap_MemFree(*ppList);
     *ppList = NULL;
+}
+
+void GameInterface::ShowNameInLine(EditBox* pEditBox, const char* pName)
+{
+    if (FileSys_CompareNames(pEditBox->GetText(), pName) != 0)
+    {
+        pEditBox->SetText(pName);
+        pEditBox->BurstGlitter(true);
+    }
+    pEditBox->SetText(pName);
+}
+
+void GameInterface::FollowNameList(ScrollSystem* pList, Button* pUp, Button* pDown)
+{
+    SetButtonEnabled(pUp, pList->CanScroll(SCROLL_BACK, 1));
+    SetButtonEnabled(pDown, pList->CanScroll(SCROLL_FORWARD, 1));
+}
+
+bool GameInterface::ClickedNameArea()
+{
+    if (!Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
+        return false;
+    const float* pMouse = GetMousePosition();
+    return pMouse[0] > NAME_AREA_LEFT && pMouse[0] < NAME_AREA_RIGHT && pMouse[1] > NAME_AREA_TOP &&
+           pMouse[1] < NAME_AREA_BOTTOM;
+}
+
+void GameInterface::SetButtonEnabled(Button* pButton, bool bEnabled)
+{
+    if (pButton && pButton->IsDisabled() == bEnabled)
+        pButton->SetDisabled(!bEnabled);
+}
+
+void GameInterface::UnloadVoiceBank(int32 bank)
+{
+    if (bank > 1)
+        Sound_UnloadBank(bank);
 }
 
 static Object* GameInterface_AddObject(const char* pName, float x, float y)

@@ -225,6 +225,16 @@ class GameInterface
     static void FreeNameLine(EditBox** ppEditBox);
     static ScrollSystem* CreateNameList(float originX, int32 count, int32 firstSelected);
     static void FreeNameList(ScrollSystem** ppList);
+    // A name shown in the line; with the glitter over the whole text when the line showed another name.
+    static void ShowNameInLine(EditBox* pEditBox, const char* pName);
+    // The scroll buttons follow whether the list can scroll by one each way.
+    static void FollowNameList(ScrollSystem* pList, Button* pUp, Button* pDown);
+    // Whether the mouse's left button was released strictly inside the name line's area.
+    static bool ClickedNameArea();
+    // Enables or disables a button only when it is not so already (a change loses the button's focus).
+    static void SetButtonEnabled(Button* pButton, bool bEnabled);
+    // A screen's voice bank is given back when it is above 1.
+    static void UnloadVoiceBank(int32 bank);
 
     Object* cursor;
     float cursorPosition[4];

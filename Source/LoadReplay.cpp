@@ -66,7 +66,7 @@ void LoadReplay::Init()
     }
     else
         // Nothing to watch (the main menu opens the screen only with a stored replay).
-        ReplayScreen_SetEnabled(p->buttons[REPLAYSCREEN_LOAD], false);
+        GameInterface::SetButtonEnabled(p->buttons[REPLAYSCREEN_LOAD], false);
     GameInterface::SetCursorVisible(true);
     GameInterface::SetCursorFlag(false);
 }
@@ -98,12 +98,13 @@ void LoadReplay::Update(float dt)
     {
         p->list->Update(dt);
         ReplayScreen_TakePick(p->list, p->editBox, &p->selected);
-        ReplayScreen_FollowList(p->list, p->buttons[REPLAYSCREEN_SCROLL_UP], p->buttons[REPLAYSCREEN_SCROLL_DOWN]);
+        GameInterface::FollowNameList(p->list, p->buttons[REPLAYSCREEN_SCROLL_UP],
+                                      p->buttons[REPLAYSCREEN_SCROLL_DOWN]);
     }
     else
     {
-        ReplayScreen_SetEnabled(p->buttons[REPLAYSCREEN_SCROLL_UP], false);
-        ReplayScreen_SetEnabled(p->buttons[REPLAYSCREEN_SCROLL_DOWN], false);
+        GameInterface::SetButtonEnabled(p->buttons[REPLAYSCREEN_SCROLL_UP], false);
+        GameInterface::SetButtonEnabled(p->buttons[REPLAYSCREEN_SCROLL_DOWN], false);
     }
 
     const int32 prompt = GameInterface::FindVoice(LOADREPLAY_PROMPT);

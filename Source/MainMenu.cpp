@@ -247,8 +247,7 @@ void MainMenu::Init()
 void MainMenu::Deinit()
 {
     MainMenu* p = gpMainMenu;
-    if (p->nBankId > 1)
-        Sound_UnloadBank(p->nBankId);
+    GameInterface::UnloadVoiceBank(p->nBankId);
     GameInterface::GetButtonManager()->RemoveAllButtons();
     for (Object** pair : p->pExhibitionLevel)
         GameInterface::RemovePictures(pair, 2);

@@ -28,10 +28,6 @@
 #define NAMEENTRY_MUSIC_FADE_OUT -3
 #define NAMEENTRY_MUSIC_FADE_IN 3
 // A click strictly inside this area starts a new name.
-#define NAMEENTRY_EDIT_AREA_LEFT 280.0f
-#define NAMEENTRY_EDIT_AREA_RIGHT 560.0f
-#define NAMEENTRY_EDIT_AREA_TOP 10.0f
-#define NAMEENTRY_EDIT_AREA_BOTTOM 74.0f
 
 static NameEntry* gpNameEntry = NULL;
 
@@ -133,12 +129,6 @@ static void NameEntry_SetPromptByCount(int32 emptyState)
 }
 
 // Only a change of state reaches the button: setting it again would take away its focus and its press each time.
-static void NameEntry_Enable(Button* pButton, bool bEnabled)
-{
-    if (pButton && pButton->IsDisabled() == bEnabled)
-        pButton->SetDisabled(!bEnabled);
-}
-
 void NameEntry::Init()
 {
     NameEntry* p = gpNameEntry;
@@ -198,8 +188,7 @@ void NameEntry::Deinit()
         CloseConfirmation();
     if (p->selected >= 0 && p->selected < GameData::GetPlayerCount())
         GameData::SetCurrentPlayer(p->selected);
-    if (p->nBankId > 1)
-        Sound_UnloadBank(p->nBankId);
+    GameInterface::UnloadVoiceBank(p->nBankId);
     DeinitScroll();
     GameInterface::FreeNameLine(&p->pEditBox);
     if (p->pFont)
@@ -221,14 +210,14 @@ void NameEntry::SetEditMode(bool bOn)
     if (bOn)
     {
         for (Button* pButton : {p->pScrollUp, p->pScrollDown, p->pDelete, p->pForward})
-            NameEntry_Enable(pButton, false);
+            GameInterface::SetButtonEnabled(pButton, false);
         return;
     }
     const bool bScrolls = GameData::GetPlayerCount() >= 2;
-    NameEntry_Enable(p->pScrollUp, bScrolls);
-    NameEntry_Enable(p->pScrollDown, bScrolls);
+    GameInterface::SetButtonEnabled(p->pScrollUp, bScrolls);
+    GameInterface::SetButtonEnabled(p->pScrollDown, bScrolls);
     for (Button* pButton : {p->pDelete, p->pForward, p->pHelp})
-        NameEntry_Enable(pButton, true);
+        GameInterface::SetButtonEnabled(pButton, true);
 }
 
 void NameEntry::InitScroll()
@@ -240,7 +229,7 @@ void NameEntry::InitScroll()
         return;
     p->selected = GameData::GetCurrentPlayer();
     p->pList = GameInterface::CreateNameList(430.0f, count, p->selected);
-    NameEntry_Enable(p->pDelete, true);
+    GameInterface::SetButtonEnabled(p->pDelete, true);
 }
 
 void NameEntry::DeinitScroll()
@@ -248,7 +237,7 @@ void NameEntry::DeinitScroll()
     NameEntry* p = gpNameEntry;
     GameInterface::FreeNameList(&p->pList);
     for (Button* pButton : {p->pScrollUp, p->pScrollDown, p->pDelete})
-        NameEntry_Enable(pButton, false);
+        GameInterface::SetButtonEnabled(pButton, false);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -360,27 +349,17 @@ static void NameEntry_UpdateList(NameEntry* p, float dt)
         {
             p->selected = selected;
             const char* pName = GameData::GetPlayer(selected)->name;
-            if (FileSys_CompareNames(p->pEditBox->GetText(), pName) != 0)
-            {
-                p->pEditBox->SetText(pName);
-                p->pEditBox->BurstGlitter(true);
-            }
-            p->pEditBox->SetText(pName);
+            GameInterface::ShowNameInLine(p->pEditBox, pName);
             if (p->pEditBox->IsActive())
                 NameEntry::SetEditMode(false);
         }
     }
-    NameEntry_Enable(p->pScrollUp, pList->CanScroll(SCROLL_BACK, 1));
-    NameEntry_Enable(p->pScrollDown, pList->CanScroll(SCROLL_FORWARD, 1));
+    GameInterface::FollowNameList(pList, p->pScrollUp, p->pScrollDown);
 }
 
 static void NameEntry_UpdateEditAreaClick(NameEntry* p)
 {
-    if (!Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
-        return;
-    const float* pMouse = GameInterface::GetMousePosition();
-    if (!(pMouse[0] > NAMEENTRY_EDIT_AREA_LEFT && pMouse[0] < NAMEENTRY_EDIT_AREA_RIGHT &&
-          pMouse[1] > NAMEENTRY_EDIT_AREA_TOP && pMouse[1] < NAMEENTRY_EDIT_AREA_BOTTOM))
+    if (!GameInterface::ClickedNameArea())
         return;
     if (GameData::GetPlayerCount() < MAX_PLAYERS)
     {
@@ -489,7 +468,7 @@ void NameEntry::Update(float dt)
     NameEntry_UpdateButtons(p);
     p->pEditBox->Update(dt);
     const bool bText = p->pEditBox->GetText()[0] != '\0';
-    NameEntry_Enable(p->pForward, bText);
+    GameInterface::SetButtonEnabled(p->pForward, bText);
     NameEntry_Commit(p);
     NameEntry_UpdateList(p, dt);
     NameEntry_UpdateEditAreaClick(p);
@@ -574,8 +553,8 @@ void NameEntry::DeleteProfile()
         p->pList->RemoveSegment();
         if (GameData::GetPlayerCount() == 1)
         {
-            NameEntry_Enable(p->pScrollUp, false);
-            NameEntry_Enable(p->pScrollDown, false);
+            GameInterface::SetButtonEnabled(p->pScrollUp, false);
+            GameInterface::SetButtonEnabled(p->pScrollDown, false);
         }
         p->selected = GameData::GetCurrentPlayer();
         NameEntry_ShowSelected(p);

@@ -54,12 +54,6 @@ void ReplayScreen_SetInactive(Button** buttons, int32 count, bool bInactive)
             buttons[i]->SetInactive(bInactive);
 }
 
-void ReplayScreen_SetEnabled(Button* pButton, bool bEnabled)
-{
-    if (pButton && pButton->IsDisabled() == bEnabled)
-        pButton->SetDisabled(!bEnabled);
-}
-
 int32 ReplayScreen_CurrentReplay()
 {
     if (Replay::CountUsedSlots() == 0)
@@ -94,20 +88,9 @@ bool ReplayScreen_TakePick(ScrollSystem* pList, EditBox* pEditBox, int32* pSelec
         return false;
     *pSelected = pList->GetSelected();
     const char* pName = ReplayScreen_ReplayName(*pSelected);
-    if (FileSys_CompareNames(pEditBox->GetText(), pName) != 0)
-    {
-        pEditBox->SetText(pName);
-        pEditBox->BurstGlitter(true);
-    }
+    GameInterface::ShowNameInLine(pEditBox, pName);
     Replay::SetCurrentSlot(*pSelected);
-    pEditBox->SetText(pName);
     return true;
-}
-
-void ReplayScreen_FollowList(ScrollSystem* pList, Button* pUp, Button* pDown)
-{
-    ReplayScreen_SetEnabled(pUp, pList->CanScroll(SCROLL_BACK, 1));
-    ReplayScreen_SetEnabled(pDown, pList->CanScroll(SCROLL_FORWARD, 1));
 }
 
 void ReplayScreen_CheckSegment(ScrollSystem* pList, int32 relativeSlot)
@@ -129,15 +112,6 @@ void ReplayScreen_DrawNames(ScrollSystem* pList, Font* pFont)
         pFont->DrawTextZ(ReplayScreen_ReplayName(i), pSegment->position.x, pSegment->position.y, pSegment->position.z,
                          1.0f, 1.0f, FONT_JUSTIFY_CENTRE, Colour_PackRGBA128(pSegment->colour));
     }
-}
-
-bool ReplayScreen_ClickedEditArea()
-{
-    if (!Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
-        return false;
-    const float* pMouse = GameInterface::GetMousePosition();
-    return pMouse[0] > REPLAYSCREEN_EDIT_LEFT && pMouse[0] < REPLAYSCREEN_EDIT_RIGHT &&
-           pMouse[1] > REPLAYSCREEN_EDIT_TOP && pMouse[1] < REPLAYSCREEN_EDIT_BOTTOM;
 }
 
 void ReplayScreen_DrawParticles()
@@ -171,8 +145,7 @@ void ReplayScreen_Open(ReplayScreenParts* pParts, const char* pBank, const Repla
 
 void ReplayScreen_Close(ReplayScreenParts* pParts)
 {
-    if (pParts->bank > 1)
-        Sound_UnloadBank(pParts->bank);
+    GameInterface::UnloadVoiceBank(pParts->bank);
     ReplayScreen_FreeList(&pParts->list);
     GameInterface::FreeNameLine(&pParts->editBox);
     if (pParts->font)

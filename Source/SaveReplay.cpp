@@ -71,10 +71,10 @@ void SaveReplay::SetEditMode(bool bOn)
     SaveReplay* p = pInstance;
     p->parts.editBox->SetActive(bOn);
     const bool bScroll = !bOn && Replay::CountUsedSlots() > 1;
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], bScroll);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], bScroll);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], !bOn);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], !bOn);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], bScroll);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], bScroll);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], !bOn);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], !bOn);
 }
 
 void SaveReplay::InitScroll()
@@ -85,16 +85,16 @@ void SaveReplay::InitScroll()
         return;
     p->parts.list = ReplayScreen_CreateList(SAVEREPLAY_LIST_X);
     p->parts.selected = ReplayScreen_CurrentReplay();
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], true);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], true);
 }
 
 void SaveReplay::DeinitScroll()
 {
     SaveReplay* p = pInstance;
     ReplayScreen_FreeList(&p->parts.list);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
 }
 
 void SaveReplay::Init()
@@ -104,7 +104,7 @@ void SaveReplay::Init()
     GameInterface::SetMouseTrail(true);
     ReplayScreen_Open(&p->parts, SAVEREPLAY_BANK, SAVEREPLAY_BUTTON_TABLE, REPLAYSCREEN_BUTTONS,
                       SAVEREPLAY_PICTURE_TABLE);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], false);
 
     const int32 stored = Replay::CountUsedSlots();
     if (stored > 0)
@@ -171,8 +171,8 @@ void SaveReplay::DeleteReplay()
         p->parts.list->RemoveSegment();
         if (left == 1)
         {
-            ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
-            ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
+            GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
+            GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
         }
         int32 s = p->parts.selected;
         if (s + 1 >= left)
@@ -187,8 +187,8 @@ void SaveReplay::DeleteReplay()
     p->parts.selected = -1;
     p->parts.editBox->SetText(NULL);
     SetEditMode(false);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
 }
 
 void SaveReplay::Store()
@@ -242,7 +242,7 @@ void SaveReplay::Store()
     p->parts.list->Select(p->parts.selected);
     p->saved = 1;
     std::snprintf(p->savedName, sizeof(p->savedName), "%s", pText);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
     SetEditMode(false);
 }
 
@@ -337,7 +337,7 @@ void SaveReplay::Update(float dt)
 
     p->parts.editBox->Update(dt);
     // The load button follows the text: enabled by a name, disabled by none.
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], p->parts.editBox->GetText()[0] != '\0');
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], p->parts.editBox->GetText()[0] != '\0');
 
     // Watching stores the show first, once a visit: a show already stored is not stored again over the replay
     // picked to watch.
@@ -350,11 +350,11 @@ void SaveReplay::Update(float dt)
         p->parts.list->Update(dt);
         if (ReplayScreen_TakePick(p->parts.list, p->parts.editBox, &p->parts.selected) && p->parts.editBox->IsActive())
             SetEditMode(false);
-        ReplayScreen_FollowList(p->parts.list, p->parts.buttons[REPLAYSCREEN_SCROLL_UP],
-                                p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN]);
+        GameInterface::FollowNameList(p->parts.list, p->parts.buttons[REPLAYSCREEN_SCROLL_UP],
+                                      p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN]);
     }
 
-    if (ReplayScreen_ClickedEditArea() && Replay::CountUsedSlots() < REPLAY_SLOTS && !p->saved)
+    if (GameInterface::ClickedNameArea() && Replay::CountUsedSlots() < REPLAY_SLOTS && !p->saved)
     {
         SetEditMode(true);
         p->parts.editBox->SetText(NULL);

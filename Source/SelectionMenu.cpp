@@ -433,8 +433,7 @@ void SelectionMenu::Init()
 void SelectionMenu::Deinit()
 {
     SelectionMenu* p = pInstance;
-    if (p->nBankId > 1)
-        Sound_UnloadBank(p->nBankId);
+    GameInterface::UnloadVoiceBank(p->nBankId);
     p->stateMachine.ExitCurrent();
     GameInterface::GetButtonManager()->RemoveAllButtons();
     SelectionMenu_RemoveObject(&p->pSelectionMask);
