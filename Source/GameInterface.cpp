@@ -284,6 +284,11 @@ void GameInterface::SetButtonEnabled(Button* pButton, bool bEnabled)
         pButton->SetDisabled(!bEnabled);
 }
 
+bool GameInterface::IsVoicePlaying()
+{
+    return Sound_IsVoicePlaying(GetVoiceHandle());
+}
+
 void GameInterface::UnloadVoiceBank(int32 bank)
 {
     if (bank > 1)

@@ -235,6 +235,8 @@ class GameInterface
     static void SetButtonEnabled(Button* pButton, bool bEnabled);
     // A screen's voice bank is given back when it is above 1.
     static void UnloadVoiceBank(int32 bank);
+    // Whether the shell's voice line is playing.
+    static bool IsVoicePlaying();
 
     Object* cursor;
     float cursorPosition[4];

@@ -55,7 +55,7 @@ void LoadReplay::Init()
     ReplayScreenParts* p = &pInstance->parts;
     GameInterface::SetMouseTrail(true);
     ReplayScreen_Open(p, LOADREPLAY_BANK, LOADREPLAY_BUTTON_TABLE, LOADREPLAY_BUTTONS, LOADREPLAY_PICTURE_TABLE);
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::QueueVoice(GameInterface::FindVoice(LOADREPLAY_PROMPT));
     const int32 current = ReplayScreen_CurrentReplay();
     if (current >= 0)
@@ -108,7 +108,7 @@ void LoadReplay::Update(float dt)
     }
 
     const int32 prompt = GameInterface::FindVoice(LOADREPLAY_PROMPT);
-    if (GameInterface::GetIdleTimer() <= 0.0f && !Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (GameInterface::GetIdleTimer() <= 0.0f && !GameInterface::IsVoicePlaying())
         GameInterface::QueueVoice(prompt);
 
     if (ReplayScreen_IsPlaying(prompt))
@@ -131,7 +131,7 @@ void LoadReplay::Update(float dt)
             break;
         }
     }
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 

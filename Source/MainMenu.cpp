@@ -263,14 +263,9 @@ void MainMenu::Deinit()
 // ---------------------------------------------------------------------------------------------------------------
 // Update
 
-static bool MainMenu_IsVoicePlaying()
-{
-    return Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
-}
-
 static void MainMenu_UpdatePrompts(PlayerData* pPlayer, int32 last)
 {
-    if (GameInterface::IsOpeningVoiceQueued() || MainMenu_IsVoicePlaying())
+    if (GameInterface::IsOpeningVoiceQueued() || GameInterface::IsVoicePlaying())
         return;
     const int32 state = GameInterface::GetScreenState();
     if (!GameInterface_CheckIndex("main menu prompt", state, MAINMENU_NMBR_OF_PROMPTS))
@@ -383,7 +378,7 @@ static Button* MainMenu_FlashButton(MainMenu* p, int32 button)
 
 static void MainMenu_UpdateHighlights(MainMenu* p, float dt)
 {
-    if (!MainMenu_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         return;
     const int32 current = GameInterface::GetCurrentVoice();
     bool bTimed = false;
@@ -414,11 +409,11 @@ void MainMenu::Update(float dt)
     if (last == MAINMENU_LAST_LEVEL)
         MainMenu_BurstOverExhibition(p);
     GameInterface::UpdateMusic(GAMEINTERFACE_FRONTEND_MUSIC, true, 0, MAINMENU_MUSIC_FADE_OUT, MAINMENU_MUSIC_FADE_IN);
-    if (GameInterface::GetIdleTimer() <= 0.0f && !MainMenu_IsVoicePlaying())
+    if (GameInterface::GetIdleTimer() <= 0.0f && !GameInterface::IsVoicePlaying())
         GameInterface::QueueVoice(
             GameInterface::FindVoice(last == MAINMENU_LAST_LEVEL ? "S_MM_Idle_01" : "S_MM_Idle_00"));
     MainMenu_UpdateHighlights(p, dt);
-    if (!MainMenu_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 

@@ -243,14 +243,9 @@ void NameEntry::DeinitScroll()
 // ---------------------------------------------------------------------------------------------------------------
 // Update
 
-static bool NameEntry_IsVoicePlaying()
-{
-    return Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
-}
-
 static void NameEntry_UpdatePrompt()
 {
-    if (GameInterface::IsOpeningVoiceQueued() || NameEntry_IsVoicePlaying())
+    if (GameInterface::IsOpeningVoiceQueued() || GameInterface::IsVoicePlaying())
         return;
     static const char* const PROMPTS[4] = {"S_SI_Intro_00", "S_SI_Intro_01", "S_SI_Intro_02", "S_SI_Intro_03"};
     const int32 state = GameInterface::GetScreenState();
@@ -437,7 +432,7 @@ static void NameEntry_Flash(NameEntry* p, int32 effect)
 
 static void NameEntry_UpdateHighlights(NameEntry* p, float dt)
 {
-    if (!NameEntry_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         return;
     const int32 current = GameInterface::GetCurrentVoice();
     bool bTimed = false;
@@ -476,10 +471,10 @@ void NameEntry::Update(float dt)
     NameEntry_SetPromptByCount(GameInterface::GetScreenState() == 0 ? 0 : 1);
     GameInterface::UpdateMusic(GAMEINTERFACE_FRONTEND_MUSIC, true, 0, NAMEENTRY_MUSIC_FADE_OUT,
                                NAMEENTRY_MUSIC_FADE_IN);
-    if (GameInterface::GetIdleTimer() <= 0.0f && !NameEntry_IsVoicePlaying())
+    if (GameInterface::GetIdleTimer() <= 0.0f && !GameInterface::IsVoicePlaying())
         GameInterface::QueueVoice(GameInterface::FindVoice(Str_Printf("S_SI_Idle_0%d", Random(&gGeneralSeed, 0, 2))));
     NameEntry_UpdateHighlights(p, dt);
-    if (!NameEntry_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 

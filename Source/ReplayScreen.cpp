@@ -24,8 +24,7 @@
 
 bool ReplayScreen_IsPlaying(int32 soundId)
 {
-    return soundId != 0 && GameInterface::GetCurrentVoice() == soundId &&
-           Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
+    return soundId != 0 && GameInterface::GetCurrentVoice() == soundId && GameInterface::IsVoicePlaying();
 }
 
 // The buttons and pictures of a table, in the shell's managers; a failure is a fatal check.

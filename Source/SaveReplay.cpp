@@ -288,7 +288,7 @@ static void SaveReplay_UpdateFlashes(SaveReplay* p, float dt)
         if (bFullPrompt && second == 8 && p->parts.buttons[REPLAYSCREEN_DELETE])
             p->parts.buttons[REPLAYSCREEN_DELETE]->SetFlashing(true);
     }
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 
@@ -299,7 +299,7 @@ void SaveReplay::Update(float dt)
     if (GameInterface::GetNextScreen() && !SaveReplay_IsRequested("SaveReplay"))
         return;
 
-    if (!GameInterface::IsOpeningVoiceQueued() && !Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsOpeningVoiceQueued() && !GameInterface::IsVoicePlaying())
     {
         const int32 state = GameInterface::GetScreenState();
         if (state == 0 || state == 1)

@@ -152,11 +152,6 @@ static void SelectionMenu_QueueClip(const char* pClip)
         GameInterface::QueueVoice(id);
 }
 
-static bool SelectionMenu_IsLinePlaying()
-{
-    return Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
-}
-
 // Whether the line playing is this clip (a clip in no bank never is).
 static bool SelectionMenu_IsCurrentVoice(const char* pClip)
 {
@@ -512,7 +507,7 @@ void SelectionMenu::Update(float dt)
     if (p->nRequestedSection != p->nShownSection)
     {
         GameInterface::SetCursorVisible(false);
-        if (!SelectionMenu_IsLinePlaying())
+        if (!GameInterface::IsVoicePlaying())
         {
             p->nShownSection = p->nRequestedSection;
             p->stateMachine.RequestState(p->nShownSection);
@@ -616,7 +611,7 @@ void SelectionMenu::SelectSkater_Init(SelectionMenu* pMenu)
             pButton->SetSelected(true);
     }
     uint32 bit = SelectionMenu_SkaterPromptBit(pPlayer->mode);
-    if (bit && !SelectionMenu_IsLinePlaying() && GameInterface::IsOpeningVoiceQueued())
+    if (bit && !GameInterface::IsVoicePlaying() && GameInterface::IsOpeningVoiceQueued())
     {
         if (!(pPlayer->heardPrompts & bit))
         {
@@ -854,7 +849,7 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
 
     SelectionMenu_StartAnim(SELECTION_IDLE_ANIM);
 
-    if (!SelectionMenu_IsLinePlaying() && GameInterface::IsOpeningVoiceQueued())
+    if (!GameInterface::IsVoicePlaying() && GameInterface::IsOpeningVoiceQueued())
     {
         static const char* const LOCATION_LINES[SELECTION_LEVELS] = {
             "S_SS_Costume_00", "S_SS_Costume_01", "S_SS_Costume_02", "S_SS_Costume_03", "S_SS_Costume_04"};
@@ -1001,7 +996,7 @@ static const SelectionTourOpening SELECTION_PRACTICE_OPENING = {
 
 static void SelectionMenu_TourOpening(PlayerData* pPlayer, const SelectionTourOpening* pOpening)
 {
-    bool bPlaying = SelectionMenu_IsLinePlaying();
+    bool bPlaying = GameInterface::IsVoicePlaying();
     bool bPressed = GameInterface::IsButtonPressed();
     if (!bPlaying && !GameInterface::IsOpeningVoiceQueued() && !bPressed)
     {
@@ -1043,7 +1038,7 @@ static const SelectionExhibitionOpening SELECTION_EXHIBITION_COMPLETE_OPENING = 
 
 static void SelectionMenu_ExhibitionOpening(PlayerData* pPlayer, const SelectionExhibitionOpening* pOpening)
 {
-    bool bPlaying = SelectionMenu_IsLinePlaying();
+    bool bPlaying = GameInterface::IsVoicePlaying();
     if (!(pPlayer->heardPrompts & pOpening->welcomeBit) && !bPlaying &&
         !(pOpening->bWelcomeWaitsForPress && GameInterface::IsButtonPressed()))
     {
@@ -1086,7 +1081,7 @@ static void SelectionMenu_UpdateOpening(PlayerData* pPlayer)
 
 static void SelectionMenu_IdleLine(const PlayerData* pPlayer)
 {
-    if (GameInterface::GetIdleTimer() > 0.0f || SelectionMenu_IsLinePlaying())
+    if (GameInterface::GetIdleTimer() > 0.0f || GameInterface::IsVoicePlaying())
         return;
     switch (pPlayer->mode)
     {
@@ -1386,8 +1381,8 @@ static void SelectionMenu_TimedHighlights(SelectionMenu* p, const PlayerData* pP
 static void SelectionMenu_UpdateVoiceOver(SelectionMenu* p, PlayerData* pPlayer, float dt)
 {
     SelectionMenu_IdleLine(pPlayer);
-    if (SelectionMenu_IsLinePlaying())
+    if (GameInterface::IsVoicePlaying())
         SelectionMenu_TimedHighlights(p, pPlayer, dt);
-    if (!SelectionMenu_IsLinePlaying())
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
