@@ -4,23 +4,12 @@
 #include "Button.h"
 #include "ButtonManager.h"
 #include "EditBox.h"
-#include "FileSys.h"
 #include "Font.h"
-#include "GameData.h"
 #include "GameInterface.h"
-#include "Heap.h"
-#include "Input.h"
 #include "Object.h"
-#include "ObjectManager.h"
 #include "ParticleSystemManager.h"
 #include "Replay.h"
 #include "ScrollSystem.h"
-#include "Str.h"
-#include "VNSound_FMod.h"
-#include "View.h"
-
-#include <cstring>
-#include <new>
 
 bool ReplayScreen_IsPlaying(int32 soundId)
 {
