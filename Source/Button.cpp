@@ -370,7 +370,7 @@ void Button::SetScale(const Vector* pScale)
 // Whether the shell's voice line plays a sound other than the given ones; such a line is cut.
 static bool Button_OtherLinePlays(int32 keep1, int32 keep2)
 {
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsVoicePlaying())
         return false;
     const int32 current = GameInterface::GetCurrentVoice();
     return current != keep1 && current != keep2;
@@ -445,8 +445,7 @@ void Button::Update(float dt)
             {
                 if (!disabled && visible)
                 {
-                    if (!justCreated && voices[BUTTON_VOICE_HOVER] > 0 &&
-                        !Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+                    if (!justCreated && voices[BUTTON_VOICE_HOVER] > 0 && !GameInterface::IsVoicePlaying())
                         GameInterface::QueueVoice(voices[BUTTON_VOICE_HOVER]);
                     if (!bHeld)
                         buttonManager->SetFocus(this);

@@ -73,7 +73,7 @@ void Confirmation::Init(const ConfirmationDesc* pDesc)
         return;
     desc = *pDesc;
     boxVoiceQueued = 0;
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceCut(0);
     if (Sound_IsVoicePlaying(GameInterface::GetApplauseHandle()))
         GameInterface::SetFadeMode(GAMEINTERFACE_FADE_OUT);
@@ -118,7 +118,7 @@ void Confirmation::Deinit()
 void Confirmation::Update(float dt)
 {
     (void)dt;
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()) && !boxVoiceQueued)
+    if (!GameInterface::IsVoicePlaying() && !boxVoiceQueued)
     {
         GameInterface::SetVoiceCut(0);
         GameInterface::QueueVoice(desc.boxVoice);

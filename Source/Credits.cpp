@@ -45,13 +45,10 @@ void Credits::Clear()
 // Adds a picture of the shell's object manager (type name = object name), placed at (x, y) when given.
 static Object* Credits_AddPicture(const char* pName, const float* pPlace)
 {
+    if (pPlace)
+        return GameInterface::AddPicture(pName, pPlace[0], pPlace[1]);
     Object* pObject = GameInterface::GetObjectManager()->AddObject(pName, pName);
     WARNING(pObject != NULL, "Could not add object");
-    if (pObject && pPlace)
-    {
-        const Vector position = {pPlace[0], pPlace[1], 0.0f, 0.0f};
-        pObject->SetSubObjectPosition(&position, 0);
-    }
     return pObject;
 }
 
@@ -68,22 +65,12 @@ void Credits::Init()
         p->pages[i] = Credits_AddPicture(Str_Printf("credits_%.2d", i), NULL);
 }
 
-static void Credits_RemovePictures(Object** pictures, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (pictures[i])
-        {
-            GameInterface::GetObjectManager()->RemoveObject(pictures[i]);
-            pictures[i] = NULL;
-        }
-}
-
 void Credits::Deinit()
 {
     Credits* p = pInstance;
-    Credits_RemovePictures(p->backdrops, CREDITS_BACKDROPS);
-    Credits_RemovePictures(p->borders, CREDITS_BORDERS);
-    Credits_RemovePictures(p->pages, CREDITS_PAGES);
+    GameInterface::RemovePictures(p->backdrops, CREDITS_BACKDROPS);
+    GameInterface::RemovePictures(p->borders, CREDITS_BORDERS);
+    GameInterface::RemovePictures(p->pages, CREDITS_PAGES);
 }
 
 static void Credits_PlacePage(Object* pPage, float x, float y)
@@ -112,20 +99,13 @@ void Credits::Update(float dt)
         ScreenManager::SwitchTo("quit");
 }
 
-static void Credits_DrawPictures(Object* const* pictures, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (pictures[i])
-            pictures[i]->Draw();
-}
-
 void Credits::Draw()
 {
     Credits* p = pInstance;
     GameInterface::SetupView();
-    Credits_DrawPictures(p->backdrops, CREDITS_BACKDROPS);
-    Credits_DrawPictures(p->pages, CREDITS_PAGES);
-    Credits_DrawPictures(p->borders, CREDITS_BORDERS);
+    GameInterface::DrawPictures(p->backdrops, CREDITS_BACKDROPS);
+    GameInterface::DrawPictures(p->pages, CREDITS_PAGES);
+    GameInterface::DrawPictures(p->borders, CREDITS_BORDERS);
     GameInterface::DrawCursor();
 }
 

@@ -1,16 +1,21 @@
 #include "GameInterface.h"
 
 #include "Assert.h"
+#include "Button.h"
 #include "ButtonManager.h"
 #include "DirectLight.h"
+#include "EditBox.h"
 #include "FileSys.h"
+#include "Font.h"
 #include "GameData.h"
+#include "Heap.h"
 #include "Input.h"
 #include "LightList.h"
 #include "Material.h"
 #include "Model.h"
 #include "Object.h"
 #include "ObjectManager.h"
+#include "ScrollSystem.h"
 #include "PlayerData.h"
 #include "Replay.h"
 #include "ScreenManager.h"
@@ -119,6 +124,175 @@ Object* GameInterface::AddPicture(const char* pName, float x, float y, float z)
         pObject->SetSubObjectPosition(&position, 0);
     }
     return pObject;
+}
+
+Button* GameInterface::AddButton(const char* pType, const char* pName, float x, float y)
+{
+    Button* pButton = GetButtonManager()->AddButton(pType, pName);
+    WARNING(pButton != NULL, "Could not add button");
+    if (pButton)
+    {
+        const Vector position = {x, y, 0.0f, 0.0f};
+        pButton->SetPosition(&position);
+    }
+    return pButton;
+}
+
+Button* GameInterface::AddButton(const char* pName, float x, float y)
+{
+    return AddButton(pName, pName, x, y);
+}
+
+void GameInterface::RemovePictures(Object** pictures, int32 count)
+{
+    for (int32 i = 0; i < count; i++)
+    {
+        if (pictures[i])
+            GetObjectManager()->RemoveObject(pictures[i]);
+        pictures[i] = NULL;
+    }
+}
+
+void GameInterface::DrawPictures(Object* const* pictures, int32 count)
+{
+    for (int32 i = 0; i < count; i++)
+        if (pictures[i])
+            pictures[i]->Draw();
+}
+
+#define NAME_FONT "gi_font_eff"
+#define NAME_FONT_SPACING 2.0f
+#define NAME_FONT_ASPECT 1.8f
+#define NAME_CHARACTERS 32
+#define NAME_WIDTH 205        // font units
+#define NAME_CURSOR_HIDE 0.6f // seconds of each blink
+#define NAME_CURSOR_SHOW 0.4f
+#define NAME_LIST_TOP 165.0f
+#define NAME_LIST_Z 1.0f
+#define NAME_SEGMENT_WIDTH 235.0f
+#define NAME_SEGMENT_HEIGHT 32.0f
+#define NAME_SEGMENT_SPACING 16.0f
+#define NAME_VISIBLE_SEGMENTS 3
+#define NAME_SCROLL_TIME 0.3f
+#define NAME_AREA_LEFT 280.0f
+#define NAME_AREA_RIGHT 560.0f
+#define NAME_AREA_TOP 10.0f
+#define NAME_AREA_BOTTOM 74.0f
+
+static const float NAME_TEXT_COLOUR[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+static const float NAME_UNSELECTED_COLOUR[4] = {0.35f, 0.36f, 0.63f, 1.0f};
+
+Font* GameInterface::CreateNameFont()
+{
+    // The printable characters "!" to "~" in code order.
+    char map['~' - '!' + 2];
+    for (int32 c = '!'; c <= '~'; c++)
+        map[c - '!'] = (char)c;
+    map['~' - '!' + 1] = '\0';
+    Font* pFont = Font::Create(NAME_FONT, map, NAME_FONT_SPACING, NAME_FONT_ASPECT, 0.0f);
+    WARNING(pFont != NULL, "Could not load font");
+    return pFont;
+}
+
+EditBox* GameInterface::CreateNameLine(Font* pFont)
+{
+    EditBox* pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
+    WARNING(pEditBox != NULL, "Could not allocate memory");
+    new (pEditBox) EditBox();
+    pEditBox->Clear();
+    EditBoxDesc desc = {};
+    desc.font = pFont;
+    desc.position = {346.0f, 34.0f, 0.0f, 0.0f};
+    std::memcpy(desc.colour, NAME_TEXT_COLOUR, sizeof(desc.colour));
+    desc.maxCharacters = NAME_CHARACTERS;
+    desc.maxWidth = NAME_WIDTH;
+    desc.cursorHideTime = NAME_CURSOR_HIDE;
+    desc.cursorShowTime = NAME_CURSOR_SHOW;
+    pEditBox->Init(&desc);
+    return pEditBox;
+}
+
+void GameInterface::FreeNameLine(EditBox** ppEditBox)
+{
+    if (!*ppEditBox)
+        return;
+    (*ppEditBox)->Deinit();
+    Heap_MemFree(*ppEditBox);
+    *ppEditBox = NULL;
+}
+
+ScrollSystem* GameInterface::CreateNameList(float originX, int32 count, int32 firstSelected)
+{
+    ScrollSystem* pList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
+    WARNING(pList != NULL, "Could not allocate memory");
+    new (pList) ScrollSystem();
+    pList->Clear();
+    ScrollSystemDesc desc = {};
+    desc.origin = {originX, NAME_LIST_TOP, NAME_LIST_Z, 0.0f};
+    desc.segmentWidth = NAME_SEGMENT_WIDTH;
+    desc.segmentHeight = NAME_SEGMENT_HEIGHT;
+    std::memcpy(desc.unselectedColour, NAME_UNSELECTED_COLOUR, sizeof(desc.unselectedColour));
+    std::memcpy(desc.selectedColour, NAME_TEXT_COLOUR, sizeof(desc.selectedColour));
+    desc.vertical = 1;
+    desc.spacing = NAME_SEGMENT_SPACING;
+    desc.visibleCount = NAME_VISIBLE_SEGMENTS;
+    desc.scrollTime = NAME_SCROLL_TIME;
+    desc.segmentCount = count;
+    desc.firstSelected = firstSelected;
+    desc.mouseEnabled = 1;
+    pList->Init(&desc);
+    return pList;
+}
+
+void GameInterface::FreeNameList(ScrollSystem** ppList)
+{
+    if (!*ppList)
+        return;
+    (*ppList)->Deinit();
+    Heap_MemFree(*ppList);
+    *ppList = NULL;
+}
+
+void GameInterface::ShowNameInLine(EditBox* pEditBox, const char* pName)
+{
+    if (FileSys_CompareNames(pEditBox->GetText(), pName) != 0)
+    {
+        pEditBox->SetText(pName);
+        pEditBox->BurstGlitter(true);
+    }
+    pEditBox->SetText(pName);
+}
+
+void GameInterface::FollowNameList(ScrollSystem* pList, Button* pUp, Button* pDown)
+{
+    SetButtonEnabled(pUp, pList->CanScroll(SCROLL_BACK, 1));
+    SetButtonEnabled(pDown, pList->CanScroll(SCROLL_FORWARD, 1));
+}
+
+bool GameInterface::ClickedNameArea()
+{
+    if (!Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
+        return false;
+    const float* pMouse = GetMousePosition();
+    return pMouse[0] > NAME_AREA_LEFT && pMouse[0] < NAME_AREA_RIGHT && pMouse[1] > NAME_AREA_TOP &&
+           pMouse[1] < NAME_AREA_BOTTOM;
+}
+
+void GameInterface::SetButtonEnabled(Button* pButton, bool bEnabled)
+{
+    if (pButton && pButton->IsDisabled() == bEnabled)
+        pButton->SetDisabled(!bEnabled);
+}
+
+bool GameInterface::IsVoicePlaying()
+{
+    return Sound_IsVoicePlaying(GetVoiceHandle());
+}
+
+void GameInterface::UnloadVoiceBank(int32 bank)
+{
+    if (bank > 1)
+        Sound_UnloadBank(bank);
 }
 
 static Object* GameInterface_AddObject(const char* pName, float x, float y)
@@ -1005,12 +1179,13 @@ UserProp* GameInterface::GetUserProp(int32 id)
 // ---------------------------------------------------------------------------------------------------------------
 // Pieces of the front-end screens
 
-#define FRONTEND_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
 #define FRONTEND_PARTICLE_NEAR 4.0f
 #define FRONTEND_PARTICLE_FAR 100.0f
 
 int32 GameInterface::FindVoice(const char* pClip)
 {
+    if (!pClip)
+        return 0;
     return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
 }
 
@@ -1032,14 +1207,28 @@ void GameInterface::StartFrontEndMusic()
         SetMusicFadeOut(true);
 }
 
-void GameInterface::UseParticleView()
+bool GameInterface::UseParticleView(float fieldOfView)
 {
     View* pView = View_GetCurrent();
+    if (!pView)
+        return false;
     Matrix identity;
     identity.SetIdentity();
-    pView->SetProjection(FRONTEND_PARTICLE_FIELD_OF_VIEW, FRONTEND_PARTICLE_NEAR, FRONTEND_PARTICLE_FAR);
+    pView->SetProjection(fieldOfView, FRONTEND_PARTICLE_NEAR, FRONTEND_PARTICLE_FAR);
     pView->SetWorldMatrix(&identity);
     pView->SetCamera(&identity);
     pView->UpdateTransforms();
     pView->Use();
+    return true;
+}
+
+void GameInterface::ResetScreenVoices()
+{
+    SetApplauseHandle(0);
+    SetVoiceCut(0);
+    SetCurrentVoice(0);
+    QueueVoice(0);
+    SetOpeningVoiceQueued(false);
+    SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
+    SetNextScreen(NULL);
 }

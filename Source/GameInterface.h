@@ -10,11 +10,15 @@
 #include "VNAnimScript.h"
 #include "View.h"
 
+class Button;
 class ButtonManager;
+class EditBox;
+class Font;
 class Material;
 class Model;
 class Object;
 class ObjectManager;
+class ScrollSystem;
 struct PlayerData;
 
 // A handle of a playing sound (Sound_PlayV); a stale one reads as not playing.
@@ -28,6 +32,7 @@ typedef int32 voiceCode;
 #define GAMEINTERFACE_BACKDROPS 6
 #define GAMEINTERFACE_BORDERS 4
 #define GAMEINTERFACE_FRONTEND_MUSIC "SolvieoniceIntro"
+#define GAMEINTERFACE_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
 
 // Pause overlay results.
 #define PAUSERESULT_CLOSED 0
@@ -187,20 +192,51 @@ class GameInterface
     static UserProp* GetUserProp(int32 id);
 
     // Pieces every front-end screen uses.
-    // Sound ids of the current language's clips and banks: "<language>_<name>". A missing clip is 0, a missing
-    // bank -1.
+    // Sound ids of the current language's clips and banks: "<language>_<name>". A missing (or NULL) clip is 0, a
+    // missing bank -1.
     static int32 FindVoice(const char* pClip);
     static int32 LoadVoiceBank(const char* pBank);
     // The front end's track: started (looping, from the start, volume 50) when no music plays; another track
     // playing is faded out, and the music update starts the front end's after it. The track already playing
     // goes on.
     static void StartFrontEndMusic();
-    // The current view for the front-end particle layer: field of view pi / 5, planes 4 and 100, identity world
-    // and camera matrices, made current.
-    static void UseParticleView();
+    // The current view for the front-end particle layer: field of view pi / 5 unless given, planes 4 and 100,
+    // identity world and camera matrices, made current. False when no view is current.
+    static bool UseParticleView(float fieldOfView = GAMEINTERFACE_PARTICLE_FIELD_OF_VIEW);
+    // A screen's start: no applause, voice cut, current or queued line, the opening line not queued, the idle
+    // timer full and no screen requested.
+    static void ResetScreenVoices();
     // A picture of the shell's object manager, its type and name alike, with sub-object 0 at (x, y, z); one
     // that cannot be added is the warning "Could not add object".
     static Object* AddPicture(const char* pName, float x, float y, float z = 0.0f);
+    // A button of the shell's button manager of that type and name, at (x, y, 0); one that cannot be added is the
+    // warning "Could not add button". The one without a type is of its name's type.
+    static Button* AddButton(const char* pType, const char* pName, float x, float y);
+    static Button* AddButton(const char* pName, float x, float y);
+    // Gives back each picture of the array that is there; the array is left empty.
+    static void RemovePictures(Object** pictures, int32 count);
+    // Draws each picture of the array that is there, in order.
+    static void DrawPictures(Object* const* pictures, int32 count);
+    // The name screens' pieces: the font of the printable characters, the one-line name box (inactive, empty, at
+    // most 32 characters and 205 font units) and the list of three 235 x 32 segments, 16 apart, from y 165 down,
+    // its window's first segment centred at originX. Each free takes NULL and leaves NULL.
+    static Font* CreateNameFont();
+    static EditBox* CreateNameLine(Font* pFont);
+    static void FreeNameLine(EditBox** ppEditBox);
+    static ScrollSystem* CreateNameList(float originX, int32 count, int32 firstSelected);
+    static void FreeNameList(ScrollSystem** ppList);
+    // A name shown in the line; with the glitter over the whole text when the line showed another name.
+    static void ShowNameInLine(EditBox* pEditBox, const char* pName);
+    // The scroll buttons follow whether the list can scroll by one each way.
+    static void FollowNameList(ScrollSystem* pList, Button* pUp, Button* pDown);
+    // Whether the mouse's left button was released strictly inside the name line's area.
+    static bool ClickedNameArea();
+    // Enables or disables a button only when it is not so already (a change loses the button's focus).
+    static void SetButtonEnabled(Button* pButton, bool bEnabled);
+    // A screen's voice bank is given back when it is above 1.
+    static void UnloadVoiceBank(int32 bank);
+    // Whether the shell's voice line is playing.
+    static bool IsVoicePlaying();
 
     Object* cursor;
     float cursorPosition[4];

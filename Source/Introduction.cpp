@@ -70,12 +70,7 @@ void Introduction::Deinit()
 {
     Introduction* p = gpIntroduction;
     for (Object** pictureTiles : p->tiles)
-        for (int32 i = 0; i < INTRODUCTION_TILES; i++)
-        {
-            if (pictureTiles[i])
-                GameInterface::GetObjectManager()->RemoveObject(pictureTiles[i]);
-            pictureTiles[i] = NULL;
-        }
+        GameInterface::RemovePictures(pictureTiles, INTRODUCTION_TILES);
     if (p->video)
         Video_Destroy(p->video);
     p->video = NULL;

@@ -55,8 +55,8 @@ void LoadReplay::Init()
     ReplayScreenParts* p = &pInstance->parts;
     GameInterface::SetMouseTrail(true);
     ReplayScreen_Open(p, LOADREPLAY_BANK, LOADREPLAY_BUTTON_TABLE, LOADREPLAY_BUTTONS, LOADREPLAY_PICTURE_TABLE);
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
-        GameInterface::QueueVoice(ReplayScreen_FindVoice(LOADREPLAY_PROMPT));
+    if (!GameInterface::IsVoicePlaying())
+        GameInterface::QueueVoice(GameInterface::FindVoice(LOADREPLAY_PROMPT));
     const int32 current = ReplayScreen_CurrentReplay();
     if (current >= 0)
     {
@@ -66,7 +66,7 @@ void LoadReplay::Init()
     }
     else
         // Nothing to watch (the main menu opens the screen only with a stored replay).
-        ReplayScreen_SetEnabled(p->buttons[REPLAYSCREEN_LOAD], false);
+        GameInterface::SetButtonEnabled(p->buttons[REPLAYSCREEN_LOAD], false);
     GameInterface::SetCursorVisible(true);
     GameInterface::SetCursorFlag(false);
 }
@@ -98,16 +98,17 @@ void LoadReplay::Update(float dt)
     {
         p->list->Update(dt);
         ReplayScreen_TakePick(p->list, p->editBox, &p->selected);
-        ReplayScreen_FollowList(p->list, p->buttons[REPLAYSCREEN_SCROLL_UP], p->buttons[REPLAYSCREEN_SCROLL_DOWN]);
+        GameInterface::FollowNameList(p->list, p->buttons[REPLAYSCREEN_SCROLL_UP],
+                                      p->buttons[REPLAYSCREEN_SCROLL_DOWN]);
     }
     else
     {
-        ReplayScreen_SetEnabled(p->buttons[REPLAYSCREEN_SCROLL_UP], false);
-        ReplayScreen_SetEnabled(p->buttons[REPLAYSCREEN_SCROLL_DOWN], false);
+        GameInterface::SetButtonEnabled(p->buttons[REPLAYSCREEN_SCROLL_UP], false);
+        GameInterface::SetButtonEnabled(p->buttons[REPLAYSCREEN_SCROLL_DOWN], false);
     }
 
-    const int32 prompt = ReplayScreen_FindVoice(LOADREPLAY_PROMPT);
-    if (GameInterface::GetIdleTimer() <= 0.0f && !Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    const int32 prompt = GameInterface::FindVoice(LOADREPLAY_PROMPT);
+    if (GameInterface::GetIdleTimer() <= 0.0f && !GameInterface::IsVoicePlaying())
         GameInterface::QueueVoice(prompt);
 
     if (ReplayScreen_IsPlaying(prompt))
@@ -130,7 +131,7 @@ void LoadReplay::Update(float dt)
             break;
         }
     }
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 

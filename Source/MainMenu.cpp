@@ -62,13 +62,7 @@ static void MainMenu_ClearPointers(MainMenu* p)
 void MainMenu::Clear()
 {
     MainMenu_ClearPointers(gpMainMenu);
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetVoiceCut(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
-    GameInterface::SetNextScreen(NULL);
+    GameInterface::ResetScreenVoices();
 }
 
 void MainMenu::Restart()
@@ -101,12 +95,9 @@ static const MainMenuButtonPlace MAINMENU_LOADREPLAY = {"loadreplay", 347, 245, 
 
 static Button* MainMenu_AddButton(const char* pType, const MainMenuButtonPlace& place, bool bDisabled)
 {
-    Button* pButton = GameInterface::GetButtonManager()->AddButton(pType, place.name);
-    WARNING(pButton != NULL, "Could not add button");
+    Button* pButton = GameInterface::AddButton(pType, place.name, place.x, place.y);
     if (!pButton)
         return NULL;
-    const Vector position = {place.x, place.y, 0.0f, 0.0f};
-    pButton->SetPosition(&position);
     pButton->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(place.focusVoice));
     if (place.pressVoice)
         pButton->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(place.pressVoice));
@@ -253,29 +244,18 @@ void MainMenu::Init()
     GameInterface::SetCursorVisible(true);
 }
 
-static void MainMenu_RemovePictures(Object** objects, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-    {
-        if (objects[i])
-            GameInterface::GetObjectManager()->RemoveObject(objects[i]);
-        objects[i] = NULL;
-    }
-}
-
 void MainMenu::Deinit()
 {
     MainMenu* p = gpMainMenu;
-    if (p->nBankId > 1)
-        Sound_UnloadBank(p->nBankId);
+    GameInterface::UnloadVoiceBank(p->nBankId);
     GameInterface::GetButtonManager()->RemoveAllButtons();
     for (Object** pair : p->pExhibitionLevel)
-        MainMenu_RemovePictures(pair, 2);
-    MainMenu_RemovePictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
-    MainMenu_RemovePictures(&p->pRoseRibbonEnabled, 1);
-    MainMenu_RemovePictures(&p->pRoseRibbonDisabled, 1);
-    MainMenu_RemovePictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
-    MainMenu_RemovePictures(p->pRose, MAINMENU_TOUR_LEVELS);
+        GameInterface::RemovePictures(pair, 2);
+    GameInterface::RemovePictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::RemovePictures(&p->pRoseRibbonEnabled, 1);
+    GameInterface::RemovePictures(&p->pRoseRibbonDisabled, 1);
+    GameInterface::RemovePictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::RemovePictures(p->pRose, MAINMENU_TOUR_LEVELS);
     MainMenu_ClearPointers(p);
     p->glitterTrail.Release();
 }
@@ -283,14 +263,9 @@ void MainMenu::Deinit()
 // ---------------------------------------------------------------------------------------------------------------
 // Update
 
-static bool MainMenu_IsVoicePlaying()
-{
-    return Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
-}
-
 static void MainMenu_UpdatePrompts(PlayerData* pPlayer, int32 last)
 {
-    if (GameInterface::IsOpeningVoiceQueued() || MainMenu_IsVoicePlaying())
+    if (GameInterface::IsOpeningVoiceQueued() || GameInterface::IsVoicePlaying())
         return;
     const int32 state = GameInterface::GetScreenState();
     if (!GameInterface_CheckIndex("main menu prompt", state, MAINMENU_NMBR_OF_PROMPTS))
@@ -403,7 +378,7 @@ static Button* MainMenu_FlashButton(MainMenu* p, int32 button)
 
 static void MainMenu_UpdateHighlights(MainMenu* p, float dt)
 {
-    if (!MainMenu_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         return;
     const int32 current = GameInterface::GetCurrentVoice();
     bool bTimed = false;
@@ -434,39 +409,32 @@ void MainMenu::Update(float dt)
     if (last == MAINMENU_LAST_LEVEL)
         MainMenu_BurstOverExhibition(p);
     GameInterface::UpdateMusic(GAMEINTERFACE_FRONTEND_MUSIC, true, 0, MAINMENU_MUSIC_FADE_OUT, MAINMENU_MUSIC_FADE_IN);
-    if (GameInterface::GetIdleTimer() <= 0.0f && !MainMenu_IsVoicePlaying())
+    if (GameInterface::GetIdleTimer() <= 0.0f && !GameInterface::IsVoicePlaying())
         GameInterface::QueueVoice(
             GameInterface::FindVoice(last == MAINMENU_LAST_LEVEL ? "S_MM_Idle_01" : "S_MM_Idle_00"));
     MainMenu_UpdateHighlights(p, dt);
-    if (!MainMenu_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Draw
 
-static void MainMenu_DrawPictures(Object* const* objects, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (objects[i])
-            objects[i]->Draw();
-}
-
 void MainMenu::Draw()
 {
     MainMenu* p = gpMainMenu;
     GameInterface::SetupView();
-    MainMenu_DrawPictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::DrawPictures(p->pRosesBackdrop, MAINMENU_BACKDROP_TILES);
     GameInterface::DrawBorders();
-    MainMenu_DrawPictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
+    GameInterface::DrawPictures(p->pRoseRibbonBackdrop, MAINMENU_BACKDROP_TILES);
     GameInterface::DrawButtons();
     const int32 current = GameData::GetCurrentPlayer();
     const int32 progress =
         current >= 0 && current < GameData::GetPlayerCount() ? GameData::LastCompletedLevel(current) + 1 : 0;
     for (int32 level = 0; level < MAINMENU_TOUR_LEVELS; level++)
-        MainMenu_DrawPictures(&p->pExhibitionLevel[level][level + 1 <= progress ? 0 : 1], 1);
-    MainMenu_DrawPictures(progress >= 4 ? &p->pRoseRibbonEnabled : &p->pRoseRibbonDisabled, 1);
-    MainMenu_DrawPictures(p->pRose, MAINMENU_TOUR_LEVELS);
+        GameInterface::DrawPictures(&p->pExhibitionLevel[level][level + 1 <= progress ? 0 : 1], 1);
+    GameInterface::DrawPictures(progress >= 4 ? &p->pRoseRibbonEnabled : &p->pRoseRibbonDisabled, 1);
+    GameInterface::DrawPictures(p->pRose, MAINMENU_TOUR_LEVELS);
     gParticleSystemManager.Draw();
     GameInterface::UseParticleView();
     GameInterface::DrawCursor();

@@ -25,14 +25,9 @@
 #include <new>
 
 #define NAMEENTRY_BANK "si_sounds"
-#define NAMEENTRY_FONT "gi_font_eff"
 #define NAMEENTRY_MUSIC_FADE_OUT -3
 #define NAMEENTRY_MUSIC_FADE_IN 3
 // A click strictly inside this area starts a new name.
-#define NAMEENTRY_EDIT_AREA_LEFT 280.0f
-#define NAMEENTRY_EDIT_AREA_RIGHT 560.0f
-#define NAMEENTRY_EDIT_AREA_TOP 10.0f
-#define NAMEENTRY_EDIT_AREA_BOTTOM 74.0f
 
 static NameEntry* gpNameEntry = NULL;
 
@@ -63,14 +58,8 @@ void NameEntry::Clear()
     p->pEditBox = NULL;
     p->selected = 0;
     p->confirmationKind = NAMEENTRY_CONFIRM_NONE;
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetVoiceCut(0);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
+    GameInterface::ResetScreenVoices();
     GameInterface::SetVoiceTime(0.0f);
-    GameInterface::SetNextScreen(NULL);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -140,12 +129,6 @@ static void NameEntry_SetPromptByCount(int32 emptyState)
 }
 
 // Only a change of state reaches the button: setting it again would take away its focus and its press each time.
-static void NameEntry_Enable(Button* pButton, bool bEnabled)
-{
-    if (pButton && pButton->IsDisabled() == bEnabled)
-        pButton->SetDisabled(!bEnabled);
-}
-
 void NameEntry::Init()
 {
     NameEntry* p = gpNameEntry;
@@ -156,13 +139,10 @@ void NameEntry::Init()
     for (int32 i = 0; i < 6; i++)
     {
         const NameEntryButtonPlace& place = NAMEENTRY_BUTTONS[i];
-        Button* pButton = GameInterface::GetButtonManager()->AddButton(place.name, place.name);
-        WARNING(pButton != NULL, "Could not add button");
+        Button* pButton = GameInterface::AddButton(place.name, place.x, place.y);
         *NameEntry_Buttons(p, i) = pButton;
         if (!pButton)
             continue;
-        const Vector position = {place.x, place.y, 0.0f, 0.0f};
-        pButton->SetPosition(&position);
         if (place.hoverVoice)
             pButton->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(place.hoverVoice));
         if (place.pressVoice)
@@ -178,30 +158,12 @@ void NameEntry::Init()
         p->pSelectionBoxes[i] = NameEntry_AddPicture(NAMEENTRY_SELECTION_BOX_PLACES[i]);
     p->pMask = NameEntry_AddPicture(NAMEENTRY_MASK_PLACE);
 
-    char charMap['~' - '!' + 2];
-    for (int32 c = '!'; c <= '~'; c++)
-        charMap[c - '!'] = (char)c;
-    charMap['~' - '!' + 1] = '\0';
-    p->pFont = Font::Create(NAMEENTRY_FONT, charMap, 2.0f, 1.8f, 0.0f);
-    WARNING(p->pFont != NULL, "Could not load font");
+    p->pFont = GameInterface::CreateNameFont();
 
     if (GameData::GetPlayerCount() > 0)
         GameData::SetCurrentPlayer(0);
 
-    p->pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
-    WARNING(p->pEditBox != NULL, "Could not allocate memory");
-    new (p->pEditBox) EditBox();
-    p->pEditBox->Clear();
-    EditBoxDesc desc = {};
-    desc.font = p->pFont;
-    desc.position = {346.0f, 34.0f, 0.0f, 0.0f};
-    desc.colour[0] = desc.colour[1] = desc.colour[3] = 1.0f;
-    desc.colour[2] = 0.0f;
-    desc.maxCharacters = 32;
-    desc.maxWidth = 205;
-    desc.cursorHideTime = 0.6f;
-    desc.cursorShowTime = 0.4f;
-    p->pEditBox->Init(&desc);
+    p->pEditBox = GameInterface::CreateNameLine(p->pFont);
     const int32 current = GameData::GetCurrentPlayer();
     if (current >= 0 && current < GameData::GetPlayerCount())
         p->pEditBox->SetText(GameData::GetPlayer(current)->name);
@@ -226,27 +188,16 @@ void NameEntry::Deinit()
         CloseConfirmation();
     if (p->selected >= 0 && p->selected < GameData::GetPlayerCount())
         GameData::SetCurrentPlayer(p->selected);
-    if (p->nBankId > 1)
-        Sound_UnloadBank(p->nBankId);
+    GameInterface::UnloadVoiceBank(p->nBankId);
     DeinitScroll();
-    if (p->pEditBox)
-    {
-        p->pEditBox->Deinit();
-        Heap_MemFree(p->pEditBox);
-        p->pEditBox = NULL;
-    }
+    GameInterface::FreeNameLine(&p->pEditBox);
     if (p->pFont)
         p->pFont->Destroy();
     p->pFont = NULL;
     Object** groups[] = {p->pPortraits, p->pEditBoxArt, p->pSelectionBoxes, &p->pMask};
     const int32 counts[] = {NAMEENTRY_PORTRAITS, NAMEENTRY_EDITBOX_ART, NAMEENTRY_SELECTION_BOXES, 1};
     for (int32 group = 0; group < 4; group++)
-        for (int32 i = 0; i < counts[group]; i++)
-        {
-            if (groups[group][i])
-                GameInterface::GetObjectManager()->RemoveObject(groups[group][i]);
-            groups[group][i] = NULL;
-        }
+        GameInterface::RemovePictures(groups[group], counts[group]);
     GameInterface::GetButtonManager()->RemoveAllButtons();
     for (int32 i = 0; i < 6; i++)
         *NameEntry_Buttons(p, i) = NULL;
@@ -259,14 +210,14 @@ void NameEntry::SetEditMode(bool bOn)
     if (bOn)
     {
         for (Button* pButton : {p->pScrollUp, p->pScrollDown, p->pDelete, p->pForward})
-            NameEntry_Enable(pButton, false);
+            GameInterface::SetButtonEnabled(pButton, false);
         return;
     }
     const bool bScrolls = GameData::GetPlayerCount() >= 2;
-    NameEntry_Enable(p->pScrollUp, bScrolls);
-    NameEntry_Enable(p->pScrollDown, bScrolls);
+    GameInterface::SetButtonEnabled(p->pScrollUp, bScrolls);
+    GameInterface::SetButtonEnabled(p->pScrollDown, bScrolls);
     for (Button* pButton : {p->pDelete, p->pForward, p->pHelp})
-        NameEntry_Enable(pButton, true);
+        GameInterface::SetButtonEnabled(pButton, true);
 }
 
 void NameEntry::InitScroll()
@@ -276,54 +227,25 @@ void NameEntry::InitScroll()
     WARNING(count != 0, "Cannot init scrolling when the player count is zero");
     if (count == 0)
         return;
-    p->pList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
-    WARNING(p->pList != NULL, "Could not allocate memory");
-    new (p->pList) ScrollSystem();
-    p->pList->Clear();
     p->selected = GameData::GetCurrentPlayer();
-    ScrollSystemDesc desc = {};
-    desc.origin = {430.0f, 165.0f, 1.0f, 0.0f};
-    desc.segmentWidth = 235.0f;
-    desc.segmentHeight = 32.0f;
-    const float unselected[4] = {0.35f, 0.36f, 0.63f, 1.0f};
-    const float selectedColour[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-    std::memcpy(desc.unselectedColour, unselected, sizeof(unselected));
-    std::memcpy(desc.selectedColour, selectedColour, sizeof(selectedColour));
-    desc.vertical = 1;
-    desc.spacing = 16.0f;
-    desc.visibleCount = 3;
-    desc.scrollTime = 0.3f;
-    desc.segmentCount = count;
-    desc.firstSelected = p->selected;
-    desc.mouseEnabled = 1;
-    p->pList->Init(&desc);
-    NameEntry_Enable(p->pDelete, true);
+    p->pList = GameInterface::CreateNameList(430.0f, count, p->selected);
+    GameInterface::SetButtonEnabled(p->pDelete, true);
 }
 
 void NameEntry::DeinitScroll()
 {
     NameEntry* p = gpNameEntry;
-    if (p->pList)
-    {
-        p->pList->Deinit();
-        Heap_MemFree(p->pList);
-        p->pList = NULL;
-    }
+    GameInterface::FreeNameList(&p->pList);
     for (Button* pButton : {p->pScrollUp, p->pScrollDown, p->pDelete})
-        NameEntry_Enable(pButton, false);
+        GameInterface::SetButtonEnabled(pButton, false);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Update
 
-static bool NameEntry_IsVoicePlaying()
-{
-    return Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
-}
-
 static void NameEntry_UpdatePrompt()
 {
-    if (GameInterface::IsOpeningVoiceQueued() || NameEntry_IsVoicePlaying())
+    if (GameInterface::IsOpeningVoiceQueued() || GameInterface::IsVoicePlaying())
         return;
     static const char* const PROMPTS[4] = {"S_SI_Intro_00", "S_SI_Intro_01", "S_SI_Intro_02", "S_SI_Intro_03"};
     const int32 state = GameInterface::GetScreenState();
@@ -422,27 +344,17 @@ static void NameEntry_UpdateList(NameEntry* p, float dt)
         {
             p->selected = selected;
             const char* pName = GameData::GetPlayer(selected)->name;
-            if (FileSys_CompareNames(p->pEditBox->GetText(), pName) != 0)
-            {
-                p->pEditBox->SetText(pName);
-                p->pEditBox->BurstGlitter(true);
-            }
-            p->pEditBox->SetText(pName);
+            GameInterface::ShowNameInLine(p->pEditBox, pName);
             if (p->pEditBox->IsActive())
                 NameEntry::SetEditMode(false);
         }
     }
-    NameEntry_Enable(p->pScrollUp, pList->CanScroll(SCROLL_BACK, 1));
-    NameEntry_Enable(p->pScrollDown, pList->CanScroll(SCROLL_FORWARD, 1));
+    GameInterface::FollowNameList(pList, p->pScrollUp, p->pScrollDown);
 }
 
 static void NameEntry_UpdateEditAreaClick(NameEntry* p)
 {
-    if (!Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
-        return;
-    const float* pMouse = GameInterface::GetMousePosition();
-    if (!(pMouse[0] > NAMEENTRY_EDIT_AREA_LEFT && pMouse[0] < NAMEENTRY_EDIT_AREA_RIGHT &&
-          pMouse[1] > NAMEENTRY_EDIT_AREA_TOP && pMouse[1] < NAMEENTRY_EDIT_AREA_BOTTOM))
+    if (!GameInterface::ClickedNameArea())
         return;
     if (GameData::GetPlayerCount() < MAX_PLAYERS)
     {
@@ -520,7 +432,7 @@ static void NameEntry_Flash(NameEntry* p, int32 effect)
 
 static void NameEntry_UpdateHighlights(NameEntry* p, float dt)
 {
-    if (!NameEntry_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         return;
     const int32 current = GameInterface::GetCurrentVoice();
     bool bTimed = false;
@@ -551,7 +463,7 @@ void NameEntry::Update(float dt)
     NameEntry_UpdateButtons(p);
     p->pEditBox->Update(dt);
     const bool bText = p->pEditBox->GetText()[0] != '\0';
-    NameEntry_Enable(p->pForward, bText);
+    GameInterface::SetButtonEnabled(p->pForward, bText);
     NameEntry_Commit(p);
     NameEntry_UpdateList(p, dt);
     NameEntry_UpdateEditAreaClick(p);
@@ -559,10 +471,10 @@ void NameEntry::Update(float dt)
     NameEntry_SetPromptByCount(GameInterface::GetScreenState() == 0 ? 0 : 1);
     GameInterface::UpdateMusic(GAMEINTERFACE_FRONTEND_MUSIC, true, 0, NAMEENTRY_MUSIC_FADE_OUT,
                                NAMEENTRY_MUSIC_FADE_IN);
-    if (GameInterface::GetIdleTimer() <= 0.0f && !NameEntry_IsVoicePlaying())
+    if (GameInterface::GetIdleTimer() <= 0.0f && !GameInterface::IsVoicePlaying())
         GameInterface::QueueVoice(GameInterface::FindVoice(Str_Printf("S_SI_Idle_0%d", Random(&gGeneralSeed, 0, 2))));
     NameEntry_UpdateHighlights(p, dt);
-    if (!NameEntry_IsVoicePlaying())
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 
@@ -636,8 +548,8 @@ void NameEntry::DeleteProfile()
         p->pList->RemoveSegment();
         if (GameData::GetPlayerCount() == 1)
         {
-            NameEntry_Enable(p->pScrollUp, false);
-            NameEntry_Enable(p->pScrollDown, false);
+            GameInterface::SetButtonEnabled(p->pScrollUp, false);
+            GameInterface::SetButtonEnabled(p->pScrollDown, false);
         }
         p->selected = GameData::GetCurrentPlayer();
         NameEntry_ShowSelected(p);
@@ -651,13 +563,6 @@ void NameEntry::DeleteProfile()
 
 // ---------------------------------------------------------------------------------------------------------------
 // Draw
-
-static void NameEntry_DrawPictures(Object* const* objects, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (objects[i])
-            objects[i]->Draw();
-}
 
 void NameEntry::DrawProfileNames()
 {
@@ -682,11 +587,11 @@ void NameEntry::Draw()
     GameInterface::SetupView();
     GameInterface::DrawBackdrop();
     GameInterface::DrawBorders();
-    NameEntry_DrawPictures(p->pPortraits, NAMEENTRY_PORTRAITS);
-    NameEntry_DrawPictures(p->pSelectionBoxes, NAMEENTRY_SELECTION_BOXES);
-    NameEntry_DrawPictures(&p->pMask, 1);
+    GameInterface::DrawPictures(p->pPortraits, NAMEENTRY_PORTRAITS);
+    GameInterface::DrawPictures(p->pSelectionBoxes, NAMEENTRY_SELECTION_BOXES);
+    GameInterface::DrawPictures(&p->pMask, 1);
     DrawProfileNames();
-    NameEntry_DrawPictures(p->pEditBoxArt, NAMEENTRY_EDITBOX_ART);
+    GameInterface::DrawPictures(p->pEditBoxArt, NAMEENTRY_EDITBOX_ART);
     p->pEditBox->Draw();
     GameInterface::DrawButtons();
     if (p->confirmationKind != NAMEENTRY_CONFIRM_NONE)

@@ -4,96 +4,35 @@
 #include "Button.h"
 #include "ButtonManager.h"
 #include "EditBox.h"
-#include "FileSys.h"
 #include "Font.h"
-#include "GameData.h"
 #include "GameInterface.h"
-#include "Heap.h"
-#include "Input.h"
 #include "Object.h"
-#include "ObjectManager.h"
 #include "ParticleSystemManager.h"
 #include "Replay.h"
 #include "ScrollSystem.h"
-#include "Str.h"
-#include "VNSound_FMod.h"
-#include "View.h"
-
-#include <cstring>
-#include <new>
-
-#define REPLAYSCREEN_FONT_SPACING 2.0f
-#define REPLAYSCREEN_FONT_ASPECT 1.8f
-#define REPLAYSCREEN_CURSOR_HIDE 0.6f // seconds of each blink
-#define REPLAYSCREEN_CURSOR_SHOW 0.4f
-#define REPLAYSCREEN_PARTICLE_FIELD_OF_VIEW 0.62831855f // pi / 5
-#define REPLAYSCREEN_PARTICLE_NEAR 4.0f
-#define REPLAYSCREEN_PARTICLE_FAR 100.0f
-
-// The list: three segments of 235 x 32 pixels, 16 apart, from y 165 down; 0.3 s a one-segment scroll.
-#define REPLAYSCREEN_LIST_TOP 165.0f
-#define REPLAYSCREEN_LIST_Z 1.0f
-#define REPLAYSCREEN_SEGMENT_WIDTH 235.0f
-#define REPLAYSCREEN_SEGMENT_HEIGHT 32.0f
-#define REPLAYSCREEN_SEGMENT_SPACING 16.0f
-#define REPLAYSCREEN_VISIBLE_SEGMENTS 3
-#define REPLAYSCREEN_SCROLL_TIME 0.3f
-
-static const float REPLAYSCREEN_TEXT_COLOUR[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-static const float REPLAYSCREEN_UNSELECTED_COLOUR[4] = {0.35f, 0.36f, 0.63f, 1.0f};
-
-int32 ReplayScreen_FindVoice(const char* pClip)
-{
-    if (!pClip)
-        return 0;
-    return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
-}
 
 bool ReplayScreen_IsPlaying(int32 soundId)
 {
-    return soundId != 0 && GameInterface::GetCurrentVoice() == soundId &&
-           Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
+    return soundId != 0 && GameInterface::GetCurrentVoice() == soundId && GameInterface::IsVoicePlaying();
 }
 
 // The buttons and pictures of a table, in the shell's managers; a failure is a fatal check.
 static void ReplayScreen_AddButtons(const ReplayScreenButton* table, int32 count, Button** buttons)
 {
-    ButtonManager* pManager = GameInterface::GetButtonManager();
     for (int32 i = 0; i < count; i++)
     {
-        buttons[i] = pManager->AddButton(table[i].name, table[i].name);
-        WARNING(buttons[i] != NULL, "Could not add button");
+        buttons[i] = GameInterface::AddButton(table[i].name, table[i].x, table[i].y);
         if (!buttons[i])
             continue;
-        const Vector position = {table[i].x, table[i].y, 0.0f, 0.0f};
-        buttons[i]->SetPosition(&position);
-        buttons[i]->SetVoice(BUTTON_VOICE_HOVER, ReplayScreen_FindVoice(table[i].hoverClip));
-        buttons[i]->SetVoice(BUTTON_VOICE_ACTIVATE, ReplayScreen_FindVoice(table[i].activateClip));
+        buttons[i]->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(table[i].hoverClip));
+        buttons[i]->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(table[i].activateClip));
     }
 }
 
 static void ReplayScreen_AddPictures(const ReplayScreenPicture* table, int32 count, Object** pictures)
 {
-    ObjectManager* pManager = GameInterface::GetObjectManager();
     for (int32 i = 0; i < count; i++)
-    {
-        pictures[i] = pManager->AddObject(table[i].name, table[i].name);
-        WARNING(pictures[i] != NULL, "Could not add object");
-        if (!pictures[i])
-            continue;
-        const Vector position = {table[i].x, table[i].y, table[i].z, 0.0f};
-        pictures[i]->SetSubObjectPosition(&position, 0);
-    }
-}
-
-static void ReplayScreen_RemovePictures(Object** pictures, int32 count)
-{
-    for (int32 i = 0; i < count; i++)
-        if (pictures[i])
-        {
-            GameInterface::GetObjectManager()->RemoveObject(pictures[i]);
-            pictures[i] = NULL;
-        }
+        pictures[i] = GameInterface::AddPicture(table[i].name, table[i].x, table[i].y, table[i].z);
 }
 
 void ReplayScreen_SetInactive(Button** buttons, int32 count, bool bInactive)
@@ -101,52 +40,6 @@ void ReplayScreen_SetInactive(Button** buttons, int32 count, bool bInactive)
     for (int32 i = 0; i < count; i++)
         if (buttons[i])
             buttons[i]->SetInactive(bInactive);
-}
-
-void ReplayScreen_SetEnabled(Button* pButton, bool bEnabled)
-{
-    if (pButton && pButton->IsDisabled() == bEnabled)
-        pButton->SetDisabled(!bEnabled);
-}
-
-// The name line's font and the name line (inactive, empty).
-static Font* ReplayScreen_CreateFont()
-{
-    // The printable characters "!" to "~" in code order.
-    char map[127 - 33 + 1];
-    for (int32 c = 33; c < 127; c++)
-        map[c - 33] = (char)c;
-    map[127 - 33] = '\0';
-    Font* pFont = Font::Create(REPLAYSCREEN_FONT, map, REPLAYSCREEN_FONT_SPACING, REPLAYSCREEN_FONT_ASPECT, 0.0f);
-    WARNING(pFont != NULL, "Could not load font");
-    return pFont;
-}
-
-static EditBox* ReplayScreen_CreateEditBox(Font* pFont)
-{
-    EditBox* pEditBox = (EditBox*)Heap_MemAlloc(sizeof(EditBox));
-    WARNING(pEditBox != NULL, "Could not allocate memory");
-    new (pEditBox) EditBox();
-    pEditBox->Clear();
-    EditBoxDesc desc = {};
-    desc.font = pFont;
-    desc.position = {346.0f, 34.0f, 0.0f, 0.0f};
-    std::memcpy(desc.colour, REPLAYSCREEN_TEXT_COLOUR, sizeof(desc.colour));
-    desc.maxCharacters = REPLAYSCREEN_NAME_CHARACTERS;
-    desc.maxWidth = REPLAYSCREEN_NAME_WIDTH;
-    desc.cursorHideTime = REPLAYSCREEN_CURSOR_HIDE;
-    desc.cursorShowTime = REPLAYSCREEN_CURSOR_SHOW;
-    pEditBox->Init(&desc);
-    return pEditBox;
-}
-
-static void ReplayScreen_FreeEditBox(EditBox** ppEditBox)
-{
-    if (!*ppEditBox)
-        return;
-    (*ppEditBox)->Deinit();
-    Heap_MemFree(*ppEditBox);
-    *ppEditBox = NULL;
 }
 
 int32 ReplayScreen_CurrentReplay()
@@ -168,34 +61,13 @@ const char* ReplayScreen_ReplayName(int32 relativeSlot)
 
 ScrollSystem* ReplayScreen_CreateList(float originX)
 {
-    ScrollSystem* pList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
-    WARNING(pList != NULL, "Could not allocate memory");
-    new (pList) ScrollSystem();
-    pList->Clear();
-    ScrollSystemDesc desc = {};
-    desc.origin = {originX, REPLAYSCREEN_LIST_TOP, REPLAYSCREEN_LIST_Z, 0.0f};
-    desc.segmentWidth = REPLAYSCREEN_SEGMENT_WIDTH;
-    desc.segmentHeight = REPLAYSCREEN_SEGMENT_HEIGHT;
-    std::memcpy(desc.unselectedColour, REPLAYSCREEN_UNSELECTED_COLOUR, sizeof(desc.unselectedColour));
-    std::memcpy(desc.selectedColour, REPLAYSCREEN_TEXT_COLOUR, sizeof(desc.selectedColour));
-    desc.vertical = 1;
-    desc.spacing = REPLAYSCREEN_SEGMENT_SPACING;
-    desc.visibleCount = REPLAYSCREEN_VISIBLE_SEGMENTS;
-    desc.scrollTime = REPLAYSCREEN_SCROLL_TIME;
-    desc.segmentCount = Replay::CountUsedSlots();
-    desc.firstSelected = ReplayScreen_CurrentReplay();
-    desc.mouseEnabled = 1;
-    pList->Init(&desc);
-    return pList;
+    const int32 count = Replay::CountUsedSlots();
+    return GameInterface::CreateNameList(originX, count, ReplayScreen_CurrentReplay());
 }
 
 void ReplayScreen_FreeList(ScrollSystem** ppList)
 {
-    if (!*ppList)
-        return;
-    (*ppList)->Deinit();
-    Heap_MemFree(*ppList);
-    *ppList = NULL;
+    GameInterface::FreeNameList(ppList);
 }
 
 bool ReplayScreen_TakePick(ScrollSystem* pList, EditBox* pEditBox, int32* pSelected)
@@ -204,20 +76,9 @@ bool ReplayScreen_TakePick(ScrollSystem* pList, EditBox* pEditBox, int32* pSelec
         return false;
     *pSelected = pList->GetSelected();
     const char* pName = ReplayScreen_ReplayName(*pSelected);
-    if (FileSys_CompareNames(pEditBox->GetText(), pName) != 0)
-    {
-        pEditBox->SetText(pName);
-        pEditBox->BurstGlitter(true);
-    }
+    GameInterface::ShowNameInLine(pEditBox, pName);
     Replay::SetCurrentSlot(*pSelected);
-    pEditBox->SetText(pName);
     return true;
-}
-
-void ReplayScreen_FollowList(ScrollSystem* pList, Button* pUp, Button* pDown)
-{
-    ReplayScreen_SetEnabled(pUp, pList->CanScroll(SCROLL_BACK, 1));
-    ReplayScreen_SetEnabled(pDown, pList->CanScroll(SCROLL_FORWARD, 1));
 }
 
 void ReplayScreen_CheckSegment(ScrollSystem* pList, int32 relativeSlot)
@@ -241,27 +102,10 @@ void ReplayScreen_DrawNames(ScrollSystem* pList, Font* pFont)
     }
 }
 
-bool ReplayScreen_ClickedEditArea()
-{
-    if (!Input_Released(INPUT_PORT_MOUSE, INPUT_BID_MOUSE_LEFT))
-        return false;
-    const float* pMouse = GameInterface::GetMousePosition();
-    return pMouse[0] > REPLAYSCREEN_EDIT_LEFT && pMouse[0] < REPLAYSCREEN_EDIT_RIGHT &&
-           pMouse[1] > REPLAYSCREEN_EDIT_TOP && pMouse[1] < REPLAYSCREEN_EDIT_BOTTOM;
-}
-
 void ReplayScreen_DrawParticles()
 {
-    View* pView = View_GetCurrent();
-    if (!pView)
-        return;
-    pView->SetProjection(REPLAYSCREEN_PARTICLE_FIELD_OF_VIEW, REPLAYSCREEN_PARTICLE_NEAR, REPLAYSCREEN_PARTICLE_FAR);
-    pView->SetWorldMatrix(NULL);
-    Matrix camera;
-    camera.SetIdentity();
-    pView->SetCamera(&camera);
-    pView->Use();
-    gParticleSystemManager.Draw();
+    if (GameInterface::UseParticleView())
+        gParticleSystemManager.Draw();
 }
 
 void ReplayScreen_Clear(ReplayScreenParts* pParts)
@@ -274,35 +118,28 @@ void ReplayScreen_Clear(ReplayScreenParts* pParts)
     pParts->list = NULL;
     pParts->editBox = NULL;
     pParts->selected = -1;
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetVoiceCut(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
-    GameInterface::SetNextScreen(NULL);
+    GameInterface::ResetScreenVoices();
 }
 
 void ReplayScreen_Open(ReplayScreenParts* pParts, const char* pBank, const ReplayScreenButton* buttons, int32 count,
                        const ReplayScreenPicture* pictures)
 {
-    pParts->bank = Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pBank));
+    pParts->bank = GameInterface::LoadVoiceBank(pBank);
     ReplayScreen_AddButtons(buttons, count, pParts->buttons);
     ReplayScreen_AddPictures(pictures, REPLAYSCREEN_PICTURES, pParts->pictures);
-    pParts->font = ReplayScreen_CreateFont();
-    pParts->editBox = ReplayScreen_CreateEditBox(pParts->font);
+    pParts->font = GameInterface::CreateNameFont();
+    pParts->editBox = GameInterface::CreateNameLine(pParts->font);
 }
 
 void ReplayScreen_Close(ReplayScreenParts* pParts)
 {
-    if (pParts->bank > 1)
-        Sound_UnloadBank(pParts->bank);
+    GameInterface::UnloadVoiceBank(pParts->bank);
     ReplayScreen_FreeList(&pParts->list);
-    ReplayScreen_FreeEditBox(&pParts->editBox);
+    GameInterface::FreeNameLine(&pParts->editBox);
     if (pParts->font)
         pParts->font->Destroy();
     pParts->font = NULL;
-    ReplayScreen_RemovePictures(pParts->pictures, REPLAYSCREEN_PICTURES);
+    GameInterface::RemovePictures(pParts->pictures, REPLAYSCREEN_PICTURES);
     GameInterface::GetButtonManager()->RemoveAllButtons();
     for (Button*& pButton : pParts->buttons)
         pButton = NULL;
@@ -326,23 +163,16 @@ void ReplayScreen_TakeRelease(ReplayScreenParts* pParts, Button* pReleased)
         pParts->pictures[REPLAYSCREEN_MASK]->SetVisible(true);
 }
 
-static void ReplayScreen_DrawPictures(ReplayScreenParts* pParts, int32 first, int32 count)
-{
-    for (int32 i = first; i < first + count; i++)
-        if (pParts->pictures[i])
-            pParts->pictures[i]->Draw();
-}
-
 void ReplayScreen_DrawUnder(ReplayScreenParts* pParts)
 {
     GameInterface::SetupView();
     GameInterface::DrawBackdrop();
     GameInterface::DrawBorders();
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_PORTRAIT, 2);
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_SELECTION_BOX, 4);
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_MASK, 1);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_PORTRAIT], 2);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_SELECTION_BOX], 4);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_MASK], 1);
     ReplayScreen_DrawNames(pParts->list, pParts->font);
-    ReplayScreen_DrawPictures(pParts, REPLAYSCREEN_EDITBOX_ART, 2);
+    GameInterface::DrawPictures(&pParts->pictures[REPLAYSCREEN_EDITBOX_ART], 2);
 }
 
 void ReplayScreen_FlashPictures(ReplayScreenParts* pParts, int32 first, int32 count)

@@ -11,15 +11,6 @@ class Font;
 class Object;
 class ScrollSystem;
 
-#define REPLAYSCREEN_FONT "gi_font_eff"
-#define REPLAYSCREEN_NAME_CHARACTERS 32
-#define REPLAYSCREEN_NAME_WIDTH 205 // font units
-// The edit-box area: a click strictly inside starts a new name.
-#define REPLAYSCREEN_EDIT_LEFT 280.0f
-#define REPLAYSCREEN_EDIT_RIGHT 560.0f
-#define REPLAYSCREEN_EDIT_TOP 10.0f
-#define REPLAYSCREEN_EDIT_BOTTOM 74.0f
-
 // The buttons of the two screens, in order (the load screen has no delete).
 enum ReplayScreenButtonIndex
 {
@@ -82,15 +73,10 @@ void ReplayScreen_DrawUnder(ReplayScreenParts* pParts);
 void ReplayScreen_FlashPictures(ReplayScreenParts* pParts, int32 first, int32 count);
 void ReplayScreen_FlashButton(Button* pButton);
 
-// The sound id of a clip in the language's bank ("%s_%s" of the language code and the clip); 0 for NULL or a
-// missing clip.
-int32 ReplayScreen_FindVoice(const char* pClip);
 // Whether the voice line playing is that clip.
 bool ReplayScreen_IsPlaying(int32 soundId);
 
 void ReplayScreen_SetInactive(Button** buttons, int32 count, bool bInactive);
-// Enables or disables a button only when it is not so already (a change loses the button's focus).
-void ReplayScreen_SetEnabled(Button* pButton, bool bEnabled);
 
 // The stored replays of the current section. The current replay is made one that is stored when the current slot
 // is empty; its relative slot, -1 when none is stored.
@@ -104,15 +90,11 @@ void ReplayScreen_FreeList(ScrollSystem** ppList);
 // After the list's update: when a segment was picked, it becomes the selection and the current replay, and its
 // name goes into the line (with the glitter over the whole text when the line showed another name). True then.
 bool ReplayScreen_TakePick(ScrollSystem* pList, EditBox* pEditBox, int32* pSelected);
-// The scroll buttons follow whether the list can scroll by one each way.
-void ReplayScreen_FollowList(ScrollSystem* pList, Button* pUp, Button* pDown);
 // Each stored replay's segment must exist; the names at the visible ones, in their colours.
 void ReplayScreen_DrawNames(ScrollSystem* pList, Font* pFont);
 // A fatal check unless the list has a segment for that stored replay.
 void ReplayScreen_CheckSegment(ScrollSystem* pList, int32 relativeSlot);
 
-// Whether the mouse's left button was released inside the edit-box area.
-bool ReplayScreen_ClickedEditArea();
 // The particle systems over the screen: the current view with the front end's projection and identity world
 // and camera.
 void ReplayScreen_DrawParticles();

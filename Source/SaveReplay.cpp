@@ -22,8 +22,6 @@
 #define SAVEREPLAY_PROMPT "S_PB_Intro_01"      // the opening line while a slot is free
 #define SAVEREPLAY_FULL_PROMPT "S_PB_Intro_02" // with every slot in use
 #define SAVEREPLAY_LIST_X 430.0f
-#define SAVEREPLAY_MUSIC "SolvieoniceIntro"
-#define SAVEREPLAY_MUSIC_VOLUME 50
 #define SAVEREPLAY_MUSIC_FADE_OUT -3
 #define SAVEREPLAY_MUSIC_FADE_IN 3
 
@@ -73,10 +71,10 @@ void SaveReplay::SetEditMode(bool bOn)
     SaveReplay* p = pInstance;
     p->parts.editBox->SetActive(bOn);
     const bool bScroll = !bOn && Replay::CountUsedSlots() > 1;
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], bScroll);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], bScroll);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], !bOn);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], !bOn);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], bScroll);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], bScroll);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], !bOn);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], !bOn);
 }
 
 void SaveReplay::InitScroll()
@@ -87,16 +85,16 @@ void SaveReplay::InitScroll()
         return;
     p->parts.list = ReplayScreen_CreateList(SAVEREPLAY_LIST_X);
     p->parts.selected = ReplayScreen_CurrentReplay();
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], true);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], true);
 }
 
 void SaveReplay::DeinitScroll()
 {
     SaveReplay* p = pInstance;
     ReplayScreen_FreeList(&p->parts.list);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
 }
 
 void SaveReplay::Init()
@@ -106,7 +104,7 @@ void SaveReplay::Init()
     GameInterface::SetMouseTrail(true);
     ReplayScreen_Open(&p->parts, SAVEREPLAY_BANK, SAVEREPLAY_BUTTON_TABLE, REPLAYSCREEN_BUTTONS,
                       SAVEREPLAY_PICTURE_TABLE);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], false);
 
     const int32 stored = Replay::CountUsedSlots();
     if (stored > 0)
@@ -126,15 +124,9 @@ void SaveReplay::Init()
     GameInterface::SetScreenState(bFull ? 1 : 0);
     if (p->parts.buttons[REPLAYSCREEN_HELP])
         p->parts.buttons[REPLAYSCREEN_HELP]->SetVoice(
-            BUTTON_VOICE_ACTIVATE, ReplayScreen_FindVoice(bFull ? SAVEREPLAY_FULL_PROMPT : SAVEREPLAY_PROMPT));
+            BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(bFull ? SAVEREPLAY_FULL_PROMPT : SAVEREPLAY_PROMPT));
 
-    if (!GameInterface::IsMusicPlaying())
-    {
-        GameInterface::PlayMusic(SAVEREPLAY_MUSIC, true, 0);
-        Sound_SetStreamVolume(SAVEREPLAY_MUSIC_VOLUME);
-    }
-    else if (!GameInterface::GetMusicName() || std::strcmp(GameInterface::GetMusicName(), SAVEREPLAY_MUSIC) != 0)
-        GameInterface::SetMusicFadeOut(true);
+    GameInterface::StartFrontEndMusic();
     GameInterface::SetCursorVisible(true);
     GameInterface::SetCursorFlag(false);
 }
@@ -148,15 +140,8 @@ void SaveReplay::OpenConfirmation()
 {
     SaveReplay* p = pInstance;
     ConfirmationDesc desc;
-    desc.Alloc(2);
-    desc.boxPosition = {200.0f, 175.0f, 0.0f, 0.0f};
-    desc.boxVoice = ReplayScreen_FindVoice("S_SI_X_00");
-    std::strcpy(desc.buttonNames[0], "No");
-    desc.buttonPositions[0] = {250.0f, 200.0f, 0.0f, 0.0f};
-    desc.hoverVoices[0] = ReplayScreen_FindVoice("S_CM_No_00");
-    std::strcpy(desc.buttonNames[1], "Yes");
-    desc.buttonPositions[1] = {340.0f, 200.0f, 0.0f, 0.0f};
-    desc.hoverVoices[1] = ReplayScreen_FindVoice("S_CM_Yes_00");
+    desc.AllocNoYes(GameInterface::FindVoice("S_CM_No_00"), GameInterface::FindVoice("S_CM_Yes_00"));
+    desc.boxVoice = GameInterface::FindVoice("S_SI_X_00");
     ReplayScreen_SetInactive(p->parts.buttons, REPLAYSCREEN_BUTTONS, true);
     p->confirmation.Init(&desc);
 }
@@ -186,8 +171,8 @@ void SaveReplay::DeleteReplay()
         p->parts.list->RemoveSegment();
         if (left == 1)
         {
-            ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
-            ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
+            GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_UP], false);
+            GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN], false);
         }
         int32 s = p->parts.selected;
         if (s + 1 >= left)
@@ -202,8 +187,8 @@ void SaveReplay::DeleteReplay()
     p->parts.selected = -1;
     p->parts.editBox->SetText(NULL);
     SetEditMode(false);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_DELETE], false);
 }
 
 void SaveReplay::Store()
@@ -257,7 +242,7 @@ void SaveReplay::Store()
     p->parts.list->Select(p->parts.selected);
     p->saved = 1;
     std::snprintf(p->savedName, sizeof(p->savedName), "%s", pText);
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], true);
     SetEditMode(false);
 }
 
@@ -280,8 +265,8 @@ static void SaveReplay_FlashLoad(Button* pButton)
 
 static void SaveReplay_UpdateFlashes(SaveReplay* p, float dt)
 {
-    const int32 prompt = ReplayScreen_FindVoice(SAVEREPLAY_PROMPT);
-    const int32 fullPrompt = ReplayScreen_FindVoice(SAVEREPLAY_FULL_PROMPT);
+    const int32 prompt = GameInterface::FindVoice(SAVEREPLAY_PROMPT);
+    const int32 fullPrompt = GameInterface::FindVoice(SAVEREPLAY_FULL_PROMPT);
     const bool bPrompt = ReplayScreen_IsPlaying(prompt);
     const bool bFullPrompt = ReplayScreen_IsPlaying(fullPrompt);
     if (bPrompt || bFullPrompt)
@@ -303,7 +288,7 @@ static void SaveReplay_UpdateFlashes(SaveReplay* p, float dt)
         if (bFullPrompt && second == 8 && p->parts.buttons[REPLAYSCREEN_DELETE])
             p->parts.buttons[REPLAYSCREEN_DELETE]->SetFlashing(true);
     }
-    if (!Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }
 
@@ -314,12 +299,13 @@ void SaveReplay::Update(float dt)
     if (GameInterface::GetNextScreen() && !SaveReplay_IsRequested("SaveReplay"))
         return;
 
-    if (!GameInterface::IsOpeningVoiceQueued() && !Sound_IsVoicePlaying(GameInterface::GetVoiceHandle()))
+    if (!GameInterface::IsOpeningVoiceQueued() && !GameInterface::IsVoicePlaying())
     {
         const int32 state = GameInterface::GetScreenState();
         if (state == 0 || state == 1)
         {
-            GameInterface::QueueVoice(ReplayScreen_FindVoice(state == 0 ? SAVEREPLAY_PROMPT : SAVEREPLAY_FULL_PROMPT));
+            GameInterface::QueueVoice(
+                GameInterface::FindVoice(state == 0 ? SAVEREPLAY_PROMPT : SAVEREPLAY_FULL_PROMPT));
             GameInterface::SetOpeningVoiceQueued(true);
         }
     }
@@ -351,7 +337,7 @@ void SaveReplay::Update(float dt)
 
     p->parts.editBox->Update(dt);
     // The load button follows the text: enabled by a name, disabled by none.
-    ReplayScreen_SetEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], p->parts.editBox->GetText()[0] != '\0');
+    GameInterface::SetButtonEnabled(p->parts.buttons[REPLAYSCREEN_LOAD], p->parts.editBox->GetText()[0] != '\0');
 
     // Watching stores the show first, once a visit: a show already stored is not stored again over the replay
     // picked to watch.
@@ -364,17 +350,18 @@ void SaveReplay::Update(float dt)
         p->parts.list->Update(dt);
         if (ReplayScreen_TakePick(p->parts.list, p->parts.editBox, &p->parts.selected) && p->parts.editBox->IsActive())
             SetEditMode(false);
-        ReplayScreen_FollowList(p->parts.list, p->parts.buttons[REPLAYSCREEN_SCROLL_UP],
-                                p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN]);
+        GameInterface::FollowNameList(p->parts.list, p->parts.buttons[REPLAYSCREEN_SCROLL_UP],
+                                      p->parts.buttons[REPLAYSCREEN_SCROLL_DOWN]);
     }
 
-    if (ReplayScreen_ClickedEditArea() && Replay::CountUsedSlots() < REPLAY_SLOTS && !p->saved)
+    if (GameInterface::ClickedNameArea() && Replay::CountUsedSlots() < REPLAY_SLOTS && !p->saved)
     {
         SetEditMode(true);
         p->parts.editBox->SetText(NULL);
     }
 
-    GameInterface::UpdateMusic(SAVEREPLAY_MUSIC, true, 0, SAVEREPLAY_MUSIC_FADE_OUT, SAVEREPLAY_MUSIC_FADE_IN);
+    GameInterface::UpdateMusic(GAMEINTERFACE_FRONTEND_MUSIC, true, 0, SAVEREPLAY_MUSIC_FADE_OUT,
+                               SAVEREPLAY_MUSIC_FADE_IN);
     SaveReplay_UpdateFlashes(p, dt);
 
     if (bWatch)

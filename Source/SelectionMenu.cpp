@@ -20,10 +20,8 @@
 #include <cstring>
 
 #define SELECTION_PARTICLE_FIELD_OF_VIEW 0.6283185f // pi/5
-#define SELECTION_PARTICLE_NEAR 4.0f
-#define SELECTION_PARTICLE_FAR 100.0f
-#define SELECTION_IDLE_TWEEN 30      // updates of the blend into the next idle anim
-#define SELECTION_RARE_IDLE_ODDS 100 // one in this many idle anims is the rare one
+#define SELECTION_IDLE_TWEEN 30                     // updates of the blend into the next idle anim
+#define SELECTION_RARE_IDLE_ODDS 100                // one in this many idle anims is the rare one
 #define SELECTION_MUSIC_FADE_OUT_STEP -3
 #define SELECTION_MUSIC_FADE_IN_STEP 3
 #define SELECTION_IDLE_ANIM "Charsel_03"
@@ -146,53 +144,19 @@ bool SelectionMenu_IsExhibition(const PlayerData* pPlayer)
     return pPlayer->mode == PLAYERMODE_EXHIBITION || pPlayer->mode == PLAYERMODE_EXHIBITION_COMPLETE;
 }
 
-int32 SelectionMenu_FindVoice(const char* pClip)
-{
-    return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
-}
-
 // Queues a clip of the language; a clip that is in no bank is never played and leaves the queue as it is.
 static void SelectionMenu_QueueClip(const char* pClip)
 {
-    int32 id = SelectionMenu_FindVoice(pClip);
+    int32 id = GameInterface::FindVoice(pClip);
     if (id > 0)
         GameInterface::QueueVoice(id);
-}
-
-static bool SelectionMenu_IsLinePlaying()
-{
-    return Sound_IsVoicePlaying(GameInterface::GetVoiceHandle());
 }
 
 // Whether the line playing is this clip (a clip in no bank never is).
 static bool SelectionMenu_IsCurrentVoice(const char* pClip)
 {
-    int32 id = SelectionMenu_FindVoice(pClip);
+    int32 id = GameInterface::FindVoice(pClip);
     return id > 0 && GameInterface::GetCurrentVoice() == id;
-}
-
-Button* SelectionMenu_AddButton(const char* pName, float x, float y)
-{
-    Button* pButton = GameInterface::GetButtonManager()->AddButton(pName, pName);
-    WARNING(pButton != NULL, "Could not add button");
-    if (pButton)
-    {
-        Vector position = {x, y, 0.0f, 0.0f};
-        pButton->SetPosition(&position);
-    }
-    return pButton;
-}
-
-Object* SelectionMenu_AddObject(const char* pName, float x, float y)
-{
-    Object* pObject = GameInterface::GetObjectManager()->AddObject(pName, pName);
-    WARNING(pObject != NULL, "Could not add object");
-    if (pObject)
-    {
-        Vector position = {x, y, 0.0f, 0.0f};
-        pObject->SetSubObjectPosition(&position, 0);
-    }
-    return pObject;
 }
 
 void SelectionMenu_RemoveButton(Button** ppButton)
@@ -271,12 +235,7 @@ static void SelectionMenu_ApplyAccessory(const PlayerData* pPlayer)
 void SelectionMenu::Register()
 {
     pInstance = this;
-    screen.Init = Init;
-    screen.Deinit = Deinit;
-    screen.Restart = Screen_NullHandler;
-    screen.Update = Update;
-    screen.Draw = Draw;
-    screen.name = "SelectionMenu";
+    Screen_Fill(&screen, Init, Deinit, Screen_NullHandler, Update, Draw, "SelectionMenu");
 }
 
 SelectionMenu* SelectionMenu::Get()
@@ -334,14 +293,8 @@ void SelectionMenu::Clear()
     p->nShownSection = SCREENSECTION_NONE;
     p->nRequestedSection = SCREENSECTION_NONE;
 
-    GameInterface::SetApplauseHandle(0);
-    GameInterface::SetCurrentVoice(0);
-    GameInterface::QueueVoice(0);
-    GameInterface::SetVoiceCut(0);
+    GameInterface::ResetScreenVoices();
     GameInterface::SetButtonPressed(false);
-    GameInterface::SetOpeningVoiceQueued(false);
-    GameInterface::SetIdleTimer(GAMEINTERFACE_IDLE_TIME);
-    GameInterface::SetNextScreen(NULL);
 }
 
 // The tour show keeps what practice chose at this location; everything else starts over.
@@ -383,24 +336,24 @@ static void SelectionMenu_SetUpMode(SelectionMenu* p, const PlayerData* pPlayer)
         p->nBankId = -1;
         return;
     }
-    p->nBankId = Sound_LoadBank(Str_Printf("%s_%s", GameData::GetLanguage(), pSetup->bank));
+    p->nBankId = GameInterface::LoadVoiceBank(pSetup->bank);
     if (p->pHelp)
     {
-        p->pHelp->SetVoice(BUTTON_VOICE_ACTIVATE, SelectionMenu_FindVoice(pSetup->helpVoice));
-        p->pHelp->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice("S_CM_Help_00"));
+        p->pHelp->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice(pSetup->helpVoice));
+        p->pHelp->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice("S_CM_Help_00"));
     }
     for (int32 t = 0; t < SELECTIONTAB_COUNT; t++)
         if (pSetup->tabVoices[t] && p->pTabs[t])
         {
-            p->pTabs[t]->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice(pSetup->tabVoices[t]));
+            p->pTabs[t]->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice(pSetup->tabVoices[t]));
             p->pTabs[t]->SetDisabled(false);
         }
     if (p->pBack)
-        p->pBack->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice("S_CM_Return_00"));
+        p->pBack->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice("S_CM_Return_00"));
     if (p->pForward)
     {
-        p->pForward->SetVoice(BUTTON_VOICE_HOVER, SelectionMenu_FindVoice("S_CM_Continue_00"));
-        p->pForward->SetVoice(BUTTON_VOICE_ACTIVATE, SelectionMenu_FindVoice("S_CM_Skate_00"));
+        p->pForward->SetVoice(BUTTON_VOICE_HOVER, GameInterface::FindVoice("S_CM_Continue_00"));
+        p->pForward->SetVoice(BUTTON_VOICE_ACTIVATE, GameInterface::FindVoice("S_CM_Skate_00"));
     }
     p->nShownSection = pSetup->firstSection;
     if (p->pTabs[pSetup->firstTab])
@@ -423,20 +376,20 @@ void SelectionMenu::Init()
     Clear();
     GameInterface::SetMouseTrail(true);
 
-    p->pBack = SelectionMenu_AddButton(SELECTION_BACK.name, SELECTION_BACK.x, SELECTION_BACK.y);
-    p->pForward = SelectionMenu_AddButton(SELECTION_FORWARD.name, SELECTION_FORWARD.x, SELECTION_FORWARD.y);
-    p->pHelp = SelectionMenu_AddButton(SELECTION_HELP.name, SELECTION_HELP.x, SELECTION_HELP.y);
+    p->pBack = GameInterface::AddButton(SELECTION_BACK.name, SELECTION_BACK.x, SELECTION_BACK.y);
+    p->pForward = GameInterface::AddButton(SELECTION_FORWARD.name, SELECTION_FORWARD.x, SELECTION_FORWARD.y);
+    p->pHelp = GameInterface::AddButton(SELECTION_HELP.name, SELECTION_HELP.x, SELECTION_HELP.y);
     for (int32 t = 0; t < SELECTIONTAB_COUNT; t++)
     {
-        p->pTabs[t] = SelectionMenu_AddButton(SELECTION_TABS[t].name, SELECTION_TABS[t].x, SELECTION_TABS[t].y);
+        p->pTabs[t] = GameInterface::AddButton(SELECTION_TABS[t].name, SELECTION_TABS[t].x, SELECTION_TABS[t].y);
         if (p->pTabs[t])
             p->pTabs[t]->SetDisabled(true);
     }
     for (int32 i = 0; i < 2; i++)
         p->pSelectionScroll[i] =
-            SelectionMenu_AddObject(SELECTION_SCROLLS[i].name, SELECTION_SCROLLS[i].x, SELECTION_SCROLLS[i].y);
+            GameInterface::AddPicture(SELECTION_SCROLLS[i].name, SELECTION_SCROLLS[i].x, SELECTION_SCROLLS[i].y);
     if (GameInterface::AreMasksAllowed())
-        p->pSelectionMask = SelectionMenu_AddObject(SELECTION_MASK.name, SELECTION_MASK.x, SELECTION_MASK.y);
+        p->pSelectionMask = GameInterface::AddPicture(SELECTION_MASK.name, SELECTION_MASK.x, SELECTION_MASK.y);
 
     PlayerData* pPlayer = SelectionMenu_GetPlayer();
     SelectionMenu_NormaliseProfile(pPlayer);
@@ -475,8 +428,7 @@ void SelectionMenu::Init()
 void SelectionMenu::Deinit()
 {
     SelectionMenu* p = pInstance;
-    if (p->nBankId > 1)
-        Sound_UnloadBank(p->nBankId);
+    GameInterface::UnloadVoiceBank(p->nBankId);
     p->stateMachine.ExitCurrent();
     GameInterface::GetButtonManager()->RemoveAllButtons();
     SelectionMenu_RemoveObject(&p->pSelectionMask);
@@ -555,7 +507,7 @@ void SelectionMenu::Update(float dt)
     if (p->nRequestedSection != p->nShownSection)
     {
         GameInterface::SetCursorVisible(false);
-        if (!SelectionMenu_IsLinePlaying())
+        if (!GameInterface::IsVoicePlaying())
         {
             p->nShownSection = p->nRequestedSection;
             p->stateMachine.RequestState(p->nShownSection);
@@ -586,14 +538,7 @@ void SelectionMenu::Draw()
     p->stateMachine.Draw();
     GameInterface::DrawButtons();
 
-    View* pView = View_GetCurrent();
-    pView->SetProjection(SELECTION_PARTICLE_FIELD_OF_VIEW, SELECTION_PARTICLE_NEAR, SELECTION_PARTICLE_FAR);
-    pView->SetWorldMatrix(NULL);
-    Matrix camera;
-    camera.SetIdentity();
-    pView->SetCamera(&camera);
-    pView->UpdateTransforms();
-    pView->Use();
+    GameInterface::UseParticleView(SELECTION_PARTICLE_FIELD_OF_VIEW);
     gParticleSystemManager.Draw();
 
     GameInterface::DrawCursor();
@@ -654,10 +599,10 @@ void SelectionMenu::SelectSkater_Init(SelectionMenu* pMenu)
     for (int32 i = 0; i < SELECTION_SKATERS; i++)
     {
         const SelectionPlace& place = SELECTION_SKATER_BUTTONS[i];
-        pMenu->pSkaterButtons[i] = SelectionMenu_AddButton(place.name, place.x, place.y);
+        pMenu->pSkaterButtons[i] = GameInterface::AddButton(place.name, place.x, place.y);
         if (pMenu->pSkaterButtons[i])
             pMenu->pSkaterButtons[i]->SetVoice(BUTTON_VOICE_ACTIVATE,
-                                               SelectionMenu_FindVoice(SELECTION_SKATER_SELECT_VOICES[i]));
+                                               GameInterface::FindVoice(SELECTION_SKATER_SELECT_VOICES[i]));
     }
     if (pPlayer->skater >= 0 && pPlayer->skater < SELECTION_SKATERS)
     {
@@ -666,7 +611,7 @@ void SelectionMenu::SelectSkater_Init(SelectionMenu* pMenu)
             pButton->SetSelected(true);
     }
     uint32 bit = SelectionMenu_SkaterPromptBit(pPlayer->mode);
-    if (bit && !SelectionMenu_IsLinePlaying() && GameInterface::IsOpeningVoiceQueued())
+    if (bit && !GameInterface::IsVoicePlaying() && GameInterface::IsOpeningVoiceQueued())
     {
         if (!(pPlayer->heardPrompts & bit))
         {
@@ -724,7 +669,7 @@ void SelectionMenu::SelectLocation_Init(SelectionMenu* pMenu)
     for (int32 i = 0; i < SELECTION_LEVELS; i++)
     {
         const SelectionPlace& place = SELECTION_LEVEL_BUTTONS[i];
-        pMenu->pLevelButtons[i] = SelectionMenu_AddButton(place.name, place.x, place.y);
+        pMenu->pLevelButtons[i] = GameInterface::AddButton(place.name, place.x, place.y);
         if (pMenu->pLevelButtons[i])
             pMenu->pLevelButtons[i]->SetDisabled(true);
     }
@@ -740,7 +685,7 @@ void SelectionMenu::SelectLocation_Init(SelectionMenu* pMenu)
     for (int32 i = 0; i < voiced; i++)
         if (pMenu->pLevelButtons[i])
             pMenu->pLevelButtons[i]->SetVoice(BUTTON_VOICE_ACTIVATE,
-                                              SelectionMenu_FindVoice(SELECTION_LOCATION_VOICES[i]));
+                                              GameInterface::FindVoice(SELECTION_LOCATION_VOICES[i]));
     SelectionMenu_ShowCursor();
 }
 
@@ -878,8 +823,8 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
     if (r > 0)
         pMenu->pScrollList->Scroll(SCROLL_BACK, r, false);
 
-    pMenu->pScrollLeft = SelectionMenu_AddButton("scroll_left", SELECTION_SCROLL_LEFT_X, SELECTION_SCROLL_ARROW_Y);
-    pMenu->pScrollRight = SelectionMenu_AddButton("scroll_right", SELECTION_SCROLL_RIGHT_X, SELECTION_SCROLL_ARROW_Y);
+    pMenu->pScrollLeft = GameInterface::AddButton("scroll_left", SELECTION_SCROLL_LEFT_X, SELECTION_SCROLL_ARROW_Y);
+    pMenu->pScrollRight = GameInterface::AddButton("scroll_right", SELECTION_SCROLL_RIGHT_X, SELECTION_SCROLL_ARROW_Y);
 
     pMenu->pCostumeButtons = (Button**)Heap_MemAlloc(sizeof(Button*) * count);
     for (int32 i = 0; i < count; i++)
@@ -889,7 +834,7 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
                                              i % SELECTION_COSTUMES_PER_LEVEL + 1)
                                 : Str_Printf("costume_%.2d_%.2d", pPlayer->level + 1, i + 1);
         const Vector& position = pMenu->pScrollList->GetSegment(i)->position;
-        Button* pButton = SelectionMenu_AddButton(pName, position.x, position.y);
+        Button* pButton = GameInterface::AddButton(pName, position.x, position.y);
         pMenu->pCostumeButtons[i] = pButton;
         if (pButton)
         {
@@ -904,7 +849,7 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
 
     SelectionMenu_StartAnim(SELECTION_IDLE_ANIM);
 
-    if (!SelectionMenu_IsLinePlaying() && GameInterface::IsOpeningVoiceQueued())
+    if (!GameInterface::IsVoicePlaying() && GameInterface::IsOpeningVoiceQueued())
     {
         static const char* const LOCATION_LINES[SELECTION_LEVELS] = {
             "S_SS_Costume_00", "S_SS_Costume_01", "S_SS_Costume_02", "S_SS_Costume_03", "S_SS_Costume_04"};
@@ -939,7 +884,7 @@ void SelectionMenu::SelectCostume_Update(SelectionMenu* pMenu, float dt)
             int32 comment = Random(&gGeneralSeed, 0, SELECTION_COSTUME_COMMENTS);
             if (pButton)
                 pButton->SetVoice(BUTTON_VOICE_ACTIVATE,
-                                  SelectionMenu_FindVoice(Str_Printf("%c_SS_CostumeComment_0%d", letter, comment)));
+                                  GameInterface::FindVoice(Str_Printf("%c_SS_CostumeComment_0%d", letter, comment)));
         }
         else if (pButton)
             pButton->SetVoice(BUTTON_VOICE_ACTIVATE, 0);
@@ -1051,7 +996,7 @@ static const SelectionTourOpening SELECTION_PRACTICE_OPENING = {
 
 static void SelectionMenu_TourOpening(PlayerData* pPlayer, const SelectionTourOpening* pOpening)
 {
-    bool bPlaying = SelectionMenu_IsLinePlaying();
+    bool bPlaying = GameInterface::IsVoicePlaying();
     bool bPressed = GameInterface::IsButtonPressed();
     if (!bPlaying && !GameInterface::IsOpeningVoiceQueued() && !bPressed)
     {
@@ -1093,7 +1038,7 @@ static const SelectionExhibitionOpening SELECTION_EXHIBITION_COMPLETE_OPENING = 
 
 static void SelectionMenu_ExhibitionOpening(PlayerData* pPlayer, const SelectionExhibitionOpening* pOpening)
 {
-    bool bPlaying = SelectionMenu_IsLinePlaying();
+    bool bPlaying = GameInterface::IsVoicePlaying();
     if (!(pPlayer->heardPrompts & pOpening->welcomeBit) && !bPlaying &&
         !(pOpening->bWelcomeWaitsForPress && GameInterface::IsButtonPressed()))
     {
@@ -1136,7 +1081,7 @@ static void SelectionMenu_UpdateOpening(PlayerData* pPlayer)
 
 static void SelectionMenu_IdleLine(const PlayerData* pPlayer)
 {
-    if (GameInterface::GetIdleTimer() > 0.0f || SelectionMenu_IsLinePlaying())
+    if (GameInterface::GetIdleTimer() > 0.0f || GameInterface::IsVoicePlaying())
         return;
     switch (pPlayer->mode)
     {
@@ -1436,8 +1381,8 @@ static void SelectionMenu_TimedHighlights(SelectionMenu* p, const PlayerData* pP
 static void SelectionMenu_UpdateVoiceOver(SelectionMenu* p, PlayerData* pPlayer, float dt)
 {
     SelectionMenu_IdleLine(pPlayer);
-    if (SelectionMenu_IsLinePlaying())
+    if (GameInterface::IsVoicePlaying())
         SelectionMenu_TimedHighlights(p, pPlayer, dt);
-    if (!SelectionMenu_IsLinePlaying())
+    if (!GameInterface::IsVoicePlaying())
         GameInterface::SetVoiceTime(0.0f);
 }

@@ -213,13 +213,6 @@ extern const tState<SelectionMenu> SCREENSECTION_TABLE[SCREENSECTION_COUNT];
 PlayerData* SelectionMenu_GetPlayer();
 // True in both exhibition modes.
 bool SelectionMenu_IsExhibition(const PlayerData* pPlayer);
-// Sound id of a clip of the language ("%s_%s" with the language code), 0 when it is not in a bank.
-int32 SelectionMenu_FindVoice(const char* pClip);
-// A button made under its name as type and name on the shell's button manager and placed at (x, y, 0); the
-// warning "Could not add button" when it cannot be made.
-Button* SelectionMenu_AddButton(const char* pName, float x, float y);
-// The same for a picture on the shell's object manager, placed on sub-object 0; "Could not add object".
-Object* SelectionMenu_AddObject(const char* pName, float x, float y);
 // Removes the button or picture when it exists and clears the field.
 void SelectionMenu_RemoveButton(Button** ppButton);
 void SelectionMenu_RemoveObject(Object** ppObject);

@@ -90,7 +90,7 @@ class SelectionMenuTest : public ShellTest
         Click(pMenu->pTabs[t]);
         Silence(2);
     }
-    static int32 Voice(const char* pClip) { return SelectionMenu_FindVoice(pClip); }
+    static int32 Voice(const char* pClip) { return GameInterface::FindVoice(pClip); }
     int32 Shown() const { return pMenu->stateMachine.nCurrent; }
     Button* Tab(int32 t) const { return pMenu->pTabs[t]; }
 };
