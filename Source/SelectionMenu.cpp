@@ -12,6 +12,7 @@
 #include "ObjectManager.h"
 #include "ParticleSystemManager.h"
 #include "PlayerData.h"
+#include "SelectRoutine.h"
 #include "StdMath.h"
 #include "Str.h"
 #include "VNSound_FMod.h"
@@ -151,8 +152,7 @@ int32 SelectionMenu_FindVoice(const char* pClip)
     return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
 }
 
-// Queues a clip of the language; a clip that is in no bank is never played and leaves the queue as it is.
-static void SelectionMenu_QueueClip(const char* pClip)
+void SelectionMenu_QueueClip(const char* pClip)
 {
     int32 id = SelectionMenu_FindVoice(pClip);
     if (id > 0)
@@ -211,26 +211,8 @@ void SelectionMenu_RemoveObject(Object** ppObject)
 
 void SelectionMenu_DrawScene()
 {
-    PlayerData* pPlayer = SelectionMenu_GetPlayer();
-    Vector position = {SELECTION_CAMERA_X, SELECTION_CAMERA_Y, SELECTION_CAMERA_Z, 0.0f};
-    Vector target = {SELECTION_TARGET_X, SELECTION_TARGET_Y, SELECTION_TARGET_Z, 0.0f};
-    GameInterface::GetView()->SetLookAt(&position, &target);
-
-    int32 level = GameData::GetCurrentLevel();
-    Model* pRink = GameInterface::GetLevelModel(level, SHELL_SLOT_RINK);
-    if (pRink)
-    {
-        pRink->pMatrices[0].SetRotationYaw(SELECTION_RINK_YAW);
-        pRink->InvalidatePose();
-    }
-    GameInterface::DrawLevel(level);
-    if (pRink)
-    {
-        pRink->pMatrices[0].SetIdentity();
-        pRink->InvalidatePose();
-    }
-
-    Model* pSkater = GameInterface::GetSkaterModel(pPlayer->skater, 0);
+    SelectionMenu_DrawTurnedRink();
+    Model* pSkater = GameInterface::GetSkaterModel(SelectionMenu_GetPlayer()->skater, 0);
     if (pSkater)
         pSkater->Draw(NULL);
 }

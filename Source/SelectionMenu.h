@@ -215,6 +215,8 @@ PlayerData* SelectionMenu_GetPlayer();
 bool SelectionMenu_IsExhibition(const PlayerData* pPlayer);
 // Sound id of a clip of the language ("%s_%s" with the language code), 0 when it is not in a bank.
 int32 SelectionMenu_FindVoice(const char* pClip);
+// Queues a clip of the language; a clip that is in no bank is never played and leaves the queue as it is.
+void SelectionMenu_QueueClip(const char* pClip);
 // A button made under its name as type and name on the shell's button manager and placed at (x, y, 0); the
 // warning "Could not add button" when it cannot be made.
 Button* SelectionMenu_AddButton(const char* pName, float x, float y);

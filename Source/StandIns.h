@@ -11,12 +11,6 @@
 void StandIn_FillEmptyScreen(Screen* pScreen, const char* name);
 // ---- end empty screens ----
 
-// ---- stand-in: selection sections ----
-class SelectionMenu;
-// Rink, skater, borders, mask and scroll pictures: what the selection sections not built yet draw.
-void StandIn_DrawSelectionScene(SelectionMenu* pMenu);
-// ---- end selection sections ----
-
 // ---- stand-in: Skater ----
 class Model;
 // The character effects read only the skater's model.

@@ -226,17 +226,20 @@ TEST(ObjectManagerSampleData, ShellFilesLoadEveryTypeWithItsOwnPictures)
     ObjectTestScratch scratch;
     scratch.WriteSampleData();
     ASSERT_TRUE(scratch.Start());
+    // Room for one object of every type, and one button of every type.
+    const int32 pictureCount =
+        (int32)(ObjectTypeWriter_ShellFilePictures().size() + ObjectTypeWriter_ShellModels().size());
+    const int32 buttonCount = (int32)ObjectTypeWriter_ShellFileButtons().size();
     ObjectManager objects;
-    objects.Init(OBJECT_TYPE_WRITER_SHELL_OBJECTS, NULL, 150);
-    EXPECT_EQ((int32)(ObjectTypeWriter_ShellPictures().size() + ObjectTypeWriter_ShellModels().size()),
-              objects.typeCount);
+    objects.Init(OBJECT_TYPE_WRITER_SHELL_OBJECTS, NULL, pictureCount);
+    EXPECT_EQ(pictureCount, objects.typeCount);
     AddEveryType(&objects, OBJECT_TYPE_WRITER_SHELL_OBJECTS);
     objects.Deinit();
 
     ButtonManager buttons;
-    buttons.Init(OBJECT_TYPE_WRITER_SHELL_BUTTONS, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS, 60);
-    EXPECT_EQ((int32)ObjectTypeWriter_ShellButtons().size(), buttons.typeCount);
-    EXPECT_EQ((int32)ObjectTypeWriter_ShellButtonPictures().size(), buttons.objectManager->typeCount);
+    buttons.Init(OBJECT_TYPE_WRITER_SHELL_BUTTONS, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS, buttonCount);
+    EXPECT_EQ(buttonCount, buttons.typeCount);
+    EXPECT_EQ((int32)ObjectTypeWriter_ShellFileButtonPictures().size(), buttons.objectManager->typeCount);
     for (int32 i = 0; i < buttons.typeCount; i++)
         EXPECT_NE(nullptr, buttons.AddButton(buttons.types[i].name, buttons.types[i].name)) << buttons.types[i].name;
     buttons.RemoveAllButtons();

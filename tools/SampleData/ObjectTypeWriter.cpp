@@ -3,6 +3,7 @@
 #include "ImageWriter.h"
 #include "IniWriter.h"
 #include "SampleData.h"
+#include "SelectionSectionArt.h"
 
 #include <cstdio>
 #include <sstream>
@@ -44,7 +45,7 @@ ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture&
 {
     ObjectTypeWriterType type;
     type.name = picture.name;
-    type.filename = picture.name;
+    type.filename = picture.filename ? picture.filename : picture.name;
     type.settings.push_back("screenspace");
     std::istringstream words(picture.settings);
     for (std::string word; words >> word;)
@@ -158,18 +159,41 @@ static void ObjectTypeWriter_WritePictures(const std::string& dataDir, const std
         types.push_back(ObjectTypeWriter_PictureType(picture));
         const std::vector<uint8_t> tga = ImageWriter_PictureTga(picture.width, picture.height, picture.fill,
                                                                 ImageWriter_Rgba(255, 255, 255), picture.name);
-        SampleData_WriteFile(dataDir, std::string(picture.name) + ".tga", tga.data(), tga.size());
+        SampleData_WriteFile(dataDir, std::string(picture.filename ? picture.filename : picture.name) + ".tga",
+                             tga.data(), tga.size());
     }
     SampleData_WriteText(dataDir, fileName, ObjectTypeWriter_Text(types));
 }
 
+template <class T> static std::vector<T> ObjectTypeWriter_Join(const std::vector<T>& a, const std::vector<T>& b)
+{
+    std::vector<T> joined = a;
+    joined.insert(joined.end(), b.begin(), b.end());
+    return joined;
+}
+
+std::vector<ObjectTypeWriterPicture> ObjectTypeWriter_ShellFilePictures()
+{
+    return ObjectTypeWriter_Join(ObjectTypeWriter_ShellPictures(), SelectionSectionArt_Pictures());
+}
+
+std::vector<ButtonTypeWriterType> ObjectTypeWriter_ShellFileButtons()
+{
+    return ObjectTypeWriter_Join(ObjectTypeWriter_ShellButtons(), SelectionSectionArt_Buttons());
+}
+
+std::vector<ObjectTypeWriterPicture> ObjectTypeWriter_ShellFileButtonPictures()
+{
+    return ObjectTypeWriter_Join(ObjectTypeWriter_ShellButtonPictures(), SelectionSectionArt_ButtonPictures());
+}
+
 static void ObjectTypeWriter_WriteShell(const std::string& dataDir)
 {
-    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS, ObjectTypeWriter_ShellPictures(),
+    ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_OBJECTS, ObjectTypeWriter_ShellFilePictures(),
                                    ObjectTypeWriter_ShellModels());
     ObjectTypeWriter_WritePictures(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTON_OBJECTS,
-                                   ObjectTypeWriter_ShellButtonPictures());
+                                   ObjectTypeWriter_ShellFileButtonPictures());
     SampleData_WriteText(dataDir, OBJECT_TYPE_WRITER_SHELL_BUTTONS,
-                         ButtonTypeWriter_Text(ObjectTypeWriter_ShellButtons()));
+                         ButtonTypeWriter_Text(ObjectTypeWriter_ShellFileButtons()));
 }
 SAMPLE_DATA_STEP("interface shell types", ObjectTypeWriter_WriteShell);

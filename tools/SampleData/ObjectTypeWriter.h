@@ -37,8 +37,9 @@ struct ObjectTypeWriterPicture
 {
     const char* name;
     int32_t width, height;
-    uint32_t fill;        // RGBA word (ImageWriter_Rgba)
-    const char* settings; // besides "screenspace": words separated by blanks
+    uint32_t fill;                  // RGBA word (ImageWriter_Rgba)
+    const char* settings;           // besides "screenspace": words separated by blanks
+    const char* filename = nullptr; // the picture's file when its name is too long for a texture name
 };
 ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture& picture);
 
@@ -51,3 +52,7 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures();
 const std::vector<ObjectTypeWriterType>& ObjectTypeWriter_ShellModels();
 const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons();
 const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures();
+// What the three files hold: the shell's own types, followed by those of the screens that use its managers.
+std::vector<ObjectTypeWriterPicture> ObjectTypeWriter_ShellFilePictures();
+std::vector<ButtonTypeWriterType> ObjectTypeWriter_ShellFileButtons();
+std::vector<ObjectTypeWriterPicture> ObjectTypeWriter_ShellFileButtonPictures();

@@ -1,0 +1,203 @@
+#include "SelectionSectionArt.h"
+
+#include "ImageWriter.h"
+#include "IniWriter.h"
+#include "SampleData.h"
+#include "SoundWriter.h"
+
+#include <cstdio>
+
+namespace
+{
+const uint32_t STATE_FILLS[6] = {ImageWriter_Rgba(90, 110, 150),  ImageWriter_Rgba(130, 150, 210),
+                                 ImageWriter_Rgba(200, 210, 250), ImageWriter_Rgba(90, 150, 100),
+                                 ImageWriter_Rgba(130, 210, 140), ImageWriter_Rgba(80, 80, 80)};
+
+// A family of buttons: the types share six state pictures "sel_<family>_<state number>" of one size.
+struct ButtonFamily
+{
+    const char* family;
+    int32_t width, height;
+    bool selectable;
+    int group; // 0: none
+    std::vector<std::string> names;
+};
+
+std::string Printf(const char* format, int a, int b = 0, int c = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, a, b, c);
+    return text;
+}
+
+const std::vector<ButtonFamily>& Families()
+{
+    static std::vector<ButtonFamily> families;
+    if (!families.empty())
+        return families;
+    families.push_back({"arrow", 32, 32, false, 0, {"scroll_left", "scroll_right", "scroll_up", "scroll_down"}});
+    families.push_back({"delete", 32, 32, false, 0, {"delete"}});
+    ButtonFamily routines = {"routine", 96, 48, true, SELECTION_ART_GROUP_ROUTINE, {}};
+    for (int level = 1; level <= 4; level++)
+        for (int routine = 1; routine <= 3; routine++)
+            routines.names.push_back(Printf("lev%.1d_routine%.1d", level, routine));
+    families.push_back(routines);
+    families.push_back(
+        {"difficulty",
+         64,
+         48,
+         true,
+         SELECTION_ART_GROUP_DIFFICULTY,
+         {"difficulty_beginner", "difficulty_intermediate", "difficulty_advanced", "difficulty_freeskate"}});
+    ButtonFamily colours = {"icecolour", 48, 48, true, SELECTION_ART_GROUP_ICECOLOUR, {}};
+    for (int set = 1; set <= 8; set++)
+        colours.names.push_back(Printf("icecolour_%.2d", set));
+    families.push_back(colours);
+    // Props are activated, not selected: a press puts the prop at the spot.
+    ButtonFamily props = {"userprop", 64, 64, false, SELECTION_ART_GROUP_PROPS, {}};
+    for (int group = 1; group <= 5; group++)
+        for (int prop = 1; prop <= 8; prop++)
+            props.names.push_back(Printf("userprop_%.2d_%.2d", group, prop));
+    families.push_back(props);
+    ButtonFamily songs = {"music", 80, 96, true, SELECTION_ART_GROUP_MUSIC, {}};
+    for (int level = 1; level <= 5; level++)
+        for (int song = 1; song <= 3; song++)
+            songs.names.push_back(Printf("music_%.2d_%.2d", level, song));
+    families.push_back(songs);
+    return families;
+}
+
+std::string StatePicture(const ButtonFamily& family, int state)
+{
+    return std::string("sel_") + family.family + "_" + std::to_string(state);
+}
+
+// Stable names for the picture records, which point at them.
+std::vector<ObjectTypeWriterPicture> Pictures(const std::vector<std::string>& names, int32_t width, int32_t height,
+                                              uint32_t fill, const char* settings)
+{
+    std::vector<ObjectTypeWriterPicture> pictures;
+    for (const std::string& name : names)
+        pictures.push_back({name.c_str(), width, height, fill, settings});
+    return pictures;
+}
+} // namespace
+
+const std::vector<ButtonTypeWriterType>& SelectionSectionArt_Buttons()
+{
+    static std::vector<ButtonTypeWriterType> types;
+    if (!types.empty())
+        return types;
+    for (const ButtonFamily& family : Families())
+        for (const std::string& name : family.names)
+        {
+            ButtonTypeWriterType type;
+            type.name = name;
+            for (int state = 0; state < 6; state++)
+                type.stateObjectTypes[state] = StatePicture(family, state);
+            if (family.selectable)
+                type.keys.push_back({"selectable", {"true"}});
+            if (family.group)
+                type.keys.push_back({"group", {std::to_string(family.group)}});
+            types.push_back(type);
+        }
+    return types;
+}
+
+const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_ButtonPictures()
+{
+    static std::vector<std::string> names;
+    static std::vector<ObjectTypeWriterPicture> pictures;
+    if (!pictures.empty())
+        return pictures;
+    for (const ButtonFamily& family : Families())
+        for (int state = 0; state < 6; state++)
+            names.push_back(StatePicture(family, state));
+    size_t i = 0;
+    for (const ButtonFamily& family : Families())
+        for (int state = 0; state < 6; state++, i++)
+            pictures.push_back({names[i].c_str(), family.width, family.height, STATE_FILLS[state], "collidable"});
+    return pictures;
+}
+
+const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_Pictures()
+{
+    static std::vector<std::string> scrolls = {"large_scroll_00", "large_scroll_01", "segmentselect_0",
+                                               "segmentselect_1"};
+    static std::vector<std::string> previews, icons;
+    static std::vector<std::string> difficulties = {"difficulty_beginner_big", "difficulty_intermediate_big",
+                                                    "difficulty_advanced_big", "difficulty_freeskate_big"};
+    static std::vector<std::string> keys = {"arrows_left_right", "arrows_left_right_focus",
+                                            "arrows_up_down",    "arrows_up_down_focus",
+                                            "spacebar",          "spacebar_focus"};
+    static std::vector<ObjectTypeWriterPicture> pictures;
+    if (!pictures.empty())
+        return pictures;
+    for (int level = 1; level <= 4; level++)
+        for (int routine = 1; routine <= 3; routine++)
+            for (int big = 1; big <= 2; big++)
+                previews.push_back(Printf("lev%.1d_routine%.1d_big%d", level, routine, big));
+    for (int segment = 1; segment <= 4; segment++)
+        for (int level = 1; level <= 5; level++)
+            for (int trick = 1; trick <= 3; trick++)
+                icons.push_back(Printf("seg%.1d_lev%.1d_trick%.1d_normal", segment, level, trick));
+    for (const auto& part : {Pictures(scrolls, 256, 48, ImageWriter_Rgba(170, 140, 90), ""),
+                             Pictures(previews, 128, 160, ImageWriter_Rgba(60, 120, 160), ""),
+                             Pictures(icons, 64, 64, ImageWriter_Rgba(150, 90, 160), ""),
+                             Pictures(difficulties, 96, 64, ImageWriter_Rgba(160, 160, 80), ""),
+                             Pictures(keys, 48, 32, ImageWriter_Rgba(200, 200, 200), "")})
+        pictures.insert(pictures.end(), part.begin(), part.end());
+    // Names too long for a texture name show files of shorter names.
+    for (int i = 0; i < 2; i++)
+    {
+        static const char* const names[2][2] = {{"icecolour_selection_scroll_0", "icecolour_scroll_0"},
+                                                {"icecolour_selection_scroll_1", "icecolour_scroll_1"}};
+        ObjectTypeWriterPicture picture = {names[i][0], 256, 48, ImageWriter_Rgba(120, 170, 200), ""};
+        picture.filename = names[i][1];
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+const std::vector<std::string>& SelectionSectionArt_Clips()
+{
+    static std::vector<std::string> clips;
+    if (!clips.empty())
+        return clips;
+    for (int i = 1; i <= 15; i++)
+        clips.push_back(Printf("EN_S_PS_Routine_%.2d", i));
+    for (int i : {0, 1, 2, 3, 5})
+        clips.push_back(Printf("EN_S_PS_Style_%.2d", i));
+    clips.push_back("EN_S_ES_Style_00");
+    clips.push_back("EN_S_ES_Style_02");
+    for (int i = 0; i <= 2; i++)
+        clips.push_back(Printf("EN_S_SS_IceColor_%.2d", i));
+    for (int i = 0; i <= 7; i++)
+        clips.push_back(Printf("EN_S_SS_Decoration_%.2d", i));
+    for (int i = 0; i <= 3; i++)
+        clips.push_back(Printf("EN_S_SS_Music_%.2d", i));
+    return clips;
+}
+
+const std::vector<std::string>& SelectionSectionArt_Banks()
+{
+    static const std::vector<std::string> banks = {"EN_ss_sounds", "EN_es_sounds", "EN_ue_sounds", "EN_ps_sounds"};
+    return banks;
+}
+
+// Each clip a short tone; every bank of the screen holds all of them.
+static void SelectionSectionArt_WriteSounds(const std::string& dataDir)
+{
+    const SoundTone tone = {440.0, 22050 / 2, 22050, 1, 0.2, 500};
+    const std::vector<uint8_t> file = SoundWriter_Wav(SoundWriter_Tone(tone), tone.channels, tone.rate);
+    IniWriter bank;
+    bank.Comment("Sample data: the selection screen's voice lines; each section names a sample file.");
+    for (const std::string& clip : SelectionSectionArt_Clips())
+    {
+        bank.Section(clip);
+        SampleData_WriteFile(dataDir, "sounds/" + clip + ".wav", file.data(), file.size());
+    }
+    for (const std::string& name : SelectionSectionArt_Banks())
+        SampleData_WriteText(dataDir, "sounds/" + name + ".ini", bank.Text());
+}
+SAMPLE_DATA_STEP("selection section sounds", SelectionSectionArt_WriteSounds);
