@@ -67,7 +67,9 @@ void SelectionMenu::SelectIceColour_Update(SelectionMenu* pMenu, float dt)
         if (pMenu->pIceColourButtons[i] == pSelected)
             pPlayer->iceColourSet = i;
     }
-    GameInterface::LightIce(pPlayer, GameInterface::GetLevelModel(GameData::GetCurrentLevel(), SHELL_SLOT_BARRIER));
+    Model* pBarrier = GameInterface::GetLevelModel(GameData::GetCurrentLevel(), SHELL_SLOT_BARRIER);
+    if (pBarrier)
+        GameInterface::LightIce(pPlayer, pBarrier);
 }
 
 void SelectionMenu::SelectIceColour_Draw(SelectionMenu* pMenu)
