@@ -78,8 +78,10 @@ class SelectionSectionTest : public ShellTest
         GameInterface::Update(SHELLTEST_DT);
         if (pSelect)
         {
+            // As the selection screen does before the section's update: the radio group keeps one.
             pSelect->SetSelected(true);
             pButtons->SetSelectedEvent(pSelect);
+            pButtons->DeselectGroup(pSelect->GetGroup(), pSelect);
         }
         SCREENSECTION_TABLE[section].update(pMenu, SHELLTEST_DT);
     }
