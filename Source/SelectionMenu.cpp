@@ -835,6 +835,12 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
 {
     PlayerData* pPlayer = SelectionMenu_GetPlayer();
     int32 count = GetNumCostumes();
+    // An exhibition profile without a completed level (a damaged file) is offered no costume.
+    if (count <= 0)
+    {
+        SelectionMenu_ShowCursor();
+        return;
+    }
 
     ScrollSystemDesc desc = {};
     desc.origin = {175.0f, 348.0f, 0.1f, 0.0f};
@@ -857,7 +863,7 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
     pMenu->pScrollLeft = SelectionMenu_AddButton("scroll_left", SELECTION_SCROLL_LEFT_X, SELECTION_SCROLL_ARROW_Y);
     pMenu->pScrollRight = SelectionMenu_AddButton("scroll_right", SELECTION_SCROLL_RIGHT_X, SELECTION_SCROLL_ARROW_Y);
 
-    pMenu->pCostumeButtons = (Button**)Heap_MemAlloc(sizeof(Button*) * (count > 0 ? count : 1));
+    pMenu->pCostumeButtons = (Button**)Heap_MemAlloc(sizeof(Button*) * count);
     for (int32 i = 0; i < count; i++)
     {
         const char* pName = SelectionMenu_IsExhibition(pPlayer)
@@ -994,15 +1000,426 @@ void SelectionMenu::SelectCostume_Deinit(SelectionMenu* pMenu)
 // ---------------------------------------------------------------------------------------------------------------
 // The narrator
 
+static void SelectionMenu_MarkOpening()
+{
+    GameInterface::SetOpeningVoiceQueued(true);
+}
+
+// The opening lines of the tour's two modes: the location's line, a first-time explanation, then its follow-up.
+struct SelectionTourOpening
+{
+    const char* locationLines[SELECTION_LEVELS];
+    const char* explanation;
+    uint32 explanationBit;
+    const char* followUp;
+    uint32 followUpBit; // 0: none
+    bool bFollowUpMarks;
+};
+
+static const SelectionTourOpening SELECTION_SHOW_OPENING = {
+    {"S_SS_Intro_00", "S_SS_Intro_01", "S_SS_Intro_02", "S_SS_Intro_03", "S_SS_Intro_04"},
+    "S_SS_Intro_05",
+    0x100,
+    "S_SS_Intro_06",
+    0x200,
+    true};
+static const SelectionTourOpening SELECTION_PRACTICE_OPENING = {
+    {"S_PS_Intro_00", "S_PS_Intro_02", "S_PS_Intro_03", "S_PS_Intro_04", "S_PS_Intro_05"},
+    "S_PS_Intro_01",
+    0x8,
+    "S_PS_Idle_00",
+    0,
+    false};
+
+static void SelectionMenu_TourOpening(PlayerData* pPlayer, const SelectionTourOpening* pOpening)
+{
+    bool bPlaying = SelectionMenu_IsLinePlaying();
+    bool bPressed = GameInterface::IsButtonPressed();
+    if (!bPlaying && !GameInterface::IsOpeningVoiceQueued() && !bPressed)
+    {
+        if (pPlayer->level >= 0 && pPlayer->level < SELECTION_LEVELS)
+            SelectionMenu_QueueClip(pOpening->locationLines[pPlayer->level]);
+        SelectionMenu_MarkOpening();
+    }
+    else if (!(pPlayer->heardPrompts & pOpening->explanationBit) && !bPlaying && !bPressed)
+    {
+        SelectionMenu_QueueClip(pOpening->explanation);
+        pPlayer->heardPrompts |= pOpening->explanationBit;
+        SelectionMenu_MarkOpening();
+    }
+    else if (SelectionMenu_IsCurrentVoice(pOpening->explanation) && GameInterface::GetVoiceCut() == 0 &&
+             GameInterface::GetQueuedVoice() == 0)
+    {
+        SelectionMenu_QueueClip(pOpening->followUp);
+        pPlayer->heardPrompts |= pOpening->followUpBit;
+        if (pOpening->bFollowUpMarks)
+            SelectionMenu_MarkOpening();
+    }
+}
+
+// The exhibition's two modes: a first-time welcome and its follow-up, else a greeting at every visit.
+struct SelectionExhibitionOpening
+{
+    const char* welcome;
+    uint32 welcomeBit;
+    bool bWelcomeWaitsForPress; // the welcome is skipped for the visit once a button was selected
+    const char* followUp;
+    uint32 followUpBit;
+    const char* greetings[2];
+};
+
+static const SelectionExhibitionOpening SELECTION_EXHIBITION_OPENING = {
+    "S_ES_Intro_00", 0x8000, false, "S_ES_Intro_03", 0x10000, {"S_ES_Intro_01", "S_ES_Intro_02"}};
+static const SelectionExhibitionOpening SELECTION_EXHIBITION_COMPLETE_OPENING = {
+    "S_UE_Intro_00", 0x400000, true, "S_UE_Intro_03", 0x800000, {"S_UE_Intro_01", "S_UE_Intro_02"}};
+
+static void SelectionMenu_ExhibitionOpening(PlayerData* pPlayer, const SelectionExhibitionOpening* pOpening)
+{
+    bool bPlaying = SelectionMenu_IsLinePlaying();
+    if (!(pPlayer->heardPrompts & pOpening->welcomeBit) && !bPlaying &&
+        !(pOpening->bWelcomeWaitsForPress && GameInterface::IsButtonPressed()))
+    {
+        SelectionMenu_QueueClip(pOpening->welcome);
+        pPlayer->heardPrompts |= pOpening->welcomeBit;
+        SelectionMenu_MarkOpening();
+    }
+    else if (SelectionMenu_IsCurrentVoice(pOpening->welcome) && GameInterface::GetVoiceCut() == 0 &&
+             GameInterface::GetQueuedVoice() == 0)
+    {
+        SelectionMenu_QueueClip(pOpening->followUp);
+        pPlayer->heardPrompts |= pOpening->followUpBit;
+        SelectionMenu_MarkOpening();
+    }
+    else if (!bPlaying && !GameInterface::IsOpeningVoiceQueued())
+    {
+        SelectionMenu_QueueClip(pOpening->greetings[Random(&gGeneralSeed, 0, 2)]);
+        SelectionMenu_MarkOpening();
+    }
+}
+
 static void SelectionMenu_UpdateOpening(PlayerData* pPlayer)
 {
-    (void)pPlayer;
-    (void)SelectionMenu_IsCurrentVoice;
+    switch (pPlayer->mode)
+    {
+    case PLAYERMODE_SHOW:
+        SelectionMenu_TourOpening(pPlayer, &SELECTION_SHOW_OPENING);
+        break;
+    case PLAYERMODE_PRACTICE:
+        SelectionMenu_TourOpening(pPlayer, &SELECTION_PRACTICE_OPENING);
+        break;
+    case PLAYERMODE_EXHIBITION:
+        SelectionMenu_ExhibitionOpening(pPlayer, &SELECTION_EXHIBITION_OPENING);
+        break;
+    case PLAYERMODE_EXHIBITION_COMPLETE:
+        SelectionMenu_ExhibitionOpening(pPlayer, &SELECTION_EXHIBITION_COMPLETE_OPENING);
+        break;
+    }
+}
+
+static void SelectionMenu_IdleLine(const PlayerData* pPlayer)
+{
+    if (GameInterface::GetIdleTimer() > 0.0f || SelectionMenu_IsLinePlaying())
+        return;
+    switch (pPlayer->mode)
+    {
+    case PLAYERMODE_SHOW:
+        SelectionMenu_QueueClip("S_SS_Intro_06");
+        break;
+    case PLAYERMODE_EXHIBITION:
+        SelectionMenu_QueueClip(Random(&gGeneralSeed, 0, 2) == 1 ? "S_ES_Intro_04" : "S_ES_Intro_03");
+        break;
+    case PLAYERMODE_EXHIBITION_COMPLETE:
+        SelectionMenu_QueueClip("S_UE_Intro_03");
+        break;
+    case PLAYERMODE_PRACTICE:
+        SelectionMenu_QueueClip("S_PS_Idle_00");
+        break;
+    }
+}
+
+// What a timed highlight flashes, one bit each.
+enum SelectionHighlightTarget
+{
+    HL_TAB_FIRST = 1 << 0, // the tab of SelectionTab t is HL_TAB_FIRST << t
+    HL_SELECTION_SCROLLS = 1 << 8,
+    HL_ICECOLOUR_SCROLLS = 1 << 9, // only while the ice colour section is on show
+    HL_FORWARD = 1 << 10,
+    HL_SKATERS = 1 << 11,
+    HL_BEGINNER = 1 << 12,
+    HL_INTERMEDIATE = 1 << 13,
+    HL_ADVANCED = 1 << 14,
+    HL_FREESKATE = 1 << 15,
+    HL_UP_DOWN = 1 << 16,
+    HL_LEFT_RIGHT = 1 << 17,
+    HL_SPACEBAR = 1 << 18,
+    HL_COSTUMES = 1 << 19,
+    HL_ICECOLOURS = 1 << 20,
+    HL_PROPS = 1 << 21,
+    HL_CAMERA = 1 << 22,
+    HL_REMOVEPROP = 1 << 23,
+    HL_ROUTINES = 1 << 24,
+    HL_SEGMENT_ARROWS = 1 << 25,
+    HL_MUSIC = 1 << 26,
+    HL_ROUTINES_OR_ARROWS = 1 << 27, // the segment arrows at the fifth location, else the routine buttons
+};
+
+#define HL_TAB(t) (HL_TAB_FIRST << (t))
+#define HL_STYLES (HL_BEGINNER | HL_INTERMEDIATE | HL_ADVANCED)
+
+// One row: while the line (or one of a group of lines, the pattern numbered 0 to nmbrOfLines - 1) is the
+// current voice, its targets flash during that whole second of the line. Rows of one line follow each other.
+struct SelectionHighlight
+{
+    const char* line;
+    int32 nmbrOfLines; // 0: a single line
+    int32 second;
+    uint32 targets;
+    uint32 modes; // bits 1 << PlayerMode that use the row
+};
+
+#define HL_MODE(m) (1u << (m))
+#define HL_PRACTICE HL_MODE(PLAYERMODE_PRACTICE)
+#define HL_SHOW HL_MODE(PLAYERMODE_SHOW)
+#define HL_EXHIBITION HL_MODE(PLAYERMODE_EXHIBITION)
+#define HL_COMPLETE HL_MODE(PLAYERMODE_EXHIBITION_COMPLETE)
+#define HL_BOTH_EXHIBITIONS (HL_EXHIBITION | HL_COMPLETE)
+
+static const SelectionHighlight SELECTION_PRACTICE_HIGHLIGHTS[] = {
+    {"S_PS_Intro_01", 0, 3, HL_TAB(SELECTIONTAB_SKATER), HL_PRACTICE},
+    {"S_PS_Intro_01", 0, 4, HL_TAB(SELECTIONTAB_DIFFICULTY), HL_PRACTICE},
+    {"S_PS_Intro_01", 0, 5, HL_TAB(SELECTIONTAB_ROUTINE), HL_PRACTICE},
+    {"S_PS_Intro_01", 0, 9, HL_SELECTION_SCROLLS, HL_PRACTICE},
+    {"S_PS_Idle_00", 0, 3, HL_FORWARD, HL_PRACTICE},
+    {"S_PS_Skater_00", 0, 4, HL_SKATERS, HL_PRACTICE},
+    {"S_PS_Skater_01", 0, 0, HL_SKATERS, HL_PRACTICE},
+    {"S_PS_Style_00", 0, 2, HL_BEGINNER, HL_PRACTICE},
+    {"S_PS_Style_00", 0, 3, HL_INTERMEDIATE, HL_PRACTICE},
+    {"S_PS_Style_00", 0, 4, HL_ADVANCED, HL_PRACTICE},
+    {"S_PS_Style_01", 0, 0, HL_STYLES, HL_PRACTICE},
+    {"S_PS_Style_02", 0, 2, HL_UP_DOWN, HL_PRACTICE},
+    {"S_PS_Style_02", 0, 6, HL_UP_DOWN, HL_PRACTICE},
+    {"S_PS_Style_02", 0, 9, HL_SPACEBAR, HL_PRACTICE},
+    {"S_PS_Style_03", 0, 2, HL_UP_DOWN, HL_PRACTICE},
+    {"S_PS_Style_03", 0, 7, HL_LEFT_RIGHT, HL_PRACTICE},
+    {"S_PS_Style_03", 0, 11, HL_SPACEBAR, HL_PRACTICE},
+    {"S_PS_Style_05", 0, 2, HL_UP_DOWN, HL_PRACTICE},
+    {"S_PS_Style_05", 0, 6, HL_UP_DOWN, HL_PRACTICE},
+    {"S_PS_Routine_01", 0, 2, HL_ROUTINES, HL_PRACTICE},
+    {"S_PS_Routine_02", 0, 2, HL_SEGMENT_ARROWS, HL_PRACTICE},
+    {"S_PS_Routine_02", 0, 8, HL_FORWARD, HL_PRACTICE},
+    {"S_PS_Routine_15", 0, 0, HL_ROUTINES_OR_ARROWS, HL_PRACTICE},
+};
+
+static const SelectionHighlight SELECTION_SHOW_HIGHLIGHTS[] = {
+    {"S_SS_Intro_05", 0, 2, HL_TAB(SELECTIONTAB_COSTUME), HL_SHOW},
+    {"S_SS_Intro_05", 0, 4, HL_TAB(SELECTIONTAB_DIFFICULTY), HL_SHOW},
+    {"S_SS_Intro_05", 0, 6, HL_TAB(SELECTIONTAB_ICECOLOUR), HL_SHOW},
+    {"S_SS_Intro_05", 0, 8, HL_TAB(SELECTIONTAB_PLACEPROPS), HL_SHOW},
+    {"S_SS_Intro_05", 0, 10, HL_TAB(SELECTIONTAB_MUSIC), HL_SHOW},
+    {"S_SS_Intro_05", 0, 15, HL_SELECTION_SCROLLS | HL_ICECOLOUR_SCROLLS, HL_SHOW},
+    {"S_SS_Intro_06", 0, 2, HL_FORWARD, HL_SHOW},
+    {"S_SS_Costume_0%d", 6, 1, HL_COSTUMES, HL_SHOW},
+    {"S_SS_IceColor_0%d", 3, 1, HL_ICECOLOURS, HL_SHOW},
+    {"S_SS_Decoration_00", 0, 0, HL_PROPS, HL_SHOW},
+    {"S_SS_Decoration_01", 0, 4, HL_CAMERA, HL_SHOW},
+    {"S_SS_Decoration_02", 0, 2, HL_REMOVEPROP, HL_SHOW},
+    {"S_SS_Decoration_03", 0, 1, HL_PROPS, HL_SHOW},
+    {"S_PS_Style_00", 0, 2, HL_BEGINNER, HL_SHOW},
+    {"S_PS_Style_00", 0, 3, HL_INTERMEDIATE, HL_SHOW},
+    {"S_PS_Style_00", 0, 4, HL_ADVANCED, HL_SHOW},
+    {"S_PS_Style_01", 0, 0, HL_STYLES, HL_SHOW},
+    {"S_PS_Style_02", 0, 2, HL_UP_DOWN, HL_SHOW},
+    {"S_PS_Style_02", 0, 5, HL_UP_DOWN, HL_SHOW},
+    {"S_PS_Style_02", 0, 7, HL_SPACEBAR, HL_SHOW},
+    {"S_PS_Style_03", 0, 2, HL_UP_DOWN, HL_SHOW},
+    {"S_PS_Style_03", 0, 6, HL_LEFT_RIGHT, HL_SHOW},
+    {"S_PS_Style_03", 0, 9, HL_SPACEBAR, HL_SHOW},
+    {"S_PS_Style_05", 0, 2, HL_UP_DOWN, HL_SHOW},
+    {"S_PS_Style_05", 0, 5, HL_UP_DOWN, HL_SHOW},
+    {"S_SS_Music_0%d", 4, 1, HL_MUSIC, HL_SHOW},
+};
+
+static const SelectionHighlight SELECTION_EXHIBITION_HIGHLIGHTS[] = {
+    {"S_ES_Intro_03", 0, 2, HL_FORWARD, HL_EXHIBITION},
+    {"S_UE_Intro_03", 0, 2, HL_FORWARD, HL_COMPLETE},
+    {"S_PS_Skater_00", 0, 4, HL_SKATERS, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Skater_01", 0, 0, HL_SKATERS, HL_BOTH_EXHIBITIONS},
+    {"S_SS_Costume_0%d", 6, 1, HL_COSTUMES, HL_BOTH_EXHIBITIONS},
+    {"S_ES_Style_00", 0, 3, HL_FREESKATE, HL_BOTH_EXHIBITIONS},
+    {"S_ES_Style_02", 0, 2, HL_UP_DOWN, HL_BOTH_EXHIBITIONS},
+    {"S_ES_Style_02", 0, 6, HL_LEFT_RIGHT, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Style_01", 0, 0, HL_STYLES | HL_FREESKATE, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Style_02", 0, 2, HL_UP_DOWN, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Style_02", 0, 5, HL_UP_DOWN, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Style_02", 0, 7, HL_SPACEBAR, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Style_03", 0, 2, HL_UP_DOWN, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Style_03", 0, 6, HL_LEFT_RIGHT, HL_EXHIBITION},
+    {"S_PS_Style_03", 0, 7, HL_LEFT_RIGHT, HL_COMPLETE},
+    {"S_PS_Style_03", 0, 10, HL_SPACEBAR, HL_EXHIBITION},
+    {"S_PS_Style_03", 0, 11, HL_SPACEBAR, HL_COMPLETE},
+    {"S_PS_Style_05", 0, 2, HL_UP_DOWN, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Style_05", 0, 5, HL_UP_DOWN, HL_BOTH_EXHIBITIONS},
+    {"S_SS_IceColor_0%d", 3, 1, HL_ICECOLOURS, HL_BOTH_EXHIBITIONS},
+    {"S_SS_Decoration_00", 0, 0, HL_PROPS, HL_BOTH_EXHIBITIONS},
+    {"S_SS_Decoration_01", 0, 4, HL_CAMERA, HL_BOTH_EXHIBITIONS},
+    {"S_SS_Decoration_02", 0, 2, HL_REMOVEPROP, HL_BOTH_EXHIBITIONS},
+    {"S_SS_Decoration_03", 0, 1, HL_PROPS, HL_BOTH_EXHIBITIONS},
+    {"S_PS_Routine_15", 0, 0, HL_ROUTINES, HL_EXHIBITION},
+    {"S_PS_Routine_15", 0, 0, HL_SEGMENT_ARROWS, HL_COMPLETE},
+    {"S_SS_Music_0%d", 4, 1, HL_MUSIC, HL_BOTH_EXHIBITIONS},
+};
+
+// Whether the current voice is the row's line or one of its group.
+static bool SelectionMenu_IsHighlightLine(const SelectionHighlight* pRow)
+{
+    if (pRow->nmbrOfLines == 0)
+        return SelectionMenu_IsCurrentVoice(pRow->line);
+    for (int32 n = 0; n < pRow->nmbrOfLines; n++)
+        if (SelectionMenu_IsCurrentVoice(Str_Printf(pRow->line, n)))
+            return true;
+    return false;
+}
+
+static void SelectionMenu_FlashButton(Button* pButton)
+{
+    if (pButton)
+        pButton->SetFlashing(true);
+}
+
+static void SelectionMenu_FlashObject(Object* pObject)
+{
+    if (pObject)
+        pObject->SetFlashing(true);
+}
+
+// The visible ones of a section's button list.
+static void SelectionMenu_FlashList(Button* const* ppButtons, int32 count)
+{
+    if (!ppButtons)
+        return;
+    for (int32 i = 0; i < count; i++)
+        if (ppButtons[i] && ppButtons[i]->IsVisible())
+            ppButtons[i]->SetFlashing(true);
+}
+
+// A disabled arrow flashes the picture it shows.
+static void SelectionMenu_FlashArrow(Button* pArrow)
+{
+    if (!pArrow)
+        return;
+    if (pArrow->IsDisabled())
+        SelectionMenu_FlashObject(pArrow->GetStateObject(pArrow->GetState()));
+    else
+        pArrow->SetFlashing(true);
+}
+
+static void SelectionMenu_FlashPair(SelectionMenu* p, int32 first)
+{
+    SelectionMenu_FlashObject(p->pControlPictures[first]);
+    SelectionMenu_FlashObject(p->pControlPictures[first + 1]);
+}
+
+static void SelectionMenu_Flash(SelectionMenu* p, const PlayerData* pPlayer, uint32 targets)
+{
+    if (targets & HL_ROUTINES_OR_ARROWS)
+        targets |= pPlayer->level == PLAYER_LEVELS - 1 ? HL_SEGMENT_ARROWS : HL_ROUTINES;
+    for (int32 t = 0; t < SELECTIONTAB_COUNT; t++)
+        if (targets & HL_TAB(t))
+            SelectionMenu_FlashButton(p->pTabs[t]);
+    if (targets & HL_SELECTION_SCROLLS)
+        for (Object* pScroll : p->pSelectionScroll)
+            SelectionMenu_FlashObject(pScroll);
+    if ((targets & HL_ICECOLOUR_SCROLLS) && p->stateMachine.nCurrent == SCREENSECTION_SELECTICECOLOUR)
+        for (Object* pScroll : p->pIceColourScroll)
+            SelectionMenu_FlashObject(pScroll);
+    if (targets & HL_FORWARD)
+        SelectionMenu_FlashButton(p->pForward);
+    if (targets & HL_SKATERS)
+        for (Button* pButton : p->pSkaterButtons)
+            SelectionMenu_FlashButton(pButton);
+    for (int32 d = 0; d < SELECTION_DIFFICULTIES; d++)
+        if (targets & (HL_BEGINNER << d))
+            SelectionMenu_FlashButton(p->pDifficultyButtons[d]);
+    // The control pictures lie in pairs: left-right, up-down, spacebar, each with its focus picture.
+    if (targets & HL_LEFT_RIGHT)
+        SelectionMenu_FlashPair(p, 0);
+    if (targets & HL_UP_DOWN)
+        SelectionMenu_FlashPair(p, 2);
+    if (targets & HL_SPACEBAR)
+        SelectionMenu_FlashPair(p, 4);
+    if (targets & HL_COSTUMES)
+        SelectionMenu_FlashList(p->pCostumeButtons, SelectionMenu::GetNumCostumes());
+    if (targets & HL_ICECOLOURS)
+        for (Button* pButton : p->pIceColourButtons)
+            SelectionMenu_FlashButton(pButton);
+    if (targets & HL_PROPS)
+        SelectionMenu_FlashList(p->pPropButtons, SelectionMenu::GetNumProps());
+    if (targets & HL_CAMERA)
+    {
+        SelectionMenu_FlashButton(p->pCameraPrev);
+        SelectionMenu_FlashButton(p->pCameraNext);
+    }
+    if (targets & HL_REMOVEPROP)
+        SelectionMenu_FlashButton(p->pRemoveProp);
+    if (targets & HL_ROUTINES)
+        SelectionMenu_FlashList(p->pRoutineButtons, SelectionMenu::GetNumRoutines());
+    if (targets & HL_SEGMENT_ARROWS)
+        for (int32 s = 0; s < SELECTION_SEGMENTS; s++)
+        {
+            SelectionMenu_FlashArrow(p->pSegmentUp[s]);
+            SelectionMenu_FlashArrow(p->pSegmentDown[s]);
+        }
+    if (targets & HL_MUSIC)
+        SelectionMenu_FlashList(p->pSongButtons, SelectionMenu::GetNumRoutines());
+}
+
+static void SelectionMenu_TimedHighlights(SelectionMenu* p, const PlayerData* pPlayer, float dt)
+{
+    const SelectionHighlight* pTable;
+    int32 count;
+    switch (pPlayer->mode)
+    {
+    case PLAYERMODE_PRACTICE:
+        pTable = SELECTION_PRACTICE_HIGHLIGHTS;
+        count = (int32)(sizeof(SELECTION_PRACTICE_HIGHLIGHTS) / sizeof(SELECTION_PRACTICE_HIGHLIGHTS[0]));
+        break;
+    case PLAYERMODE_SHOW:
+        pTable = SELECTION_SHOW_HIGHLIGHTS;
+        count = (int32)(sizeof(SELECTION_SHOW_HIGHLIGHTS) / sizeof(SELECTION_SHOW_HIGHLIGHTS[0]));
+        break;
+    case PLAYERMODE_EXHIBITION:
+    case PLAYERMODE_EXHIBITION_COMPLETE:
+        pTable = SELECTION_EXHIBITION_HIGHLIGHTS;
+        count = (int32)(sizeof(SELECTION_EXHIBITION_HIGHLIGHTS) / sizeof(SELECTION_EXHIBITION_HIGHLIGHTS[0]));
+        break;
+    default:
+        return;
+    }
+    uint32 mode = HL_MODE(pPlayer->mode);
+    const SelectionHighlight* pLine = NULL; // the first row of the line being looked at
+    bool bMatch = false;
+    for (int32 r = 0; r < count; r++)
+    {
+        const SelectionHighlight* pRow = &pTable[r];
+        if (!(pRow->modes & mode))
+            continue;
+        if (!pLine || std::strcmp(pLine->line, pRow->line) != 0)
+        {
+            pLine = pRow;
+            bMatch = SelectionMenu_IsHighlightLine(pRow);
+            if (bMatch)
+                GameInterface::SetVoiceTime(GameInterface::GetVoiceTime() + dt);
+        }
+        if (bMatch && pRow->second == (int32)GameInterface::GetVoiceTime())
+            SelectionMenu_Flash(p, pPlayer, pRow->targets);
+    }
 }
 
 static void SelectionMenu_UpdateVoiceOver(SelectionMenu* p, PlayerData* pPlayer, float dt)
 {
-    (void)p;
-    (void)pPlayer;
-    (void)dt;
+    SelectionMenu_IdleLine(pPlayer);
+    if (SelectionMenu_IsLinePlaying())
+        SelectionMenu_TimedHighlights(p, pPlayer, dt);
+    if (!SelectionMenu_IsLinePlaying())
+        GameInterface::SetVoiceTime(0.0f);
 }

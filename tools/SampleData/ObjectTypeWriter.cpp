@@ -1,6 +1,7 @@
 #include "ObjectTypeWriter.h"
 
 #include "ImageWriter.h"
+#include "SelectionArt.h"
 #include "IniWriter.h"
 #include "SampleData.h"
 #include "SelectionSectionArt.h"
@@ -79,7 +80,15 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
         // The question box, drawn by its owner over the checker.
         {"confirmationbox", 320, 160, ImageWriter_Rgba(70, 50, 120), "manualdraw"},
     };
-    return pictures;
+    static std::vector<ObjectTypeWriterPicture> all;
+    if (all.empty())
+    {
+        all = pictures;
+        // The selection screen's pictures, drawn by its sections.
+        for (const SelectionArtPicture& picture : SelectionArt_Pictures())
+            all.push_back({picture.name, picture.width, picture.height, ImageWriter_Rgba(200, 180, 120), "manualdraw"});
+    }
+    return all;
 }
 
 // The question box's two buttons; the screens bring their own button types. Each state has its own picture:
@@ -108,6 +117,19 @@ const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons()
                 type.stateObjectTypes[state] = ObjectTypeWriter_StatePicture(name, state);
             buttons.push_back(type);
         }
+        for (const SelectionArtButton& button : SelectionArt_Buttons())
+        {
+            ButtonTypeWriterType type;
+            type.name = button.name;
+            for (int state = 0; state < 6; state++)
+                type.stateObjectTypes[state] = SelectionArt_StatePicture(button.name, state);
+            if (button.bSelectable)
+            {
+                type.keys.push_back({"selectable", {"true"}});
+                type.keys.push_back({"group", {std::to_string(button.group)}});
+            }
+            buttons.push_back(type);
+        }
     }
     return buttons;
 }
@@ -118,11 +140,22 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures
     static std::vector<ObjectTypeWriterPicture> pictures;
     if (pictures.empty())
     {
+        std::vector<std::pair<int32_t, int32_t>> sizes;
         for (const char* name : SHELL_BUTTONS)
             for (int state = 0; state < 6; state++)
+            {
                 names.push_back(ObjectTypeWriter_StatePicture(name, state));
+                sizes.push_back({64, 32});
+            }
+        for (const SelectionArtButton& button : SelectionArt_Buttons())
+            for (int state = 0; state < 6; state++)
+            {
+                names.push_back(SelectionArt_StatePicture(button.name, state));
+                sizes.push_back({button.width, button.height});
+            }
         for (size_t i = 0; i < names.size(); i++)
-            pictures.push_back({names[i].c_str(), 64, 32, BUTTON_STATE_FILLS[i % 6], "collidable"});
+            pictures.push_back(
+                {names[i].c_str(), sizes[i].first, sizes[i].second, BUTTON_STATE_FILLS[i % 6], "collidable"});
     }
     return pictures;
 }
