@@ -264,10 +264,10 @@ void SelectionMenu::PlaceProps_Update(SelectionMenu* pMenu, float dt)
     }
     PlaceProps_Release(pMenu, GameInterface::GetButtonManager()->GetReleasedButton(), count);
 
-    pMenu->pScrollList->Update(dt);
-    SelectionMenu_FollowSegments(pMenu, pMenu->pPropButtons, count);
-    SelectionMenu_EnableButton(pMenu->pScrollLeft, pMenu->pScrollList->CanScroll(SCROLL_BACK, 1));
-    SelectionMenu_EnableButton(pMenu->pScrollRight, pMenu->pScrollList->CanScroll(SCROLL_FORWARD, 1));
+    bool bBack, bForward;
+    SelectionMenu_UpdateList(pMenu, pMenu->pPropButtons, count, dt, &bBack, &bForward);
+    SelectionMenu_EnableButton(pMenu->pScrollLeft, bBack);
+    SelectionMenu_EnableButton(pMenu->pScrollRight, bForward);
     SelectionMenu_ActivateListGroup(pMenu, count > 0 ? pMenu->pPropButtons[0] : NULL);
     PlaceProps_MoveCamera(pMenu);
 }

@@ -39,6 +39,9 @@ ScrollSystemDesc SelectionMenu_ListDesc(const Vector& origin, float width, float
 
 void SelectionMenu_MakeScrollList(SelectionMenu* pMenu, const ScrollSystemDesc* pDesc)
 {
+    // A profile that offers nothing (an exhibition before any completed level) has no list.
+    if (pDesc->segmentCount <= 0)
+        return;
     pMenu->pScrollList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
     WARNING(pMenu->pScrollList != NULL, "Could not allocate memory");
     if (!pMenu->pScrollList)
@@ -71,7 +74,8 @@ int32 SelectionMenu_PageList(SelectionMenu* pMenu, Button* pReleased, Button* pG
     return bBack ? -page : page;
 }
 
-void SelectionMenu_FollowSegments(SelectionMenu* pMenu, Button** pButtons, int32 count)
+// Each button of the list follows its segment: moved when its position differs, hidden and shown with it.
+static void SelectionMenu_FollowSegments(SelectionMenu* pMenu, Button** pButtons, int32 count)
 {
     for (int32 i = 0; i < count; i++)
     {
@@ -91,7 +95,7 @@ Button** SelectionMenu_AddListButtons(SelectionMenu* pMenu, const char* pPrefix,
     PlayerData* pPlayer = SelectionMenu_GetPlayer();
     const bool bExhibition = SelectionMenu_IsExhibition(pPlayer);
     Button** pButtons = (Button**)SelectionMenu_AllocPointers(count);
-    for (int32 i = 0; pButtons && i < count; i++)
+    for (int32 i = 0; pButtons && pMenu->pScrollList && i < count; i++)
     {
         const char* pName = bExhibition ? Str_Printf("%s_%.2d_%.2d", pPrefix, i / perRink + 1, i % perRink + 1)
                                         : Str_Printf("%s_%.2d_%.2d", pPrefix, pPlayer->level + 1, i + 1);
@@ -105,6 +109,18 @@ Button** SelectionMenu_AddListButtons(SelectionMenu* pMenu, const char* pPrefix,
             pButton->SetViewClipEnabled(false);
     }
     return pButtons;
+}
+
+void SelectionMenu_UpdateList(SelectionMenu* pMenu, Button** pButtons, int32 count, float dt, bool* pBack,
+                              bool* pForward)
+{
+    *pBack = *pForward = false;
+    if (!pMenu->pScrollList)
+        return;
+    pMenu->pScrollList->Update(dt);
+    SelectionMenu_FollowSegments(pMenu, pButtons, count);
+    *pBack = pMenu->pScrollList->CanScroll(SCROLL_BACK, 1);
+    *pForward = pMenu->pScrollList->CanScroll(SCROLL_FORWARD, 1);
 }
 
 void SelectionMenu_EnableButton(Button* pButton, bool bEnabled)
@@ -180,10 +196,8 @@ void SelectionMenu::SelectMusic_Update(SelectionMenu* pMenu, float dt)
                 SetSong(i);
         }
     }
-    pMenu->pScrollList->Update(dt);
-    SelectionMenu_FollowSegments(pMenu, pMenu->pSongButtons, count);
-    const bool bBack = pMenu->pScrollList->CanScroll(SCROLL_BACK, 1);
-    const bool bForward = pMenu->pScrollList->CanScroll(SCROLL_FORWARD, 1);
+    bool bBack, bForward;
+    SelectionMenu_UpdateList(pMenu, pMenu->pSongButtons, count, dt, &bBack, &bForward);
     if (count == MUSIC_PAGE)
     {
         SelectionMenu_ShowButton(pMenu->pScrollLeft, bBack);

@@ -12,8 +12,8 @@
 ScrollSystemDesc SelectionMenu_ListDesc(const Vector& origin, float width, float height, bool bVertical, float spacing,
                                         int32 visible, int32 count, int32 first);
 // A paged list of buttons on pScrollList: made on the engine heap from the descriptor ("Could not allocate
-// memory" when it cannot be had); then, when the first visible entry is not a multiple of the page, the window
-// goes back by the remainder at once.
+// memory" when it cannot be had), none for a list of no entries; then, when the first visible entry is not a multiple
+// of the page, the window goes back by the remainder at once.
 void SelectionMenu_MakeScrollList(SelectionMenu* pMenu, const ScrollSystemDesc* pDesc);
 // Releases the list's segments and the record, and clears the field.
 void SelectionMenu_FreeScrollList(SelectionMenu* pMenu);
@@ -24,8 +24,10 @@ int32 SelectionMenu_PageList(SelectionMenu* pMenu, Button* pReleased, Button* pG
 // One button per entry of the list, at its segment: "<prefix>_<rink>_<entry>" (two digits each, from 1) of the
 // current rink, or of rink i / perRink + 1 in the exhibition modes; a heap array of count.
 Button** SelectionMenu_AddListButtons(SelectionMenu* pMenu, const char* pPrefix, int32 perRink, int32 count);
-// Each button of the list follows its segment: moved when its position differs, hidden and shown with it.
-void SelectionMenu_FollowSegments(SelectionMenu* pMenu, Button** pButtons, int32 count);
+// One update of the list: each button follows its segment (moved when its position differs, hidden and shown
+// with it); whether the list can scroll back and forward by one entry (neither without a list).
+void SelectionMenu_UpdateList(SelectionMenu* pMenu, Button** pButtons, int32 count, float dt, bool* pBack,
+                              bool* pForward);
 // Enables or disables a button, only when the state changes.
 void SelectionMenu_EnableButton(Button* pButton, bool bEnabled);
 // Makes the list's buttons' group active again once the list is at rest.

@@ -100,3 +100,21 @@ TEST_F(SelectMusicTest, ASongOutsideTheListIsAWarning)
     Enter(SCREENSECTION_SELECTMUSIC);
     EXPECT_EXIT(SelectionMenu::SetSong(-1), ::testing::ExitedWithCode(1), "Song out of range");
 }
+
+TEST_F(SelectMusicTest, AnExhibitionBeforeAnyCompletedLevelOffersNothingAndKeepsRunning)
+{
+    // A profile file can hold such a record; the paged sections show empty lists.
+    Profile(PLAYERMODE_EXHIBITION, 0, -1);
+    for (int32 id : {SCREENSECTION_SELECTMUSIC, SCREENSECTION_PLACEPROPS, SCREENSECTION_SELECTROUTINE})
+    {
+        SCOPED_TRACE(id);
+        Enter(id);
+        EXPECT_EQ(pMenu->pScrollList, nullptr);
+        Update(nullptr, pMenu->pScrollRight);
+        Update(nullptr, pMenu->pScrollLeft);
+        Draw();
+        Leave();
+    }
+    EXPECT_EQ(SelectionMenu::GetNumRoutines(), 0);
+    EXPECT_EQ(SelectionMenu::GetNumProps(), 0);
+}

@@ -33,9 +33,8 @@ class SelectionSectionTest : public ShellTest
         pMenu = &menu;
         menu.Register();
         SelectionMenu::Clear();
-        static const char* const banks[] = {"EN_ss_sounds", "EN_es_sounds", "EN_ue_sounds", "EN_ps_sounds"};
-        for (const char* pBank : banks)
-            ASSERT_GT(Sound_LoadBank(pBank), 0) << pBank;
+        // Every bank of the screen holds the sections' lines; one serves all modes here.
+        ASSERT_GT(Sound_LoadBank("EN_es_sounds"), 0);
     }
     void TearDown() override
     {

@@ -97,7 +97,7 @@ const std::vector<std::string>& SelectionArt_Clips()
         {"S_ES_Style_%.2d", 0, 2},
         {"S_PS_Routine_%.2d", 0, 15},
         {"S_SS_IceColor_%.2d", 0, 2},
-        {"S_SS_Decoration_%.2d", 0, 3},
+        {"S_SS_Decoration_%.2d", 0, 7},
         {"S_SS_Music_%.2d", 0, 3},
     };
     static std::vector<std::string> clips;

@@ -1,9 +1,6 @@
 #include "SelectionSectionArt.h"
 
 #include "ImageWriter.h"
-#include "IniWriter.h"
-#include "SampleData.h"
-#include "SoundWriter.h"
 
 #include <cstdio>
 
@@ -35,7 +32,8 @@ const std::vector<ButtonFamily>& Families()
     static std::vector<ButtonFamily> families;
     if (!families.empty())
         return families;
-    families.push_back({"arrow", 32, 32, false, 0, {"scroll_left", "scroll_right", "scroll_up", "scroll_down"}});
+    // The page arrows "scroll_left" and "scroll_right" are the selection screen's own types.
+    families.push_back({"arrow", 32, 32, false, 0, {"scroll_up", "scroll_down"}});
     families.push_back({"delete", 32, 32, false, 0, {"delete"}});
     ButtonFamily routines = {"routine", 96, 48, true, SELECTION_ART_GROUP_ROUTINE, {}};
     for (int level = 1; level <= 4; level++)
@@ -158,46 +156,3 @@ const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_Pictures()
     }
     return pictures;
 }
-
-const std::vector<std::string>& SelectionSectionArt_Clips()
-{
-    static std::vector<std::string> clips;
-    if (!clips.empty())
-        return clips;
-    for (int i = 1; i <= 15; i++)
-        clips.push_back(Printf("EN_S_PS_Routine_%.2d", i));
-    for (int i : {0, 1, 2, 3, 5})
-        clips.push_back(Printf("EN_S_PS_Style_%.2d", i));
-    clips.push_back("EN_S_ES_Style_00");
-    clips.push_back("EN_S_ES_Style_02");
-    for (int i = 0; i <= 2; i++)
-        clips.push_back(Printf("EN_S_SS_IceColor_%.2d", i));
-    for (int i = 0; i <= 7; i++)
-        clips.push_back(Printf("EN_S_SS_Decoration_%.2d", i));
-    for (int i = 0; i <= 3; i++)
-        clips.push_back(Printf("EN_S_SS_Music_%.2d", i));
-    return clips;
-}
-
-const std::vector<std::string>& SelectionSectionArt_Banks()
-{
-    static const std::vector<std::string> banks = {"EN_ss_sounds", "EN_es_sounds", "EN_ue_sounds", "EN_ps_sounds"};
-    return banks;
-}
-
-// Each clip a short tone; every bank of the screen holds all of them.
-static void SelectionSectionArt_WriteSounds(const std::string& dataDir)
-{
-    const SoundTone tone = {440.0, 22050 / 2, 22050, 1, 0.2, 500};
-    const std::vector<uint8_t> file = SoundWriter_Wav(SoundWriter_Tone(tone), tone.channels, tone.rate);
-    IniWriter bank;
-    bank.Comment("Sample data: the selection screen's voice lines; each section names a sample file.");
-    for (const std::string& clip : SelectionSectionArt_Clips())
-    {
-        bank.Section(clip);
-        SampleData_WriteFile(dataDir, "sounds/" + clip + ".wav", file.data(), file.size());
-    }
-    for (const std::string& name : SelectionSectionArt_Banks())
-        SampleData_WriteText(dataDir, "sounds/" + name + ".ini", bank.Text());
-}
-SAMPLE_DATA_STEP("selection section sounds", SelectionSectionArt_WriteSounds);

@@ -1,6 +1,6 @@
 // The selection screen's routine, routine-builder, difficulty, ice colour, props and music sections in the
-// sample data: their button types (sharing one set of state pictures a family), their pictures, and the voice
-// clips they queue or attach, in each of the selection screen's four banks.
+// sample data: their button types (sharing one set of state pictures a family) and their pictures. Their voice
+// clips are in the selection screen's banks.
 #pragma once
 
 #include "ObjectTypeWriter.h"
@@ -20,7 +20,3 @@ const std::vector<ButtonTypeWriterType>& SelectionSectionArt_Buttons();
 const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_ButtonPictures();
 // Pictures for the shell's object-properties file.
 const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_Pictures();
-// Clip names as the banks hold them ("EN_" and the clip).
-const std::vector<std::string>& SelectionSectionArt_Clips();
-// The selection screen's banks ("EN_ss_sounds", "EN_es_sounds", "EN_ue_sounds", "EN_ps_sounds").
-const std::vector<std::string>& SelectionSectionArt_Banks();
