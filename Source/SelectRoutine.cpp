@@ -90,6 +90,11 @@ void** SelectionMenu_AllocPointers(int32 count)
     return pArray;
 }
 
+const char* SelectionMenu::GetSoundName(const char* pClip)
+{
+    return Str_Printf("%s_%s", GameData::GetLanguage(), pClip);
+}
+
 int32 SelectionMenu::GetNumRoutines()
 {
     if (SelectionMenu_IsExhibition(SelectionMenu_GetPlayer()))

@@ -149,7 +149,7 @@ bool SelectionMenu_IsExhibition(const PlayerData* pPlayer)
 
 int32 SelectionMenu_FindVoice(const char* pClip)
 {
-    return Sound_FindSound(Str_Printf("%s_%s", GameData::GetLanguage(), pClip));
+    return Sound_FindSound(SelectionMenu::GetSoundName(pClip));
 }
 
 void SelectionMenu_QueueClip(const char* pClip)

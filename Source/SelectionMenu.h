@@ -190,6 +190,8 @@ class SelectionMenu
     static int32 GetNumCostumes();
     static int32 GetCurrentCostume();
     static void SetCostume(int32 choice);
+    // The localised name of a clip ("%s_%s" with the language code), a temporary string.
+    static const char* GetSoundName(const char* pClip);
     static int32 GetNumRoutines(); // also the number of songs
     static int32 GetCurrentRoutine();
     static void SetRoutine(int32 index);

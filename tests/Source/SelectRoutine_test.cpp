@@ -43,6 +43,7 @@ TEST_F(SelectRoutineTest, PracticeOffersTheRinksThreeRoutinesWithTheirPressVoice
 
 TEST_F(SelectRoutineTest, ThePracticePromptIsHeardOnceThenTheShortLine)
 {
+    EXPECT_STREQ(SelectionMenu::GetSoundName("S_PS_Routine_01"), "EN_S_PS_Routine_01");
     PlayerData* p = Profile(PLAYERMODE_PRACTICE, 1, 0);
     for (const char* pExpected : {"S_PS_Routine_01", "S_PS_Routine_15", "S_PS_Routine_15"})
     {
