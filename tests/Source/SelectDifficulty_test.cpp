@@ -1,6 +1,12 @@
 #include "SelectDifficulty.h"
 
+#include "RenderTestEnv.h"
+#include "SelectionSectionArt.h"
 #include "SelectionSectionTestEnv.h"
+
+#include <D3D8Test.h>
+
+#include <string>
 
 using SelectDifficultyTest = SelectionSectionTest;
 
@@ -71,4 +77,61 @@ TEST_F(SelectDifficultyTest, TheChoiceIsStoredAndShownWithTheKeysItUses)
     for (const char* pName : {"difficulty_freeskate_big", "arrows_up_down", "large_scroll_01"})
         EXPECT_EQ(GameInterface::GetObjectManager()->FindObject(pName), nullptr) << pName;
     EXPECT_EQ(pMenu->pControlPictures[DIFFICULTYPICTURE_SPACEBAR], nullptr);
+}
+
+namespace
+{
+class SelectDifficultyPictureTest : public SelectionSectionTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        SelectionSectionTest::SetUp();
+        if (hWnd)
+            RenderTest_AsTheGameRuns();
+    }
+    // The sample fill of a picture, as an RGB word.
+    static uint32 Fill(const char* pName)
+    {
+        for (const ObjectTypeWriterPicture& picture : SelectionSectionArt_Pictures())
+            if (std::string(picture.name) == pName)
+                return picture.fill & 0xFFFFFFu;
+        return 0xFFFFFFFFu;
+    }
+    // The colour at a point three quarters into a picture placed at (x, y).
+    static uint32 Read(const Object* pAt, float width, float height)
+    {
+        const Vector* p = &pAt->positions[0];
+        const DWORD pixel = D3D8Test_ReadPixel((int)(p->x + width * 0.75f), (int)(p->y + height * 0.75f));
+        return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16);
+    }
+};
+} // namespace
+
+TEST_F(SelectDifficultyPictureTest, TheDrawShowsTheChoicesPictureAndTheKeysItUses)
+{
+    PlayerData* p = Profile(PLAYERMODE_EXHIBITION_COMPLETE, 0, 4);
+    Enter(SCREENSECTION_SELECTDIFFICULTY);
+    const struct
+    {
+        const char *big, *leftRight, *upDown, *space;
+    } draws[] = {
+        {"difficulty_beginner_big", "arrows_left_right", "arrows_up_down_focus", "spacebar"},
+        {"difficulty_intermediate_big", "arrows_left_right", "arrows_up_down_focus", "spacebar_focus"},
+        {"difficulty_advanced_big", "arrows_left_right_focus", "arrows_up_down_focus", "spacebar_focus"},
+        {"difficulty_freeskate_big", "arrows_left_right_focus", "arrows_up_down_focus", "spacebar"},
+    };
+    for (int32 d = 0; d < SELECTION_DIFFICULTIES; d++)
+    {
+        SCOPED_TRACE(d);
+        Update(pMenu->pDifficultyButtons[d]);
+        ASSERT_EQ(p->difficulty, d);
+        Draw();
+        RenderTest_SavePicture(Str_Printf("select_difficulty_%d", d));
+        EXPECT_EQ(Read(pMenu->pDifficultyBig[d], 96, 64), Fill(draws[d].big));
+        EXPECT_EQ(Read(pMenu->pControlPictures[DIFFICULTYPICTURE_LEFT_RIGHT], 48, 32), Fill(draws[d].leftRight));
+        EXPECT_EQ(Read(pMenu->pControlPictures[DIFFICULTYPICTURE_UP_DOWN], 48, 32), Fill(draws[d].upDown));
+        EXPECT_EQ(Read(pMenu->pControlPictures[DIFFICULTYPICTURE_SPACEBAR], 48, 32), Fill(draws[d].space));
+    }
 }

@@ -105,6 +105,7 @@ class SelectionSectionTest : public ShellTest
     void Draw()
     {
         pd3dDevice->BeginScene();
+        GameInterface::SetupView(); // as the selection screen's draw begins
         SCREENSECTION_TABLE[section].draw(pMenu);
         pd3dDevice->EndScene();
     }

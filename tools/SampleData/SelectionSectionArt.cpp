@@ -70,13 +70,15 @@ std::string StatePicture(const ButtonFamily& family, int state)
     return std::string("sel_") + family.family + "_" + std::to_string(state);
 }
 
-// Stable names for the picture records, which point at them.
+// Stable names for the picture records, which point at them. Each picture of a family has its own shade of the
+// family's colour, so that a picture read back shows which one was drawn. The sections draw them themselves.
 std::vector<ObjectTypeWriterPicture> Pictures(const std::vector<std::string>& names, int32_t width, int32_t height,
-                                              uint32_t fill, const char* settings)
+                                              uint32_t r, uint32_t g)
 {
     std::vector<ObjectTypeWriterPicture> pictures;
-    for (const std::string& name : names)
-        pictures.push_back({name.c_str(), width, height, fill, settings});
+    for (size_t i = 0; i < names.size(); i++)
+        pictures.push_back({names[i].c_str(), width, height,
+                            ImageWriter_Rgba(r, g, (uint32_t)(40 + (i * 200) / names.size())), "manualdraw"});
     return pictures;
 }
 } // namespace
@@ -139,18 +141,16 @@ const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_Pictures()
         for (int level = 1; level <= 5; level++)
             for (int trick = 1; trick <= 3; trick++)
                 icons.push_back(Printf("seg%.1d_lev%.1d_trick%.1d_normal", segment, level, trick));
-    for (const auto& part : {Pictures(scrolls, 256, 48, ImageWriter_Rgba(170, 140, 90), ""),
-                             Pictures(previews, 128, 160, ImageWriter_Rgba(60, 120, 160), ""),
-                             Pictures(icons, 64, 64, ImageWriter_Rgba(150, 90, 160), ""),
-                             Pictures(difficulties, 96, 64, ImageWriter_Rgba(160, 160, 80), ""),
-                             Pictures(keys, 48, 32, ImageWriter_Rgba(200, 200, 200), "")})
+    for (const auto& part :
+         {Pictures(scrolls, 256, 48, 170, 140), Pictures(previews, 128, 160, 60, 120), Pictures(icons, 64, 64, 150, 90),
+          Pictures(difficulties, 96, 64, 160, 160), Pictures(keys, 48, 32, 200, 200)})
         pictures.insert(pictures.end(), part.begin(), part.end());
     // Names too long for a texture name show files of shorter names.
     for (int i = 0; i < 2; i++)
     {
         static const char* const names[2][2] = {{"icecolour_selection_scroll_0", "icecolour_scroll_0"},
                                                 {"icecolour_selection_scroll_1", "icecolour_scroll_1"}};
-        ObjectTypeWriterPicture picture = {names[i][0], 256, 48, ImageWriter_Rgba(120, 170, 200), ""};
+        ObjectTypeWriterPicture picture = {names[i][0], 256, 48, ImageWriter_Rgba(120, 170, 200), "manualdraw"};
         picture.filename = names[i][1];
         pictures.push_back(picture);
     }
