@@ -135,4 +135,5 @@ static void SelectionArt_Write(const std::string& dataDir)
         SampleData_WriteText(dataDir, "sounds/" + bank + ".ini", ini.Text());
     }
 }
-SAMPLE_DATA_STEP("selection screen", SelectionArt_Write);
+// Named to run after the steps of the sections' own art, so that the banks it writes are the ones kept.
+SAMPLE_DATA_STEP("selection sounds", SelectionArt_Write);

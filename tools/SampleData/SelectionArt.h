@@ -32,7 +32,7 @@ struct SelectionArtPicture
 };
 const std::vector<SelectionArtPicture>& SelectionArt_Pictures();
 
-// The banks ("EN_ss_sounds", "EN_es_sounds", "EN_ue_sounds", "EN_ps_sounds") and the clips each holds, without
-// the language prefix.
+// The banks ("EN_ss_sounds", "EN_es_sounds", "EN_ue_sounds", "EN_ps_sounds") and the clips each holds, without the
+// language prefix: every line of the screen and of its sections.
 const std::vector<std::string>& SelectionArt_Banks();
 const std::vector<std::string>& SelectionArt_Clips();
