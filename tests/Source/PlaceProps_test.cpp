@@ -2,12 +2,14 @@
 
 #include "Game.h"
 #include "GameData.h"
+#include "Matrix.h"
 #include "Model.h"
 #include "SampleModels.h"
 #include "SelectionSectionTestEnv.h"
 #include "StdMath.h"
 #include "View.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -201,4 +203,40 @@ TEST_F(PlacePropsTest, APropOutsideTheListIsAWarning)
     Profile(PLAYERMODE_SHOW, 0, -1);
     Enter(SCREENSECTION_PLACEPROPS);
     EXPECT_EXIT(SelectionMenu::SetProp(8), ::testing::ExitedWithCode(1), "Prop out of range");
+}
+
+TEST_F(PlacePropsTest, TheDrawStandsEachPlacedPropAtItsSpotTurnedTowardItsCamera)
+{
+    PlayerData* p = Profile(PLAYERMODE_SHOW, 1, 0);
+    Enter(SCREENSECTION_PLACEPROPS);
+    const struct
+    {
+        int32 placement, entry;
+    } placings[] = {{0, 2}, {3, 7}};
+    for (const auto& placing : placings)
+    {
+        while (pMenu->nCurrentPlacement != placing.placement)
+            Update(nullptr, pMenu->pCameraNext);
+        Update(nullptr, pMenu->pPropButtons[placing.entry]);
+        EXPECT_EQ(p->props[0][1][placing.placement], placing.entry);
+    }
+    Draw();
+    for (const auto& placing : placings)
+    {
+        SCOPED_TRACE(placing.placement);
+        const Vector* pObject = &pMenu->placementObjectPos[placing.placement];
+        const Vector* pCamera = &pMenu->placementCameraPos[placing.placement];
+        const Matrix* pMatrix = &GameInterface::GetUserProp(8 + placing.entry)->object->GetModel()->pMatrices[0];
+        EXPECT_EQ(pMatrix->m[3][0], pObject->x);
+        EXPECT_EQ(pMatrix->m[3][1], pObject->y);
+        EXPECT_EQ(pMatrix->m[3][2], pObject->z);
+        const Vector angles = {0.0f, 0.7853982f - std::atan2(pObject->x - pCamera->x, pObject->z - pCamera->z), 0.0f,
+                               0.0f};
+        Matrix turned;
+        turned.SetIdentity();
+        turned.SetRotationPYR(&angles);
+        for (int32 row = 0; row < 3; row++)
+            for (int32 column = 0; column < 3; column++)
+                EXPECT_EQ(pMatrix->m[row][column], turned.m[row][column]) << row << column;
+    }
 }

@@ -1,12 +1,6 @@
 #include "SelectDifficulty.h"
 
-#include "RenderTestEnv.h"
-#include "SelectionSectionArt.h"
 #include "SelectionSectionTestEnv.h"
-
-#include <D3D8Test.h>
-
-#include <string>
 
 using SelectDifficultyTest = SelectionSectionTest;
 
@@ -79,35 +73,7 @@ TEST_F(SelectDifficultyTest, TheChoiceIsStoredAndShownWithTheKeysItUses)
     EXPECT_EQ(pMenu->pControlPictures[DIFFICULTYPICTURE_SPACEBAR], nullptr);
 }
 
-namespace
-{
-class SelectDifficultyPictureTest : public SelectionSectionTest
-{
-  protected:
-    void SetUp() override
-    {
-        bPictures = true;
-        SelectionSectionTest::SetUp();
-        if (hWnd)
-            RenderTest_AsTheGameRuns();
-    }
-    // The sample fill of a picture, as an RGB word.
-    static uint32 Fill(const char* pName)
-    {
-        for (const ObjectTypeWriterPicture& picture : SelectionSectionArt_Pictures())
-            if (std::string(picture.name) == pName)
-                return picture.fill & 0xFFFFFFu;
-        return 0xFFFFFFFFu;
-    }
-    // The colour at a point three quarters into a picture placed at (x, y).
-    static uint32 Read(const Object* pAt, float width, float height)
-    {
-        const Vector* p = &pAt->positions[0];
-        const DWORD pixel = D3D8Test_ReadPixel((int)(p->x + width * 0.75f), (int)(p->y + height * 0.75f));
-        return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16);
-    }
-};
-} // namespace
+using SelectDifficultyPictureTest = SelectionPictureTest;
 
 TEST_F(SelectDifficultyPictureTest, TheDrawShowsTheChoicesPictureAndTheKeysItUses)
 {

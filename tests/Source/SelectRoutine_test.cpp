@@ -147,3 +147,22 @@ TEST_F(SelectRoutineTest, ARoutineOutsideTheListIsAWarning)
     Enter(SCREENSECTION_SELECTROUTINE);
     EXPECT_EXIT(SelectionMenu::SetRoutine(3), ::testing::ExitedWithCode(1), "Routine out of range");
 }
+
+using SelectRoutinePictureTest = SelectionPictureTest;
+
+TEST_F(SelectRoutinePictureTest, TheDrawShowsBothPreviewsOfTheStoredRoutine)
+{
+    Profile(PLAYERMODE_EXHIBITION, 0, 1);
+    Enter(SCREENSECTION_SELECTROUTINE);
+    for (int32 routine : {2, 0, 4})
+    {
+        SCOPED_TRACE(routine);
+        if (routine / 3 != pMenu->nRoutinePage)
+            Update(nullptr, pMenu->pScrollRight);
+        Update(pMenu->pRoutineButtons[routine]);
+        Draw();
+        RenderTest_SavePicture(Str_Printf("select_routine_%d", routine));
+        EXPECT_EQ(Read(pMenu->pRoutineBig1[routine], 128, 160), Fill(pMenu->pRoutineBig1[routine]->name));
+        EXPECT_EQ(Read(pMenu->pRoutineBig2[routine], 128, 160), Fill(pMenu->pRoutineBig2[routine]->name));
+    }
+}

@@ -8,10 +8,14 @@
 #include "Object.h"
 #include "ObjectManager.h"
 #include "PlayerData.h"
+#include "RenderTestEnv.h"
 #include "SelectionMenu.h"
+#include "SelectionSectionArt.h"
 #include "ShellTestEnv.h"
 #include "Str.h"
 #include "VNSound_FMod.h"
+
+#include <D3D8Test.h>
 
 #include <string>
 #include <vector>
@@ -118,5 +122,33 @@ class SelectionSectionTest : public ShellTest
         for (int32 i = 0; i < count; i++)
             visible.push_back(pButtons[i]->IsVisible());
         return visible;
+    }
+};
+
+// The same on the OpenGL device, for tests that read the section's draw back.
+class SelectionPictureTest : public SelectionSectionTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        SelectionSectionTest::SetUp();
+        if (hWnd)
+            RenderTest_AsTheGameRuns();
+    }
+    // The sample fill of a section's picture, as an RGB word.
+    static uint32 Fill(const char* pName)
+    {
+        for (const ObjectTypeWriterPicture& picture : SelectionSectionArt_Pictures())
+            if (std::string(picture.name) == pName)
+                return picture.fill & 0xFFFFFFu;
+        return 0xFFFFFFFFu;
+    }
+    // The colour drawn three quarters into a width x height picture at the object's place.
+    static uint32 Read(const Object* pAt, float width, float height)
+    {
+        const Vector* p = &pAt->positions[0];
+        const DWORD pixel = D3D8Test_ReadPixel((int)(p->x + width * 0.75f), (int)(p->y + height * 0.75f));
+        return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16);
     }
 };
