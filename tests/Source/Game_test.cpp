@@ -1,3 +1,4 @@
+#include "ButtonManager.h"
 #include "CallTrace.h"
 #include "DebugOptions.h"
 #include "File.h"
@@ -7,6 +8,7 @@
 #include "GameInterface.h"
 #include "GameTestEnv.h"
 #include "Input.h"
+#include "ObjectManager.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Translation.h"
@@ -216,4 +218,27 @@ TEST(Game, WholeProgramStartsRunsAndShutsDownInProcess)
         EXPECT_FALSE(ScreenManager::Exists());
         resetAll();
     }
+}
+
+TEST_F(GameTest, TheSelectionScreenRunsInTheGameAndHandsOverCleanly)
+{
+    GameData::AddPlayer("Tester");
+    GameInterface::SetNextScreen("SelectionMenu");
+    for (int i = 0; i < 5; i++)
+    {
+        EXPECT_FALSE(Game_Update());
+        Game_Draw();
+    }
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "SelectionMenu");
+    EXPECT_GT(GameInterface::GetButtonManager()->buttonCount, 0);
+    Sound_StopAll();
+    GameInterface::SetNextScreen("MainMenu");
+    for (int i = 0; i < 3; i++)
+    {
+        Sound_StopAll();
+        EXPECT_FALSE(Game_Update());
+    }
+    EXPECT_STREQ(ScreenManager::Get()->pActiveScreen->name, "MainMenu");
+    EXPECT_EQ(GameInterface::GetButtonManager()->buttonCount, 0);
+    EXPECT_EQ(GameInterface::GetObjectManager()->FindObject("selection_scroll_00"), nullptr);
 }

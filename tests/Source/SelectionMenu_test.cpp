@@ -765,3 +765,46 @@ TEST_F(SelectionMenuTest, AnExhibitionProfileWithoutACompletedLevelIsOfferedNoth
         EXPECT_TRUE(pLevel->IsDisabled());
     SelectionMenu::Deinit();
 }
+
+TEST_F(SelectionMenuTest, HelpReplaysTheExplanationWithItsHighlightsAndFollowUp)
+{
+    pPlayer->mode = PLAYERMODE_SHOW;
+    pPlayer->practised[0] = 1;
+    pPlayer->heardPrompts = 0xFFFFFFFF;
+    Enter();
+    Silence();
+    Click(pMenu->pHelp);
+    // The help button's hover line gives way to the explanation it replays.
+    for (int32 n = 0; n < 6 && GameInterface::GetCurrentVoice() != Voice("S_SS_Intro_05"); n++)
+    {
+        if (GameInterface::GetCurrentVoice() == Voice("S_CM_Help_00"))
+            Sound_StopAll();
+        Frame();
+    }
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), Voice("S_SS_Intro_05"));
+    EXPECT_EQ(GameInterface::GetQueuedVoice(), Voice("S_SS_Intro_06"));
+    while (GameInterface::GetVoiceTime() < 2.0f)
+        Frame();
+    EXPECT_EQ(GameInterface::GetCurrentVoice(), Voice("S_SS_Intro_05"));
+    EXPECT_TRUE(Tab(SELECTIONTAB_COSTUME)->flashing);
+    SelectionMenu::Deinit();
+}
+
+TEST_F(SelectionMenuTest, AChosenCostumeDressesTheSkaterWhoCheers)
+{
+    pPlayer->mode = PLAYERMODE_EXHIBITION;
+    pPlayer->complete[0] = 1;
+    pPlayer->heardPrompts = 0xFFFFFFFF;
+    Enter();
+    Silence();
+    ClickTab(SELECTIONTAB_SKATER);
+    Click(pMenu->pSkaterButtons[2]); // skater 2 in her own exhibition costume
+    ClickTab(SELECTIONTAB_COSTUME);
+    VNAnimScript* pScript = GameInterface::GetAnimScript();
+    Click(pMenu->pCostumeButtons[4]);
+    EXPECT_EQ(pPlayer->exhibitionCostume[2], 4);
+    ASSERT_NE(GameInterface::Get()->costumeMaterials[2], nullptr);
+    EXPECT_STREQ(GameInterface::Get()->costumeMaterials[2]->name, "avrine_s01_c05");
+    EXPECT_EQ(pScript->pTweenAnim, pScript->GetAnim("yay"));
+    SelectionMenu::Deinit();
+}
