@@ -129,3 +129,23 @@ TEST_F(CreateRoutineTest, TheTrickCountOutsideTheBuilderIsAWarning)
     EXPECT_EXIT(SelectionMenu::GetNumTricks(), ::testing::ExitedWithCode(1),
                 "Should not be calling this function in this game mode");
 }
+
+using CreateRoutinePictureTest = SelectionPictureTest;
+
+TEST_F(CreateRoutinePictureTest, EachSegmentShowsTheIconOfItsChoice)
+{
+    Profile(PLAYERMODE_EXHIBITION_COMPLETE, 1, 4);
+    Enter(SCREENSECTION_CREATEROUTINE);
+    Update(nullptr, pMenu->pSegmentDown[0]);
+    Update(nullptr, pMenu->pSegmentDown[2]);
+    Update(nullptr, pMenu->pSegmentDown[2]);
+    Update();
+    Draw();
+    RenderTest_SavePicture("create_routine");
+    for (int32 s = 0; s < 4; s++)
+    {
+        SCOPED_TRACE(s);
+        const Object* pIcon = pMenu->pTrickIcons[s][SelectionMenu::GetSegmentTrick(s)];
+        EXPECT_EQ(Read(pIcon, 64, 64), Fill(pIcon->typeName));
+    }
+}

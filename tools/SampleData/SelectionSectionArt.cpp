@@ -18,6 +18,7 @@ struct ButtonFamily
     bool selectable;
     int group; // 0: none
     std::vector<std::string> names;
+    const char* settings = "collidable";
 };
 
 std::string Printf(const char* format, int a, int b = 0, int c = 0)
@@ -61,6 +62,8 @@ const std::vector<ButtonFamily>& Families()
     for (int level = 1; level <= 5; level++)
         for (int song = 1; song <= 3; song++)
             songs.names.push_back(Printf("music_%.2d_%.2d", level, song));
+    // The song list and the trick icons stand at depth 1.0, so their pictures skip the depth test.
+    songs.settings = "collidable nozread";
     families.push_back(songs);
     return families;
 }
@@ -73,12 +76,12 @@ std::string StatePicture(const ButtonFamily& family, int state)
 // Stable names for the picture records, which point at them. Each picture of a family has its own shade of the
 // family's colour, so that a picture read back shows which one was drawn. The sections draw them themselves.
 std::vector<ObjectTypeWriterPicture> Pictures(const std::vector<std::string>& names, int32_t width, int32_t height,
-                                              uint32_t r, uint32_t g)
+                                              uint32_t r, uint32_t g, const char* settings = "manualdraw")
 {
     std::vector<ObjectTypeWriterPicture> pictures;
     for (size_t i = 0; i < names.size(); i++)
         pictures.push_back({names[i].c_str(), width, height,
-                            ImageWriter_Rgba(r, g, (uint32_t)(40 + (i * 200) / names.size())), "manualdraw"});
+                            ImageWriter_Rgba(r, g, (uint32_t)(40 + (i * 200) / names.size())), settings});
     return pictures;
 }
 } // namespace
@@ -116,7 +119,7 @@ const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_ButtonPictures()
     size_t i = 0;
     for (const ButtonFamily& family : Families())
         for (int state = 0; state < 6; state++, i++)
-            pictures.push_back({names[i].c_str(), family.width, family.height, STATE_FILLS[state], "collidable"});
+            pictures.push_back({names[i].c_str(), family.width, family.height, STATE_FILLS[state], family.settings});
     return pictures;
 }
 
@@ -141,9 +144,9 @@ const std::vector<ObjectTypeWriterPicture>& SelectionSectionArt_Pictures()
         for (int level = 1; level <= 5; level++)
             for (int trick = 1; trick <= 3; trick++)
                 icons.push_back(Printf("seg%.1d_lev%.1d_trick%.1d_normal", segment, level, trick));
-    for (const auto& part :
-         {Pictures(scrolls, 256, 48, 170, 140), Pictures(previews, 128, 160, 60, 120), Pictures(icons, 64, 64, 150, 90),
-          Pictures(difficulties, 96, 64, 160, 160), Pictures(keys, 48, 32, 200, 200)})
+    for (const auto& part : {Pictures(scrolls, 256, 48, 170, 140), Pictures(previews, 128, 160, 60, 120),
+                             Pictures(icons, 64, 64, 150, 90, "manualdraw nozread"),
+                             Pictures(difficulties, 96, 64, 160, 160), Pictures(keys, 48, 32, 200, 200)})
         pictures.insert(pictures.end(), part.begin(), part.end());
     // Names too long for a texture name show files of shorter names.
     for (int i = 0; i < 2; i++)
