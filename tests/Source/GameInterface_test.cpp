@@ -1039,12 +1039,7 @@ class ShellPictureTest : public ShellTest
         GameInterface::DrawLevel(0);
         GameInterface::GetSkaterModel(0, 0)->Draw(NULL);
         pd3dDevice->EndScene();
-        RenderTest_SavePicture(pPictureName);
-        std::vector<DWORD> pixels;
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++)
-                pixels.push_back(D3D8Test_ReadPixel(x, y));
-        return pixels;
+        return ReadPicture(pPictureName);
     }
 };
 

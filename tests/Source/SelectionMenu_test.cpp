@@ -10,12 +10,14 @@
 #include "Object.h"
 #include "ObjectManager.h"
 #include "PlayerData.h"
+#include "RenderTestEnv.h"
 #include "ShellTestEnv.h"
 #include "Str.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -806,5 +808,52 @@ TEST_F(SelectionMenuTest, AChosenCostumeDressesTheSkaterWhoCheers)
     ASSERT_NE(GameInterface::Get()->costumeMaterials[2], nullptr);
     EXPECT_STREQ(GameInterface::Get()->costumeMaterials[2]->name, "avrine_s01_c05");
     EXPECT_EQ(pScript->pTweenAnim, pScript->GetAnim("yay"));
+    SelectionMenu::Deinit();
+}
+
+namespace
+{
+class SelectionMenuPictureTest : public SelectionMenuTest
+{
+  protected:
+    void SetUp() override
+    {
+        bPictures = true;
+        SelectionMenuTest::SetUp();
+        if (hWnd)
+            RenderTest_AsTheGameRuns();
+    }
+    std::vector<DWORD> DrawScreen(const char* pPictureName)
+    {
+        pd3dDevice->BeginScene();
+        SelectionMenu::Draw();
+        pd3dDevice->EndScene();
+        return ReadPicture(pPictureName);
+    }
+};
+} // namespace
+
+TEST_F(SelectionMenuPictureTest, TheChosenTabAndCostumeShowSelectedOverTheScene)
+{
+    pPlayer->mode = PLAYERMODE_EXHIBITION;
+    pPlayer->complete[0] = 1;
+    pPlayer->heardPrompts = 0xFFFFFFFF;
+    Enter();
+    Silence();
+    const std::vector<DWORD> skater = DrawScreen("selection_skater");
+    ClickTab(SELECTIONTAB_COSTUME);
+    const std::vector<DWORD> costume = DrawScreen("selection_costume");
+    // The chosen costume's button shows its selected picture (green in the sample data) through the scroll.
+    const Vector* pAt = pMenu->pCostumeButtons[0]->GetPosition();
+    const size_t at = (size_t)((int)pAt->y + 60) * 640 + (size_t)((int)pAt->x + 20);
+    auto green = [](DWORD pixel) { return (int)((pixel >> 8) & 0xFF) > (int)((pixel >> 16) & 0xFF) + 30; };
+    EXPECT_TRUE(green(costume[at])) << std::hex << costume[at];
+    EXPECT_FALSE(green(skater[at])) << std::hex << skater[at];
+    // The selected tab is green too, the others not.
+    const size_t skaterTab = 40 * 640 + 85, costumeTab = (58 + 40) * 640 + 85;
+    EXPECT_TRUE(green(costume[costumeTab]));
+    EXPECT_FALSE(green(costume[skaterTab]));
+    EXPECT_TRUE(green(skater[skaterTab]));
+    EXPECT_FALSE(green(skater[costumeTab]));
     SelectionMenu::Deinit();
 }

@@ -12,7 +12,9 @@
 #include "ParticleSystemManager.h"
 #include "ScreenManager.h"
 #include "Replay.h"
+#include "RenderTestEnv.h"
 
+#include <D3D8Test.h>
 #include <FSoundTest.h>
 #include <Win32Test.h>
 #include <gtest/gtest.h>
@@ -127,6 +129,17 @@ class ShellTest : public ::testing::Test
         gParticleSystemManager.Draw();
         pd3dDevice->EndScene();
         gParticleSystemManager.Update();
+    }
+
+    // The picture drawn (saved under the name when pictures are kept), its pixels row by row.
+    static std::vector<DWORD> ReadPicture(const char* pPictureName)
+    {
+        RenderTest_SavePicture(pPictureName);
+        std::vector<DWORD> pixels;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                pixels.push_back(D3D8Test_ReadPixel(x, y));
+        return pixels;
     }
 
     // A voice line started through the queue; it plays until stopped.

@@ -84,9 +84,11 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellPictures()
     if (all.empty())
     {
         all = pictures;
-        // The selection screen's pictures, drawn by its sections.
+        // The selection screen's pictures, drawn by its sections: see-through, as the strips of choices lie
+        // behind them.
         for (const SelectionArtPicture& picture : SelectionArt_Pictures())
-            all.push_back({picture.name, picture.width, picture.height, ImageWriter_Rgba(200, 180, 120), "manualdraw"});
+            all.push_back(
+                {picture.name, picture.width, picture.height, ImageWriter_Rgba(200, 180, 120, 0), "manualdraw"});
     }
     return all;
 }
