@@ -240,3 +240,60 @@ TEST_F(PlacePropsTest, TheDrawStandsEachPlacedPropAtItsSpotTurnedTowardItsCamera
                 EXPECT_EQ(pMatrix->m[row][column], turned.m[row][column]) << row << column;
     }
 }
+
+namespace
+{
+// The whole screen around the sections: its Init, Update and Draw, the mouse on the tabs.
+class SelectionScreenSectionsTest : public SelectionSectionTest
+{
+  protected:
+    void ScreenFrame(int x, int y, bool bDown)
+    {
+        Sound_StopAll(); // every line ends at once, so a tab's section opens in the next steps
+        MoveMouse(x, y);
+        if (bDown != bHeld)
+            LeftButton(bDown, x, y);
+        bHeld = bDown;
+        SelectionMenu::Update(SHELLTEST_DT);
+    }
+    void OpenTab(int32 tab)
+    {
+        const int x = (int)pMenu->pTabs[tab]->GetPosition()->x + 8, y = (int)pMenu->pTabs[tab]->GetPosition()->y + 8;
+        for (bool bDown : {false, true, false, false, false, false})
+            ScreenFrame(x, y, bDown);
+    }
+};
+} // namespace
+
+TEST_F(SelectionScreenSectionsTest, EverySectionOpensFromItsTabBesideTheScreensOwnButtons)
+{
+    // After the whole tour on the fifth rink every list is at its longest: forty props, fifteen songs.
+    PlayerData* p = Profile(PLAYERMODE_EXHIBITION_COMPLETE, 4, 4);
+    p->heardPrompts = 0xFFFFFFFFu;
+    SelectionMenu::Init();
+    const struct
+    {
+        int32 tab, section, buttons;
+    } tabs[] = {
+        {SELECTIONTAB_ROUTINE, SCREENSECTION_CREATEROUTINE, 8},
+        {SELECTIONTAB_DIFFICULTY, SCREENSECTION_SELECTDIFFICULTY, 4},
+        {SELECTIONTAB_ICECOLOUR, SCREENSECTION_SELECTICECOLOUR, 8},
+        {SELECTIONTAB_PLACEPROPS, SCREENSECTION_PLACEPROPS, 45},
+        {SELECTIONTAB_MUSIC, SCREENSECTION_SELECTMUSIC, 17},
+    };
+    const int32 shellButtons = 3 + SELECTIONTAB_COUNT;
+    for (const auto& t : tabs)
+    {
+        SCOPED_TRACE(t.section);
+        OpenTab(t.tab);
+        EXPECT_EQ(pMenu->stateMachine.nCurrent, t.section);
+        EXPECT_EQ(GameInterface::GetButtonManager()->buttonCount, shellButtons + t.buttons);
+        EXPECT_TRUE(GameInterface::IsCursorVisible());
+        pd3dDevice->BeginScene();
+        SelectionMenu::Draw();
+        pd3dDevice->EndScene();
+    }
+    SelectionMenu::Deinit();
+    EXPECT_EQ(GameInterface::GetButtonManager()->buttonCount, 0);
+    EXPECT_EQ(pMenu->pScrollList, nullptr);
+}
