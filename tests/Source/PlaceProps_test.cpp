@@ -3,6 +3,7 @@
 #include "Game.h"
 #include "GameData.h"
 #include "Matrix.h"
+#include "MdlWriter.h"
 #include "Model.h"
 #include "SampleModels.h"
 #include "SelectionSectionTestEnv.h"
@@ -10,6 +11,8 @@
 #include "View.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -17,6 +20,29 @@ namespace
 class PlacePropsTest : public SelectionSectionTest
 {
   protected:
+    // Level 0's barrier made anew with the placement pairs given (camera and object point of each, or a camera
+    // alone), as a file of its own that the level then names (one name a barrier: a loaded model is shared by name).
+    static void UseBarrier(const std::vector<std::pair<int, bool>>& pairs)
+    {
+        MdlWriterModel model = SampleModels_Barrier(0);
+        std::vector<MdlWriterRefPoint> points;
+        for (const MdlWriterRefPoint& point : model.refPoints)
+            if (point.name.compare(0, 11, "R_Placement") != 0)
+                points.push_back(point);
+        for (const auto& pair : pairs)
+        {
+            points.push_back({Str_Printf("R_PlacementCamera_%02d", pair.first), {(float)pair.first, 3.0f, 0.0f}, 0});
+            if (pair.second)
+                points.push_back(
+                    {Str_Printf("R_PlacementObject_%02d", pair.first), {(float)pair.first, 0.0f, 5.0f}, 0});
+        }
+        model.refPoints = points;
+        GameInterface::UnloadLevelModels(0);
+        static int made = 0;
+        const std::string name = "selbarrier" + std::to_string(made++);
+        AddFile((name + ".mdl").c_str(), MdlWriter_Write(model));
+        std::strcpy(GameData::GetLevel(0)->filenameBarrier, name.c_str());
+    }
     void PageUntilAtRest()
     {
         for (int32 i = 0; i < 200 && !pMenu->pScrollList->IsScrollDone(); i++)
@@ -296,4 +322,45 @@ TEST_F(SelectionScreenSectionsTest, EverySectionOpensFromItsTabBesideTheScreensO
     SelectionMenu::Deinit();
     EXPECT_EQ(GameInterface::GetButtonManager()->buttonCount, 0);
     EXPECT_EQ(pMenu->pScrollList, nullptr);
+}
+
+TEST_F(PlacePropsTest, PlacementsAreTheBarriersNumberedPairsAtMostOneASlot)
+{
+    const struct
+    {
+        int pairs;
+        int32 placements;
+    } barriers[] = {{0, 0}, {3, 3}, {22, PLAYER_PROP_SLOTS}};
+    for (const auto& barrier : barriers)
+    {
+        SCOPED_TRACE(barrier.pairs);
+        std::vector<std::pair<int, bool>> pairs;
+        for (int n = 1; n <= barrier.pairs; n++)
+            pairs.push_back({n, true});
+        UseBarrier(pairs);
+        PlayerData* p = Profile(PLAYERMODE_SHOW, 0, -1);
+        pMenu->nCurrentPlacement = 0;
+        Enter(SCREENSECTION_PLACEPROPS);
+        EXPECT_EQ(pMenu->nPlacements, barrier.placements);
+        if (barrier.placements > 0)
+        {
+            EXPECT_EQ(pMenu->placementCameraPos[barrier.placements - 1].x, (float)barrier.placements);
+            EXPECT_EQ(pMenu->placementObjectPos[barrier.placements - 1].z, 5.0f);
+        }
+        // Without a placement the buttons change nothing and the camera stays.
+        Update(nullptr, pMenu->pPropButtons[1]);
+        Update(nullptr, pMenu->pCameraPrev);
+        EXPECT_EQ(p->props[0][0][0], barrier.placements > 0 ? 1 : -1);
+        EXPECT_EQ(pMenu->nCurrentPlacement, barrier.placements > 0 ? barrier.placements - 1 : 0);
+        Draw();
+        Leave();
+    }
+}
+
+TEST_F(PlacePropsTest, ACameraPointWithoutItsObjectPointIsAWarning)
+{
+    UseBarrier({{1, true}, {2, false}});
+    Profile(PLAYERMODE_SHOW, 0, -1);
+    EXPECT_EXIT(Enter(SCREENSECTION_PLACEPROPS), ::testing::ExitedWithCode(1),
+                "A prop placement camera position was found,\nbut there was no matching object position.");
 }
