@@ -217,7 +217,7 @@ void SelectionMenu_DrawScene()
         pSkater->Draw(NULL);
 }
 
-// Borders and the two scroll pictures, drawn over the scene.
+// The two scroll pictures, drawn over the scene and its borders.
 static void SelectionMenu_DrawScrolls(SelectionMenu* pMenu)
 {
     for (Object* pScroll : pMenu->pSelectionScroll)

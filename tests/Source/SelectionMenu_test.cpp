@@ -354,6 +354,12 @@ TEST_F(SelectionMenuTest, TheTourShowOffersTheLocationsFiveCostumesWithoutArrows
     EXPECT_STREQ(GameInterface::Get()->costumeMaterials[0]->name, "solvie_s04_c03"); // costume id 17
     EXPECT_TRUE(pMenu->pCostumeButtons[2]->IsSelected());
     EXPECT_FALSE(pMenu->pCostumeButtons[0]->IsSelected());
+    // The chosen one again: it stays selected and is no new choice.
+    Silence();
+    int32 choices = pMenu->nCostumeChoices;
+    Click(pMenu->pCostumeButtons[2]);
+    EXPECT_TRUE(pMenu->pCostumeButtons[2]->IsSelected());
+    EXPECT_EQ(pMenu->nCostumeChoices, choices);
     SelectionMenu::Deinit();
     EXPECT_EQ(pMenu->pCostumeButtons, nullptr);
     EXPECT_EQ(pMenu->pScrollList, nullptr);
@@ -574,27 +580,36 @@ TEST_F(SelectionMenuTest, TheMusicFadesOverOnlyWhenTheTrackChangesOrInPractice)
     const char* pSong = GameData::GetLevel(0)->filenameMusic0;
     const struct
     {
-        int32 mode;
+        int32 mode, level;
         const char* pPlaying;
         bool bFades;
+        const char* pTrack; // what plays once the screen has run a while
     } cases[] = {
-        {PLAYERMODE_SHOW, pSong, false},
-        {PLAYERMODE_SHOW, "SolvieoniceIntro", true},
-        {PLAYERMODE_EXHIBITION, pSong, false},
-        {PLAYERMODE_PRACTICE, pSong, true},
+        {PLAYERMODE_SHOW, 0, pSong, false, "Scene_01_Music_01"},
+        {PLAYERMODE_SHOW, 0, "SolvieoniceIntro", true, "Scene_01_Music_01"},
+        {PLAYERMODE_EXHIBITION, 0, pSong, false, "Scene_01_Music_01"},
+        {PLAYERMODE_PRACTICE, 0, pSong, true, "Scene_010305_Practice_01"},
+        {PLAYERMODE_PRACTICE, 2, pSong, true, "Scene_0204_Practice_01"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.pTrack);
         pPlayer->mode = c.mode;
-        pPlayer->level = 0;
-        pPlayer->practised[0] = c.mode == PLAYERMODE_SHOW;
+        pPlayer->level = c.level;
+        pPlayer->practised[c.level] = c.mode == PLAYERMODE_SHOW;
         pPlayer->complete[0] = 1;
-        GameInterface::SetMusicName(c.pPlaying);
+        pPlayer->heardPrompts = 0xFFFFFFFF;
+        GameInterface::PlayMusic(c.pPlaying, true, 0);
         GameInterface::SetMusicFadeIn(true);
         Enter();
         EXPECT_EQ(GameInterface::IsMusicFadingOut(), c.bFades);
+        for (int32 n = 0; n < 120; n++)
+            Silence(1);
+        ASSERT_NE(GameInterface::GetMusicName(), nullptr);
+        EXPECT_STREQ(GameInterface::GetMusicName(), c.pTrack);
+        EXPECT_TRUE(GameInterface::IsMusicPlaying());
         SelectionMenu::Deinit();
+        GameInterface::StopMusic();
     }
 }
 
@@ -855,5 +870,26 @@ TEST_F(SelectionMenuPictureTest, TheChosenTabAndCostumeShowSelectedOverTheScene)
     EXPECT_FALSE(green(costume[skaterTab]));
     EXPECT_TRUE(green(skater[skaterTab]));
     EXPECT_FALSE(green(skater[costumeTab]));
+    SelectionMenu::Deinit();
+}
+
+TEST_F(SelectionMenuTest, AnIdleAnimAtRestBlendsIntoTheNextIdleAnim)
+{
+    pPlayer->mode = PLAYERMODE_PRACTICE;
+    pPlayer->heardPrompts = 0xFFFFFFFF;
+    Enter();
+    Silence();
+    VNAnimScript* pScript = GameInterface::GetAnimScript();
+    for (int32 n = 0; n < 3; n++)
+    {
+        // Played to the end of a range that stops, with no blend running.
+        pScript->step = 0.0f;
+        pScript->tweenUpdates = 0;
+        pScript->pTweenAnim = nullptr;
+        Frame();
+        EXPECT_TRUE(pScript->pTweenAnim == pScript->GetAnim("Charsel_03") ||
+                    pScript->pTweenAnim == pScript->GetAnim("Charsel_02"));
+        EXPECT_GT(pScript->tweenUpdates, 25);
+    }
     SelectionMenu::Deinit();
 }

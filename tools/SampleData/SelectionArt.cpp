@@ -1,5 +1,6 @@
 #include "SelectionArt.h"
 
+#include "GameDataWriter.h"
 #include "ImageWriter.h"
 #include "IniWriter.h"
 #include "SampleData.h"
@@ -135,5 +136,22 @@ static void SelectionArt_Write(const std::string& dataDir)
         SampleData_WriteText(dataDir, "sounds/" + bank + ".ini", ini.Text());
     }
 }
+// The tracks the screen previews: each level's three songs and the two practice tracks, two seconds of a tone
+// each, its pitch by track.
+static void SelectionArt_WriteMusic(const std::string& dataDir)
+{
+    std::vector<std::string> tracks = {"Scene_010305_Practice_01", "Scene_0204_Practice_01"};
+    for (int level = 0; level < GAMEDATA_SAMPLE_LEVELS; level++)
+        for (const std::string& track : GameDataWriter_SampleLevel(level).filenameMusic)
+            tracks.push_back(track);
+    for (size_t i = 0; i < tracks.size(); i++)
+    {
+        const SoundTone tone = {196.0 + 22.0 * (double)i, 22050 * 2, 22050, 1, 0.2, 1000};
+        const std::vector<uint8_t> file = SoundWriter_Ogg(SoundWriter_Tone(tone), tone.channels, tone.rate, 0.0f);
+        SampleData_WriteFile(dataDir, "music/" + tracks[i] + ".ogg", file.data(), file.size());
+    }
+}
+SAMPLE_DATA_STEP("selection music", SelectionArt_WriteMusic);
+
 // Named to run after the steps of the sections' own art, so that the banks it writes are the ones kept.
 SAMPLE_DATA_STEP("selection sounds", SelectionArt_Write);
