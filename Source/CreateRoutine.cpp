@@ -12,9 +12,7 @@
 #include "SelectRoutine.h"
 #include "Str.h"
 
-#include <cstring>
-
-#define CREATEROUTINE_TRICKS_PER_SEGMENT_LEVEL 12 // GetNumTricks counts twelve a level
+#define CREATEROUTINE_TRICKS_A_LEVEL 12 // three for each of the four segments
 #define CREATEROUTINE_FIFTH_RINK 4
 #define CREATEROUTINE_PROMPT "S_PS_Routine_02"
 #define CREATEROUTINE_RETURN_PROMPT "S_PS_Routine_15"
@@ -36,10 +34,10 @@ int32 SelectionMenu::GetNumTricks()
 {
     PlayerData* pPlayer = SelectionMenu_GetPlayer();
     if (pPlayer->mode == PLAYERMODE_EXHIBITION_COMPLETE)
-        return GameData::GetLevelCount() * CREATEROUTINE_TRICKS_PER_SEGMENT_LEVEL;
+        return GameData::GetLevelCount() * CREATEROUTINE_TRICKS_A_LEVEL;
     if ((pPlayer->mode == PLAYERMODE_SHOW || pPlayer->mode == PLAYERMODE_PRACTICE) &&
         pPlayer->level == CREATEROUTINE_FIFTH_RINK)
-        return CREATEROUTINE_TRICKS_PER_SEGMENT_LEVEL;
+        return CREATEROUTINE_TRICKS_A_LEVEL;
     Assert_Fail("WARNING", "Should not be calling this function in this game mode", __FILE__, __LINE__);
     return -1;
 }
