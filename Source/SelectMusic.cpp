@@ -129,6 +129,20 @@ void SelectionMenu_EnableButton(Button* pButton, bool bEnabled)
         pButton->SetDisabled(!bEnabled);
 }
 
+void SelectionMenu_UpdateArrows(SelectionMenu* pMenu, int32 count, int32 page, bool bBack, bool bForward)
+{
+    if (count == page)
+    {
+        SelectionMenu_ShowButton(pMenu->pScrollLeft, bBack);
+        SelectionMenu_ShowButton(pMenu->pScrollRight, bForward);
+    }
+    else
+    {
+        SelectionMenu_EnableButton(pMenu->pScrollLeft, bBack);
+        SelectionMenu_EnableButton(pMenu->pScrollRight, bForward);
+    }
+}
+
 void SelectionMenu_ActivateListGroup(SelectionMenu* pMenu, Button* pGroupButton)
 {
     if (pGroupButton && pMenu->pScrollList && pMenu->pScrollList->IsScrollDone())
@@ -198,16 +212,7 @@ void SelectionMenu::SelectMusic_Update(SelectionMenu* pMenu, float dt)
     }
     bool bBack, bForward;
     SelectionMenu_UpdateList(pMenu, pMenu->pSongButtons, count, dt, &bBack, &bForward);
-    if (count == MUSIC_PAGE)
-    {
-        SelectionMenu_ShowButton(pMenu->pScrollLeft, bBack);
-        SelectionMenu_ShowButton(pMenu->pScrollRight, bForward);
-    }
-    else
-    {
-        SelectionMenu_EnableButton(pMenu->pScrollLeft, bBack);
-        SelectionMenu_EnableButton(pMenu->pScrollRight, bForward);
-    }
+    SelectionMenu_UpdateArrows(pMenu, count, MUSIC_PAGE, bBack, bForward);
     SelectionMenu_ActivateListGroup(pMenu, pFirst);
 }
 

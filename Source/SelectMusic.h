@@ -30,5 +30,8 @@ void SelectionMenu_UpdateList(SelectionMenu* pMenu, Button** pButtons, int32 cou
                               bool* pForward);
 // Enables or disables a button, only when the state changes.
 void SelectionMenu_EnableButton(Button* pButton, bool bEnabled);
+// The page arrows of a list of one page are shown while the list can scroll their way and hidden otherwise; those
+// of a longer list are enabled and disabled so.
+void SelectionMenu_UpdateArrows(SelectionMenu* pMenu, int32 count, int32 page, bool bBack, bool bForward);
 // Makes the list's buttons' group active again once the list is at rest.
 void SelectionMenu_ActivateListGroup(SelectionMenu* pMenu, Button* pGroupButton);
