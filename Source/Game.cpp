@@ -16,7 +16,6 @@
 #include "SaveReplay.h"
 #include "ScreenManager.h"
 #include "SelectionMenu.h"
-#include "StandIns.h"
 #include "Translation.h"
 #include "VNSound_FMod.h"
 #include "Video.h"

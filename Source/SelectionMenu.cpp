@@ -12,6 +12,8 @@
 #include "ObjectManager.h"
 #include "ParticleSystemManager.h"
 #include "PlayerData.h"
+#include "SelectMusic.h"
+#include "SelectRoutine.h"
 #include "StdMath.h"
 #include "Str.h"
 #include "VNSound_FMod.h"
@@ -144,8 +146,7 @@ bool SelectionMenu_IsExhibition(const PlayerData* pPlayer)
     return pPlayer->mode == PLAYERMODE_EXHIBITION || pPlayer->mode == PLAYERMODE_EXHIBITION_COMPLETE;
 }
 
-// Queues a clip of the language; a clip that is in no bank is never played and leaves the queue as it is.
-static void SelectionMenu_QueueClip(const char* pClip)
+void SelectionMenu_QueueClip(const char* pClip)
 {
     int32 id = GameInterface::FindVoice(pClip);
     if (id > 0)
@@ -175,26 +176,8 @@ void SelectionMenu_RemoveObject(Object** ppObject)
 
 void SelectionMenu_DrawScene()
 {
-    PlayerData* pPlayer = SelectionMenu_GetPlayer();
-    Vector position = {SELECTION_CAMERA_X, SELECTION_CAMERA_Y, SELECTION_CAMERA_Z, 0.0f};
-    Vector target = {SELECTION_TARGET_X, SELECTION_TARGET_Y, SELECTION_TARGET_Z, 0.0f};
-    GameInterface::GetView()->SetLookAt(&position, &target);
-
-    int32 level = GameData::GetCurrentLevel();
-    Model* pRink = GameInterface::GetLevelModel(level, SHELL_SLOT_RINK);
-    if (pRink)
-    {
-        pRink->pMatrices[0].SetRotationYaw(SELECTION_RINK_YAW);
-        pRink->InvalidatePose();
-    }
-    GameInterface::DrawLevel(level);
-    if (pRink)
-    {
-        pRink->pMatrices[0].SetIdentity();
-        pRink->InvalidatePose();
-    }
-
-    Model* pSkater = GameInterface::GetSkaterModel(pPlayer->skater, 0);
+    SelectionMenu_DrawTurnedRink();
+    Model* pSkater = GameInterface::GetSkaterModel(SelectionMenu_GetPlayer()->skater, 0);
     if (pSkater)
         pSkater->Draw(NULL);
 }
@@ -805,44 +788,12 @@ void SelectionMenu::SelectCostume_Init(SelectionMenu* pMenu)
         return;
     }
 
-    ScrollSystemDesc desc = {};
-    desc.origin = {175.0f, 348.0f, 0.1f, 0.0f};
-    desc.segmentWidth = 57.0f;
-    desc.segmentHeight = 95.0f;
-    desc.vertical = 0;
-    desc.spacing = 0.0f;
-    desc.visibleCount = SELECTION_COSTUME_PAGE;
-    desc.scrollTime = 0.3f;
-    desc.segmentCount = count;
-    desc.firstSelected = GetCurrentCostume();
-    desc.mouseEnabled = 0;
-    pMenu->pScrollList = (ScrollSystem*)Heap_MemAlloc(sizeof(ScrollSystem));
-    pMenu->pScrollList->Clear();
-    pMenu->pScrollList->Init(&desc);
-    int32 r = pMenu->pScrollList->GetFirstVisible() % SELECTION_COSTUME_PAGE;
-    if (r > 0)
-        pMenu->pScrollList->Scroll(SCROLL_BACK, r, false);
-
+    const ScrollSystemDesc desc = SelectionMenu_ListDesc({175.0f, 348.0f, 0.1f, 0.0f}, 57.0f, 95.0f, false, 0.0f,
+                                                         SELECTION_COSTUME_PAGE, count, GetCurrentCostume());
+    SelectionMenu_MakeScrollList(pMenu, &desc);
     pMenu->pScrollLeft = GameInterface::AddButton("scroll_left", SELECTION_SCROLL_LEFT_X, SELECTION_SCROLL_ARROW_Y);
     pMenu->pScrollRight = GameInterface::AddButton("scroll_right", SELECTION_SCROLL_RIGHT_X, SELECTION_SCROLL_ARROW_Y);
-
-    pMenu->pCostumeButtons = (Button**)Heap_MemAlloc(sizeof(Button*) * count);
-    for (int32 i = 0; i < count; i++)
-    {
-        const char* pName = SelectionMenu_IsExhibition(pPlayer)
-                                ? Str_Printf("costume_%.2d_%.2d", i / SELECTION_COSTUMES_PER_LEVEL + 1,
-                                             i % SELECTION_COSTUMES_PER_LEVEL + 1)
-                                : Str_Printf("costume_%.2d_%.2d", pPlayer->level + 1, i + 1);
-        const Vector& position = pMenu->pScrollList->GetSegment(i)->position;
-        Button* pButton = GameInterface::AddButton(pName, position.x, position.y);
-        pMenu->pCostumeButtons[i] = pButton;
-        if (pButton)
-        {
-            pButton->SetPosition(&position);
-            if (GameInterface::AreMasksAllowed())
-                pButton->SetViewClipEnabled(false);
-        }
-    }
+    pMenu->pCostumeButtons = SelectionMenu_AddListButtons(pMenu, "costume", SELECTION_COSTUMES_PER_LEVEL, count);
     Button* pCurrent = SelectionMenu_CostumeButton(pMenu, GetCurrentCostume());
     if (pCurrent)
         pCurrent->SetSelected(true);
@@ -891,13 +842,7 @@ void SelectionMenu::SelectCostume_Update(SelectionMenu* pMenu, float dt)
     }
 
     Button* pFirst = pMenu->pCostumeButtons[0];
-    Button* pReleased = pButtons->GetReleasedButton();
-    if (pReleased && pList->IsScrollDone() && (pReleased == pMenu->pScrollLeft || pReleased == pMenu->pScrollRight))
-    {
-        pList->Scroll(pReleased == pMenu->pScrollLeft ? SCROLL_BACK : SCROLL_FORWARD, SELECTION_COSTUME_PAGE, true);
-        if (pFirst)
-            pButtons->SetGroupInactive(pFirst->GetGroup(), true);
-    }
+    SelectionMenu_PageList(pMenu, pButtons->GetReleasedButton(), pFirst, SELECTION_COSTUME_PAGE);
 
     int32 chosen = SelectionMenu_FindButton(pMenu->pCostumeButtons, count, pButtons->GetSelectedButton());
     if (chosen >= 0)
@@ -906,58 +851,18 @@ void SelectionMenu::SelectCostume_Update(SelectionMenu* pMenu, float dt)
         pMenu->nCostumeChoices = (pMenu->nCostumeChoices + 1) % SELECTION_COSTUME_COMMENT_EVERY;
     }
 
-    pList->Update(dt);
-    for (int32 i = 0; i < count; i++)
-    {
-        Button* pButton = pMenu->pCostumeButtons[i];
-        if (!pButton)
-            continue;
-        ScrollSegment* pSegment = pList->GetSegment(i);
-        Vector* pAt = pButton->GetPosition();
-        if (pAt->x != pSegment->position.x || pAt->y != pSegment->position.y || pAt->z != pSegment->position.z)
-            pButton->SetPosition(&pSegment->position);
-        if (pButton->IsVisible() != (pSegment->visible != 0))
-            pButton->SetVisible(pSegment->visible != 0);
-    }
-
-    Button* const arrows[2] = {pMenu->pScrollLeft, pMenu->pScrollRight};
-    const int32 directions[2] = {SCROLL_BACK, SCROLL_FORWARD};
-    for (int32 a = 0; a < 2; a++)
-    {
-        if (!arrows[a])
-            continue;
-        bool bCan = pList->CanScroll(directions[a], 1);
-        if (count == SELECTION_COSTUME_PAGE)
-        {
-            if (arrows[a]->IsVisible() != bCan)
-                arrows[a]->SetVisible(bCan);
-        }
-        else if (arrows[a]->IsDisabled() == bCan)
-            arrows[a]->SetDisabled(!bCan);
-    }
-
-    if (pList->IsScrollDone() && pFirst)
-        pButtons->SetGroupInactive(pFirst->GetGroup(), false);
+    bool bBack, bForward;
+    SelectionMenu_UpdateList(pMenu, pMenu->pCostumeButtons, count, dt, &bBack, &bForward);
+    SelectionMenu_UpdateArrows(pMenu, count, SELECTION_COSTUME_PAGE, bBack, bForward);
+    SelectionMenu_ActivateListGroup(pMenu, pFirst);
 }
 
 void SelectionMenu::SelectCostume_Deinit(SelectionMenu* pMenu)
 {
-    if (pMenu->pScrollList)
-    {
-        pMenu->pScrollList->Deinit();
-        Heap_MemFree(pMenu->pScrollList);
-        pMenu->pScrollList = NULL;
-    }
+    SelectionMenu_FreeScrollList(pMenu);
     SelectionMenu_RemoveButton(&pMenu->pScrollLeft);
     SelectionMenu_RemoveButton(&pMenu->pScrollRight);
-    if (pMenu->pCostumeButtons)
-    {
-        int32 count = GetNumCostumes();
-        for (int32 i = 0; i < count; i++)
-            SelectionMenu_RemoveButton(&pMenu->pCostumeButtons[i]);
-        Heap_MemFree(pMenu->pCostumeButtons);
-        pMenu->pCostumeButtons = NULL;
-    }
+    SelectionMenu_RemoveButtonList(&pMenu->pCostumeButtons, GetNumCostumes());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

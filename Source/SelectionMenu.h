@@ -190,6 +190,8 @@ class SelectionMenu
     static int32 GetNumCostumes();
     static int32 GetCurrentCostume();
     static void SetCostume(int32 choice);
+    // The localised name of a clip ("%s_%s" with the language code), a temporary string.
+    static const char* GetSoundName(const char* pClip);
     static int32 GetNumRoutines(); // also the number of songs
     static int32 GetCurrentRoutine();
     static void SetRoutine(int32 index);
@@ -213,6 +215,8 @@ extern const tState<SelectionMenu> SCREENSECTION_TABLE[SCREENSECTION_COUNT];
 PlayerData* SelectionMenu_GetPlayer();
 // True in both exhibition modes.
 bool SelectionMenu_IsExhibition(const PlayerData* pPlayer);
+// Queues a clip of the language; a clip that is in no bank is never played and leaves the queue as it is.
+void SelectionMenu_QueueClip(const char* pClip);
 // Removes the button or picture when it exists and clears the field.
 void SelectionMenu_RemoveButton(Button** ppButton);
 void SelectionMenu_RemoveObject(Object** ppObject);

@@ -15,7 +15,6 @@
 #include "Translation.h"
 #include "ScreenManager.h"
 #include "VNSound_FMod.h"
-#include "StandIns.h"
 
 #include "../../SolvieCommon/PC/StandIns.h"
 #include "System_local.h"

@@ -6,6 +6,7 @@
 #include "IniWriter.h"
 #include "ReplayScreenArt.h"
 #include "SampleData.h"
+#include "SelectionSectionArt.h"
 
 #include <cstdio>
 #include <set>
@@ -48,7 +49,7 @@ ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture&
 {
     ObjectTypeWriterType type;
     type.name = picture.name;
-    type.filename = picture.name;
+    type.filename = picture.filename ? picture.filename : picture.name;
     type.settings.push_back("screenspace");
     std::istringstream words(picture.settings);
     for (std::string word; words >> word;)
@@ -173,6 +174,7 @@ const std::vector<ButtonTypeWriterType>& ObjectTypeWriter_ShellButtons()
             }
             buttons.push_back(type);
         }
+        ObjectTypeWriter_AppendNew(buttons, SelectionSectionArt_Buttons());
     }
     return buttons;
 }
@@ -199,6 +201,7 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellButtonPictures
         for (size_t i = 0; i < names.size(); i++)
             pictures.push_back(
                 {names[i].c_str(), sizes[i].first, sizes[i].second, BUTTON_STATE_FILLS[i % 6], "collidable"});
+        ObjectTypeWriter_AppendNew(pictures, SelectionSectionArt_ButtonPictures());
     }
     return pictures;
 }
@@ -233,7 +236,7 @@ const std::vector<ObjectTypeWriterPicture>& ObjectTypeWriter_ShellObjectPictures
     {
         std::set<std::string> seen;
         for (const std::vector<ObjectTypeWriterPicture>* pList :
-             {&ObjectTypeWriter_ShellPictures(), &ReplayScreenArt_Pictures()})
+             {&ObjectTypeWriter_ShellPictures(), &ReplayScreenArt_Pictures(), &SelectionSectionArt_Pictures()})
             for (const ObjectTypeWriterPicture& picture : *pList)
                 if (seen.insert(picture.name).second)
                     pictures.push_back(picture);
@@ -266,7 +269,8 @@ static void ObjectTypeWriter_WritePictureFiles(const std::string& dataDir,
     {
         const std::vector<uint8_t> tga = ImageWriter_PictureTga(picture.width, picture.height, picture.fill,
                                                                 ImageWriter_Rgba(255, 255, 255), picture.name);
-        SampleData_WriteFile(dataDir, std::string(picture.name) + ".tga", tga.data(), tga.size());
+        SampleData_WriteFile(dataDir, std::string(picture.filename ? picture.filename : picture.name) + ".tga",
+                             tga.data(), tga.size());
     }
 }
 

@@ -40,6 +40,7 @@ struct ObjectTypeWriterPicture
     uint32_t fill;                         // RGBA word (ImageWriter_Rgba)
     const char* settings;                  // besides "screenspace": words separated by blanks
     int32_t drawWidth = 0, drawHeight = 0; // pixels on screen; 0: the texture's size
+    const char* filename = nullptr;        // the picture's file when its name is too long for a texture name
 };
 ObjectTypeWriterType ObjectTypeWriter_PictureType(const ObjectTypeWriterPicture& picture);
 
