@@ -69,12 +69,7 @@ class GameScreenTest : public ::testing::Test
     // A profile at the level in the mode, current; then the in-game screen.
     PlayerData* Enter(int32 mode, int32 level = 0, int32 difficulty = DIFFICULTY_BEGINNER)
     {
-        GameData::AddPlayer("Show");
-        GameData::SetCurrentPlayer(0);
-        PlayerData* pProfile = GameData::GetPlayer(0);
-        pProfile->mode = mode;
-        pProfile->level = level;
-        pProfile->difficulty = difficulty;
+        PlayerData* pProfile = GameTestEnv_AddCurrentProfile("Show", mode, level, difficulty);
         EnterScreen();
         return pProfile;
     }

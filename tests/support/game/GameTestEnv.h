@@ -9,10 +9,12 @@
 #include "File.h"
 #include "FileSys.h"
 #include "Font.h"
+#include "GameData.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Material.h"
 #include "Model.h"
+#include "PlayerData.h"
 #include "Texture.h"
 #include "Translation.h"
 #include "VNAnimScript.h"
@@ -124,4 +126,16 @@ inline void GameTestEnv_StopModules(GameTestDevice* pDevice)
     pDevice->pD3D->Release();
     pDevice->pD3D = NULL;
     D3D8Test_Reset();
+}
+
+// A new profile of that name (the first in the list) at the level, mode and difficulty, made current.
+inline PlayerData* GameTestEnv_AddCurrentProfile(const char* pName, int32 mode, int32 level, int32 difficulty)
+{
+    GameData::AddPlayer(pName);
+    GameData::SetCurrentPlayer(0);
+    PlayerData* pProfile = GameData::GetPlayer(0);
+    pProfile->mode = mode;
+    pProfile->level = level;
+    pProfile->difficulty = difficulty;
+    return pProfile;
 }
