@@ -44,6 +44,12 @@ void Win32Test_PostMouseButton(HWND hWnd, int vk, bool bDown, int x, int y);
 // Moves the display's own pointer to (x, y) of the client area, so that the events the display sends of itself
 // (the pointer entering a window that appeared or grew under it) agree with the posted ones.
 void Win32Test_WarpPointer(HWND hWnd, int x, int y);
+// While set, pointer motion and mouse buttons come only from Win32Test_PostMouseMove/PostMouseButton: what the
+// display sends of itself (a window that appeared under its pointer, another program's warp on a shared display)
+// is dropped. Win32Test_Reset clears it.
+void Win32Test_SetPointerFromTestsOnly(bool bOnly);
+// A pointer motion as the display sends it of itself.
+void Win32Test_PostDisplayMouseMove(HWND hWnd, int x, int y);
 // SDL's virtual joystick as the first joystick: attach (false when one is attached already or SDL refuses), set an
 // axis (-32768..32767) or a button (from 0), detach. Win32Test_Reset detaches it.
 bool Win32Test_AttachJoystick(int nmbrOfAxes, int nmbrOfButtons);

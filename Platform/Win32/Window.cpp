@@ -80,6 +80,10 @@ HWND FindBySdlId(Uint32 id)
     return NULL;
 }
 
+// Posted pointer events carry this mouse id, so that they can be told from the display's own.
+const Uint32 TEST_POINTER_ID = 0x7E570001;
+bool gPointerFromTestsOnly = false;
+
 void Queue(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     MSG msg = {};
@@ -204,6 +208,8 @@ void TranslateEvent(SDL_Event& event)
     }
     case SDL_MOUSEMOTION:
     {
+        if (gPointerFromTestsOnly && event.motion.which != TEST_POINTER_ID)
+            break;
         HWND hWnd = FindBySdlId(event.motion.windowID);
         if (hWnd)
         {
@@ -215,6 +221,8 @@ void TranslateEvent(SDL_Event& event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
+        if (gPointerFromTestsOnly && event.button.which != TEST_POINTER_ID)
+            break;
         HWND hWnd = FindBySdlId(event.button.windowID);
         const bool bDown = event.type == SDL_MOUSEBUTTONDOWN;
         UINT message = 0;
@@ -930,7 +938,7 @@ void Win32Test_PostKeyAt(HWND hWnd, int vk, int positionVk, bool bDown)
     PushKey(hWnd, vk, positionVk, bDown, false);
 }
 
-void Win32Test_PostMouseMove(HWND hWnd, int x, int y)
+static void PostMotion(HWND hWnd, int x, int y, Uint32 mouseId)
 {
     SDL_Window* pSdl = Win32_GetSdlWindow(hWnd);
     if (!pSdl)
@@ -939,9 +947,20 @@ void Win32Test_PostMouseMove(HWND hWnd, int x, int y)
     event.type = SDL_MOUSEMOTION;
     event.motion.timestamp = SDL_GetTicks();
     event.motion.windowID = SDL_GetWindowID(pSdl);
+    event.motion.which = mouseId;
     event.motion.x = x;
     event.motion.y = y;
     SDL_PushEvent(&event);
+}
+
+void Win32Test_PostMouseMove(HWND hWnd, int x, int y)
+{
+    PostMotion(hWnd, x, y, TEST_POINTER_ID);
+}
+
+void Win32Test_PostDisplayMouseMove(HWND hWnd, int x, int y)
+{
+    PostMotion(hWnd, x, y, 0);
 }
 
 void Win32Test_PostMouseButton(HWND hWnd, int vk, bool bDown, int x, int y)
@@ -955,6 +974,7 @@ void Win32Test_PostMouseButton(HWND hWnd, int vk, bool bDown, int x, int y)
     event.button.windowID = SDL_GetWindowID(pSdl);
     event.button.button = vk == VK_RBUTTON ? SDL_BUTTON_RIGHT : vk == VK_MBUTTON ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
     event.button.state = bDown ? SDL_PRESSED : SDL_RELEASED;
+    event.button.which = TEST_POINTER_ID;
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
@@ -1032,8 +1052,14 @@ int Win32Test_GetCursorShowCount()
     return gCursorShowCount;
 }
 
+void Win32Test_SetPointerFromTestsOnly(bool bOnly)
+{
+    gPointerFromTestsOnly = bOnly;
+}
+
 void Win32Test_Reset()
 {
+    gPointerFromTestsOnly = false;
     Win32_ResetWindows();
     Win32_ResetInput();
     Win32_ResetKernel();

@@ -183,6 +183,33 @@ TEST_F(Win32Input, MouseButtonsAreKeysOneAndTwoAndThePointerIsInScreenCoordinate
     EXPECT_EQ(p.y, window.top + 200);
 }
 
+TEST_F(Win32Input, PointerFromTestsOnlyDropsTheDisplaysOwnMotion)
+{
+    RECT window;
+    ASSERT_TRUE(GetWindowRect(hWnd, &window));
+    POINT p;
+    for (bool bOnly : {false, true})
+    {
+        SCOPED_TRACE(bOnly);
+        Win32Test_SetPointerFromTestsOnly(bOnly);
+        Win32Test_PostMouseMove(hWnd, 100, 200);
+        Pump();
+        Win32Test_PostDisplayMouseMove(hWnd, 300, 50);
+        Pump();
+        ASSERT_TRUE(GetCursorPos(&p));
+        EXPECT_EQ(p.x, window.left + (bOnly ? 100 : 300));
+        EXPECT_EQ(p.y, window.top + (bOnly ? 200 : 50));
+    }
+    // The reset lets the display's pointer through again.
+    Win32Test_Reset();
+    ASSERT_NO_FATAL_FAILURE(SetUp());
+    ASSERT_TRUE(GetWindowRect(hWnd, &window));
+    Win32Test_PostDisplayMouseMove(hWnd, 30, 40);
+    Pump();
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, window.left + 30);
+}
+
 TEST_F(Win32Input, FullScreenReportsTheBackBufferAsTheWindowAndThePointerInIt)
 {
     D3D8Test_UseNullDevice(true);

@@ -857,6 +857,8 @@ TEST_F(SelectionMenuPictureTest, TheChosenTabAndCostumeShowSelectedOverTheScene)
     Silence();
     const std::vector<DWORD> skater = DrawScreen("selection_skater");
     ClickTab(SELECTIONTAB_COSTUME);
+    ASSERT_EQ(Shown(), SCREENSECTION_SELECTCOSTUME);
+    ASSERT_NE(pMenu->pCostumeButtons, nullptr);
     const std::vector<DWORD> costume = DrawScreen("selection_costume");
     // The chosen costume's button shows its selected picture (green in the sample data) through the scroll.
     const Vector* pAt = pMenu->pCostumeButtons[0]->GetPosition();

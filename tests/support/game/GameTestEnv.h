@@ -43,6 +43,8 @@ inline HWND GameTestEnv_Start(const char* className, int width, int height, DWOR
     Win32Test_Reset();
     if (bPictures && !Win32Test_HaveDisplay())
         return NULL;
+    // The game's tests click where they post: other tests' windows share the display and its pointer.
+    Win32Test_SetPointerFromTestsOnly(true);
     StandIn_ResetAll();
     System_ResetState();
     WNDCLASSA wc = {};
