@@ -37,7 +37,7 @@ class ParticleManagerTest : public ::testing::Test
         WfnFont font;
         font.nmbrOfChars = 1;
         font.height = 16.0f;
-        font.glyphs['n'] = WfnGlyph{0.0f, 0.0f, 1.0f, 1.0f, 8.0f, 1};
+        font.glyphs[(int)'n'] = WfnGlyph{0.0f, 0.0f, 1.0f, 1.0f, 8.0f, 1};
         env.Write("DebugFont1.wfn", FontWriter_Wfn(font));
         env.Write("DebugFont1.tga", ImageWriter_PictureTga(16, 16, ImageWriter_Rgba(255, 255, 255), 0, ""));
         ASSERT_TRUE(env.Start());

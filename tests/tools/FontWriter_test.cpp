@@ -118,5 +118,5 @@ TEST(FontWriter, PrebuiltPixelFontPacksEveryGlyphInsideItsTexture)
         EXPECT_EQ((g.bottom - g.top) * 256.0f, 31.0f) << i;
     }
     EXPECT_EQ(present, 94);
-    EXPECT_EQ(font.wfn.glyphs['!'].width, 5.0f); // one column of 3 pixels, its shadow and the empty column
+    EXPECT_EQ(font.wfn.glyphs[(int)'!'].width, 5.0f); // one column of 3 pixels, its shadow and the empty column
 }
