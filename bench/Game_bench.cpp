@@ -54,19 +54,16 @@ class GameWorld
         if (!GameTestEnv_StartModules(&device, false))
             return false;
         D3D8Test_KeepLog(false);
-        std::remove(GAMEDATA_SAVE_FILE);
-        Input_Init();
-        Game_Init();
+        GameTestEnv_StartGame();
         bGame = true;
         return true;
     }
     ~GameWorld()
     {
-        if (bGame && ScreenManager::Exists())
-            Game_Deinit();
+        if (bGame)
+            GameTestEnv_StopGame();
         if (!bStarted)
             return;
-        std::remove(GAMEDATA_SAVE_FILE);
         GameTestEnv_StopModules(&device);
         GameTestEnv_Stop();
     }
@@ -78,12 +75,9 @@ class GameWorld
     {
         const Clock::time_point t0 = Clock::now();
         Model_FlushDestroyed();
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        Input_Update();
-        Game_Update();
+        GameTestEnv_Update();
         const Clock::time_point t1 = Clock::now();
+        // The scene ends with the frame, in RenderTest_EndFrame.
         pd3dDevice->BeginScene();
         pDefaultView->Use();
         Game_Draw();

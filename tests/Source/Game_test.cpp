@@ -240,32 +240,19 @@ class GameWalkTest : public ::testing::Test
     {
         hWnd = GameTestEnv_Start("GameWalkTest", 640, 480, WS_POPUP | WS_VISIBLE);
         ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
-        std::remove(GAMEDATA_SAVE_FILE);
-        Input_Init();
-        Game_Init();
+        GameTestEnv_StartGame();
     }
     void TearDown() override
     {
-        if (ScreenManager::Exists())
-            Game_Deinit();
-        std::remove(GAMEDATA_SAVE_FILE);
+        GameTestEnv_StopGame();
         GameTestEnv_StopModules(&device);
         GameTestEnv_Stop();
     }
     bool Step()
     {
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        Input_Update();
-        const bool bQuit = Game_Update();
+        const bool bQuit = GameTestEnv_Update();
         if (!bQuit)
-        {
-            pd3dDevice->BeginScene();
-            pDefaultView->Use();
-            Game_Draw();
-            pd3dDevice->EndScene();
-        }
+            GameTestEnv_Draw();
         return bQuit;
     }
     static std::string Active() { return ScreenManager::Get()->pActiveScreen->name; }

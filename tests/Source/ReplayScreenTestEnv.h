@@ -166,29 +166,20 @@ class ReplayGameTest : public ::testing::Test
     {
         hWnd = GameTestEnv_Start("ReplayGameTest", 640, 480, WS_POPUP | WS_VISIBLE);
         ASSERT_TRUE(GameTestEnv_StartModules(&device, true));
-        std::remove(GAMEDATA_SAVE_FILE);
-        Game_Init();
+        GameTestEnv_StartGame();
         Replay::ClearAll(); // no replays written by an earlier test
     }
     void TearDown() override
     {
-        if (ScreenManager::Exists())
-            Game_Deinit();
-        std::remove(GAMEDATA_SAVE_FILE);
+        GameTestEnv_StopGame();
         GameTestEnv_StopModules(&device);
         GameTestEnv_Stop();
     }
-    // One frame; true when the game asks to end.
+    // One frame, drawn also when the game asks to end (which it returns).
     bool Frame()
     {
-        MSG msg;
-        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-        Input_Update();
-        bool bQuit = Game_Update();
-        pd3dDevice->BeginScene();
-        Game_Draw();
-        pd3dDevice->EndScene();
+        const bool bQuit = GameTestEnv_Update();
+        GameTestEnv_Draw();
         return bQuit;
     }
     static const char* Active() { return ScreenManager::Get()->pActiveScreen->name; }

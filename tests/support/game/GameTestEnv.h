@@ -9,12 +9,15 @@
 #include "File.h"
 #include "FileSys.h"
 #include "Font.h"
+#include "Game.h"
 #include "GameData.h"
+#include "Input.h"
 #include "SampleDataFolder.h"
 #include "SystemLanguage.h"
 #include "Material.h"
 #include "Model.h"
 #include "PlayerData.h"
+#include "ScreenManager.h"
 #include "Texture.h"
 #include "Translation.h"
 #include "VNAnimScript.h"
@@ -30,6 +33,7 @@
 #include <FSoundTest.h>
 #include <Win32Test.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // The window gets the class name and size given; DisplaySettings.hWnd is set to it. For pictures the window is a
@@ -140,4 +144,39 @@ inline PlayerData* GameTestEnv_AddCurrentProfile(const char* pName, int32 mode, 
     pProfile->level = level;
     pProfile->difficulty = difficulty;
     return pProfile;
+}
+
+// The whole game on the started modules, as the program runs it: no "Game.dat" from before, the input, Game_Init.
+inline void GameTestEnv_StartGame()
+{
+    std::remove(GAMEDATA_SAVE_FILE);
+    Input_Init();
+    Game_Init();
+}
+
+inline void GameTestEnv_StopGame()
+{
+    if (ScreenManager::Exists())
+        Game_Deinit();
+    std::remove(GAMEDATA_SAVE_FILE);
+}
+
+// One update step as the frame loop takes it: the window's events, the input, Game_Update; true when the game asks
+// to end.
+inline bool GameTestEnv_Update()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    Input_Update();
+    return Game_Update();
+}
+
+// The frame's drawing through the default view, as the frame loop frames it.
+inline void GameTestEnv_Draw()
+{
+    pd3dDevice->BeginScene();
+    pDefaultView->Use();
+    Game_Draw();
+    pd3dDevice->EndScene();
 }
